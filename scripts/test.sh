@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds Kinoclip with its tests and runs every test.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+dir=$("$here/scripts/build.sh" | tail -n 1)
+cd "$dir"
+ctest --output-on-failure -j"$(nproc)" "$@"

@@ -1,0 +1,39 @@
+#pragma once
+// The media libraries (FFmpeg 5.1 and SDL2) are never linked: LoadAVLib opens the
+// copies in a folder with dlopen and resolves every entry point into AV.
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavdevice/avdevice.h>
+#include <libavfilter/avfilter.h>
+#include <libavfilter/buffersink.h>
+#include <libavfilter/buffersrc.h>
+#include <libavformat/avformat.h>
+#include <libavutil/avutil.h>
+#include <libavutil/display.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+#include <SDL.h>
+}
+#include <QString>
+#include <QStringList>
+
+#include "app/AVLibFuncs.h"
+
+struct TAVApi {
+#define KC_AV_MEMBER(lib, fn) decltype(&::fn) fn = nullptr;
+  KC_AV_FUNCS(KC_AV_MEMBER)
+#undef KC_AV_MEMBER
+};
+
+// The table of entry points; filled by LoadAVLib, all null before.
+extern TAVApi AV;
+
+// File names of the libraries, in the order they are opened (dependencies first).
+QStringList AVLibFileNames();
+// Opens each library by its absolute path in path (ending with "/") and resolves every
+// entry point; succeeds only when all load and their versions match the headers built
+// against. On failure everything opened is closed again and error says why.
+bool LoadAVLib(const QString& path, QString* error = nullptr);
+bool AVLibLoaded();

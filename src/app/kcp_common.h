@@ -1,0 +1,101 @@
+#pragma once
+// Routines that every window shares: play-time text, message boxes, shell opening,
+// folders, sizes, version text, random names, sealing of short texts, bitmap blending
+// and stretching; the per-user data folder; and the application's settings object.
+#include <QImage>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+#include "app/CustomSettings.h"
+
+class QWidget;
+
+// An error raised inside a command; its text is shown by the general error handler.
+class KcError : public std::runtime_error {
+ public:
+  explicit KcError(const QString& text) : std::runtime_error(text.toStdString()), Text(text) {}
+  QString Text;
+};
+
+// ---- play time -------------------------------------------------------------------
+QString FormatPlayTime(uint32_t ms, bool alwaysShowHours = false);
+
+// ---- message boxes ---------------------------------------------------------------
+enum class TMsgKind { Error, Info, Warning };
+using TMsgBoxHandler = std::function<void(TMsgKind, QWidget* owner, const QString& text, const QString& caption)>;
+// The windowed part installs a modal box; without one, boxes go to standard error.
+void SetMsgBoxHandler(TMsgBoxHandler handler);
+void ErrorBox(QWidget* owner, const QString& text, const QString& caption = QStringLiteral("Error"));
+void InfoBox(QWidget* owner, const QString& text, const QString& caption = QStringLiteral("Information"));
+void WarningBox(QWidget* owner, const QString& text, const QString& caption = QStringLiteral("Warning"));
+
+// ---- opening documents and web addresses -------------------------------------------
+// Each step gets the target and reports whether it started something.
+struct TShellOpenSteps {
+  std::function<bool(const QString&)> Desktop;  // QDesktopServices
+  std::function<bool(const QString&)> XdgOpen;  // xdg-open TARGET
+  std::function<bool(const QString&)> Browser;  // the default browser
+};
+TShellOpenSteps DefaultShellOpenSteps();
+void SetShellOpenSteps(TShellOpenSteps steps);  // tests inject theirs
+void ShellOpen(QWidget* owner, const QString& target);
+
+// ---- folders ------------------------------------------------------------------------
+enum : int { CSIDL_DESKTOP = 0, CSIDL_PERSONAL = 5, CSIDL_APPDATA = 26 };
+QString GetSpecialFolder(int csidl);  // no trailing "/"
+QString GetProgramFolder();           // with trailing "/"
+QString GetProgramFile();
+QString GetTempFolder();              // with trailing "/"
+QString GetAppDataFolder();           // no trailing "/"
+QString GetDataFolder(const QString& maker, const QString& product);  // with trailing "/"
+QString KcpDataFolder();              // GetDataFolder("Morvane", "kcp")
+
+// ---- sizes, versions, names ---------------------------------------------------------
+QString GIFSizeText(qint64 bytes);
+QString GetVersionText(const QString& programFile);
+QString RandomName(uint16_t length);
+
+// ---- sealing ------------------------------------------------------------------------
+QString SealText(const QString& text);
+QString UnsealText(const QString& hex);  // throws KcError on bad input
+
+// ---- bitmaps (24-bit RGB888 or 32-bit RGB32/ARGB32) ----------------------------------
+// Blends S onto D at (X, Y): new = (A*p + (255-A)*q) div 256 per channel; source pixels
+// equal to transparent (as 0xRRGGBB, 0 = none) are skipped; parts outside D are dropped.
+void BlendBitmap(const QImage& S, QImage& D, int X, int Y, int alpha, uint32_t transparent);
+// Nearest-neighbour: rows and columns are dropped or repeated, nothing is averaged.
+QImage StretchNearest(const QImage& src, int w, int h);
+// B becomes W x H in the display's 32-bit format, stretched nearest-neighbour.
+void StretchBitmap(QImage& B, int W, int H);
+
+// ---- the settings object ------------------------------------------------------------
+class TSettings : public TCustomSettings {
+ public:
+  TSettings(const QString& settingsFileName, const TAESKey256& key);
+  ~TSettings() override;
+
+  int32_t GrabInterval = 0;
+  QString OpenVideoFilePath;
+  QString SaveGIFFilePath;
+  bool AddTimeWatermark = false;
+
+  void ReadSettingsDefaultValue() override;
+  // Writes the carried media libraries into the per-user data folder.
+  void ExtractDllLib();
+
+ protected:
+  QString ClassName() const override;
+  QList<TPropertyInfo> Properties() override;
+};
+
+// Writes every carried media library into folder (which ends with "/"); each file is
+// written whole and replaces the old one. Throws KcError naming the file on failure.
+void ExtractDllLibTo(const QString& folder);
+
+extern TSettings* Settings;  // the one settings object, from start-up to the end of the run
+
+// The two web addresses of the configuration, set once at start-up.
+extern QString OnlineHelpURL;
+extern QString HomePageURL;

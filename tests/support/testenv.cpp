@@ -1,0 +1,34 @@
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace {
+std::vector<TRecordedBox> gBoxes;
+}
+
+QString gTestHome;  // set by the test main
+
+QString TestHome() { return gTestHome; }
+
+QString NewTestDir(const QString& prefix) {
+  static int counter = 0;
+  const QString p = gTestHome + QStringLiteral("/%1-%2").arg(prefix).arg(++counter);
+  QDir().mkpath(p);
+  return p;
+}
+
+std::vector<TRecordedBox>& RecordedBoxes() { return gBoxes; }
+void ClearBoxes() { gBoxes.clear(); }
+
+int RunProgram(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForStarted(30000)) return -1;
+  p.closeWriteChannel();
+  p.waitForFinished(600000);
+  if (out) *out = p.readAllStandardOutput();
+  if (err) *err = p.readAllStandardError();
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}

@@ -1,0 +1,23 @@
+#pragma once
+// What every test binary shares: a private home folder and the record of message boxes.
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "app/kcp_common.h"
+
+struct TRecordedBox {
+  TMsgKind Kind;
+  QString Text;
+  QString Caption;
+};
+
+// The temporary folder that HOME and the XDG folders point into for this test run.
+QString TestHome();
+// A fresh empty folder below TestHome().
+QString NewTestDir(const QString& prefix = QStringLiteral("t"));
+// Message boxes shown since the last ClearBoxes().
+std::vector<TRecordedBox>& RecordedBoxes();
+void ClearBoxes();
+// Runs a program with arguments (no shell); returns its exit code, output in *out.
+int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr);
