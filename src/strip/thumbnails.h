@@ -57,8 +57,9 @@ class TThumbItem : public QWidget {
   void contextMenuEvent(QContextMenuEvent* e) override;
 
  private:
+  friend class TThumbnails;
   TThumbnails* FParentBox;
-  TThumbFrame* FFrame;
+  TThumbFrame* FFrame;  // null once the frame has been freed
 };
 
 class TThumbnails : public QScrollArea {
