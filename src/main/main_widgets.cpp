@@ -11,7 +11,10 @@
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* e) {
   QLabel::mouseReleaseEvent(e);
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) {
+    e->accept();  // the click belongs to the label, not to what lies beneath it
+    emit clicked();
+  }
 }
 
 namespace {
