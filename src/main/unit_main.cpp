@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QScreen>
 #include <QVBoxLayout>
@@ -132,7 +133,18 @@ void TFormMain::BuildControls() {
   PanelPlayerBtnRight->setObjectName(QStringLiteral("PanelPlayerBtnRight"));
   PanelPlayerBtnRight->SetPicture(TSkinArt::Picture(QStringLiteral("PlayerBarRight")));
   PanelPlayerBtnRight->SetDrawStyle(suiStretch);
-  PanelPlayerBtnRight->setFixedWidth(TSkinArt::LogicalSize(QStringLiteral("PlayerBarRight")).width());
+  {
+    // Wide enough for the longest time text in either size of the label.
+    auto textWidth = [](int pointSize, const QString& text) {
+      QFont f = BaseFont();
+      f.setPointSize(pointSize);
+      f.setBold(true);
+      return QFontMetrics(f).horizontalAdvance(text);
+    };
+    const int need = std::max(textWidth(9, QStringLiteral("00:00.000 / 00:00.000")),
+                              textWidth(8, QStringLiteral("00:00:00.000 / 00:00:00.000"))) + 16;
+    PanelPlayerBtnRight->setFixedWidth(std::max(TSkinArt::LogicalSize(QStringLiteral("PlayerBarRight")).width(), need));
+  }
   bar->addWidget(PanelPlayerBtnLeft);
   bar->addWidget(PanelPlayerBtnCenter, 1);
   bar->addWidget(PanelPlayerBtnRight);
@@ -386,8 +398,7 @@ void TFormMain::SetTimeLabelFont(int pointSize, int topMargin) {
   f.setPointSize(pointSize);
   f.setBold(true);
   LabelTime->setFont(f);
-  const int w = PanelPlayerBtnRight->width() > 0 ? PanelPlayerBtnRight->width() : 120;
-  LabelTime->setGeometry(0, topMargin, w, 44 - topMargin);
+  LabelTime->setGeometry(0, topMargin, PanelPlayerBtnRight->maximumWidth(), 44 - topMargin);
 }
 
 void TFormMain::FFPlayer1FileOpen(QObject*, qint64 ADuration, int AFrameWidth, int AFrameHeight, int*, int*) {
