@@ -29,8 +29,9 @@ TThumbnails* Thumbnails = nullptr;
 
 bool TFormMain::PopupMenus = true;
 
-std::function<QString(QWidget*, const QString&)> TFormMain::ChooseVideoFile = [](QWidget* owner, const QString& folder) {
-  QFileDialog dlg(owner, QStringLiteral("Open"), folder);
+void TFormMain::SetUpOpenDialog(QFileDialog& dlg, const QString& folder) {
+  dlg.setWindowTitle(QStringLiteral("Open"));
+  dlg.setDirectory(folder);
   dlg.setFileMode(QFileDialog::ExistingFile);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
   // Qt's own dialog, so that the filter's any-case patterns behave the same everywhere.
@@ -38,6 +39,11 @@ std::function<QString(QWidget*, const QString&)> TFormMain::ChooseVideoFile = []
   dlg.setNameFilters(VideoOpenFilters());
   dlg.selectNameFilter(VideoOpenFilters().first());
   dlg.setSizeGripEnabled(true);
+}
+
+std::function<QString(QWidget*, const QString&)> TFormMain::ChooseVideoFile = [](QWidget* owner, const QString& folder) {
+  QFileDialog dlg(owner);
+  SetUpOpenDialog(dlg, folder);
   if (dlg.exec() != QDialog::Accepted) return QString();
   const QStringList files = dlg.selectedFiles();
   return files.isEmpty() ? QString() : files.first();

@@ -19,6 +19,7 @@ class TVLImgBtn;
 class TVLImgPanel;
 class TVideoPanel;
 class QAction;
+class QFileDialog;
 
 class TFormMain : public QWidget, public TFrameCapture {
   Q_OBJECT
@@ -127,6 +128,8 @@ class TFormMain : public QWidget, public TFrameCapture {
 
   // The open dialog; replaced by tests. Returns the chosen file or nothing.
   static std::function<QString(QWidget* owner, const QString& folder)> ChooseVideoFile;
+  // The open dialog's folder, filter and options.
+  static void SetUpOpenDialog(QFileDialog& dlg, const QString& folder);
   // Whether the menus really pop up (tests look at the points instead).
   static bool PopupMenus;
 

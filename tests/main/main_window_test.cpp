@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QAbstractItemView>
 #include <QFile>
 #include <QLayout>
 #include <QLineEdit>
@@ -422,4 +424,29 @@ TEST_F(MainWindow, WheelScrollsTheStripAndCaptureWithoutVideoStaysArmed) {
   W->BtnStopCaptureClick();
   EXPECT_FALSE(W->CapturingByFrame);
   EXPECT_FALSE(W->BtnStopCapture->Enabled());
+}
+
+TEST(OpenDialog, ListsVideoFilesWhateverTheCaseOfTheirExtension) {
+  const QString dir = NewTestDir("dialog");
+  for (const QString n : {"clip.mp4", "Clip.Mkv", "MOVIE.AVI", "notes.txt", "song.mp3"}) {
+    QFile f(dir + "/" + n);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QFileDialog dlg;
+  TFormMain::SetUpOpenDialog(dlg, dir);
+  dlg.show();
+  auto* view = dlg.findChild<QAbstractItemView*>("listView");
+  ASSERT_NE(view, nullptr);
+  auto names = [&] {
+    QStringList n;
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r) n << view->model()->index(r, 0, root).data().toString();
+    n.sort();
+    return n;
+  };
+  EXPECT_TRUE(WaitFor([&] { return names().size() >= 3; }, 10000));
+  Settle(100);
+  EXPECT_EQ(names(), (QStringList{"Clip.Mkv", "MOVIE.AVI", "clip.mp4"}));
+  EXPECT_EQ(dlg.windowTitle(), "Open");
+  EXPECT_EQ(dlg.fileMode(), QFileDialog::ExistingFile);
 }
