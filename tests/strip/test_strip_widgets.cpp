@@ -230,3 +230,18 @@ TEST_F(TStripFixture, InsertExternalPictures) {
   EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
   EXPECT_TRUE(RecordedBoxes()[0].Text.contains("bad.png"));
 }
+
+TEST(StripWidgets, DestroyingAStripWithSelectedTiles) {
+  auto* s = new TThumbnails;
+  s->resize(199, 300);
+  s->show();
+  QImage f(32, 24, QImage::Format_RGB888);
+  f.fill(Qt::gray);
+  for (int i = 0; i < 5; ++i) s->AppendItem(f);
+  s->Model()->MouseDown(2, Qt::LeftButton, Qt::NoModifier);
+  s->Model()->MouseDown(4, Qt::LeftButton, Qt::ControlModifier);
+  s->DeleteSelected();  // leaves tiles waiting for deletion
+  delete s;
+  QApplication::processEvents();
+  SUCCEED();
+}
