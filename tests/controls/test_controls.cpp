@@ -335,5 +335,6 @@ TEST(SkinArt, EveryPictureAtItsSizeWithDistinctStates) {
   }
   // The position buttons show their dot in different places.
   EXPECT_NE(TSkinArt::Image("BtnTL"), TSkinArt::Image("BtnBR"));
-  EXPECT_EQ(TSkinArt::Picture("BtnPlay").devicePixelRatio(), 2.0);
+  EXPECT_EQ(TSkinArt::Picture("BtnPlay", 2.0).devicePixelRatio(), 2.0);
+  EXPECT_EQ(TSkinArt::Picture("BtnPlay").devicePixelRatio(), TSkinArt::ScreenRatio());
 }
