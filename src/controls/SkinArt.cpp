@@ -1,6 +1,9 @@
 #include "controls/SkinArt.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
 #include <QHash>
 #include <QLinearGradient>
 #include <QPainter>
@@ -437,7 +440,13 @@ QImage TSkinArt::Image(const QString& name, qreal dpr) {
   return out;
 }
 
+qreal TSkinArt::ScreenRatio() {
+  const QScreen* sc = QGuiApplication::primaryScreen();
+  return sc ? std::max<qreal>(1.0, std::ceil(sc->devicePixelRatio() - 1e-6)) : 1.0;
+}
+
 QPixmap TSkinArt::Picture(const QString& name, qreal dpr) {
+  if (dpr <= 0) dpr = ScreenRatio();
   static QHash<QString, QPixmap> cache;
   const QString key = name + QLatin1Char('@') + QString::number(dpr);
   auto it = cache.find(key);

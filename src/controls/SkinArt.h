@@ -24,6 +24,9 @@ class TSkinArt {
   // The picture painted at dpr device pixels per logical pixel, with that device pixel
   // ratio set (24-bit RGB888 without alpha). Null for an unknown name.
   static QImage Image(const QString& name, qreal dpr = 2.0);
-  // The same as a pixmap, cached per name and ratio (needs a GUI application).
-  static QPixmap Picture(const QString& name, qreal dpr = 2.0);
+  // The same as a pixmap, cached per name and ratio (needs a GUI application). A ratio of 0
+  // takes the primary screen's, rounded up to a whole number (so 1.25 and 1.5 get 2), which
+  // keeps every state row on whole device pixels.
+  static QPixmap Picture(const QString& name, qreal dpr = 0);
+  static qreal ScreenRatio();
 };

@@ -26,6 +26,7 @@ void TVLImgBtn::paintEvent(QPaintEvent*) {
   if (!FPic.isNull()) {
     // Rows state x H to state x H + H - 1 of the strip, cut at the button's width.
     const qreal r = FPic.devicePixelRatio();
+    if (r != devicePixelRatioF()) p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawPixmap(QRectF(0, 0, W, H), FPic, QRectF(0, state * H * r, W * r, H * r));
     return;
   }

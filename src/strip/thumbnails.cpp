@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QScrollBar>
 
@@ -191,7 +192,12 @@ TThumbnails::TThumbnails(QWidget* parent) : QScrollArea(parent) {
 TThumbnails::~TThumbnails() {
   // Tiles go with the content widget; the frames go with the model afterwards.
   disconnect(FModel, nullptr, this, nullptr);
-  for (TThumbFrame* f : FModel->ThumbsList()) f->Widget = nullptr;
+  for (TThumbFrame* f : FModel->ThumbsList()) {
+    if (TThumbItem* it = ItemOf(f)) it->FFrame = nullptr;
+    f->Widget = nullptr;
+  }
+  delete FModel;
+  FModel = nullptr;
 }
 
 TThumbItem* TThumbnails::ItemOf(const TThumbFrame* f) const {
@@ -347,7 +353,13 @@ void TThumbnails::InsertExternalImages() {
 
 int TThumbnails::InsertImageFiles(const QStringList& files) {
   int inserted = 0;
+  // A long batch shows its progress; cancelling keeps what went in so far.
+  QProgressDialog progress(QStringLiteral("Inserting images ..."), QStringLiteral("Cancel"), 0, int(files.size()), this);
+  progress.setWindowModality(Qt::WindowModal);
+  progress.setMinimumDuration(1000);
   for (const QString& file : files) {
+    progress.setValue(int(&file - files.data()));
+    if (progress.wasCanceled()) break;
     QImageReader reader(file);
     QImage pic = reader.read();
     if (pic.isNull()) {
