@@ -20,6 +20,8 @@
 #include "app/kcp_common.h"
 #include "controls/VLImgBtn.h"
 #include "main/form_options.h"
+#include "main/form_settings.h"
+#include "main/theme.h"
 #include "main/main_layout.h"
 #include "main/main_widgets.h"
 #include "main/unit_main.h"
@@ -449,4 +451,38 @@ TEST(OpenDialog, ListsVideoFilesWhateverTheCaseOfTheirExtension) {
   EXPECT_EQ(names(), (QStringList{"Clip.Mkv", "MOVIE.AVI", "clip.mp4"}));
   EXPECT_EQ(dlg.windowTitle(), "Open");
   EXPECT_EQ(dlg.fileMode(), QFileDialog::ExistingFile);
+}
+
+TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
+  QStringList opened;
+  SetShellOpenSteps({[&](const QString& t) { opened << t; return true; }, nullptr, nullptr});
+  OnlineHelpURL = HelpPageResource();
+  W->BtnHelpClick();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0], KcpDataFolder() + "help.html");
+  EXPECT_TRUE(QFile::exists(opened[0]));
+  OnlineHelpURL = "https://example.org/help";
+  W->BtnHelpClick();
+  EXPECT_EQ(opened.last(), "https://example.org/help");
+  SetShellOpenSteps(DefaultShellOpenSteps());
+  OnlineHelpURL.clear();
+
+  TFormSettings startup;
+  FormSettings = &startup;
+  Settings->AddTimeWatermark = false;
+  TFormSettings* shown = nullptr;
+  QTimer::singleShot(0, [&] {
+    shown = qobject_cast<TFormSettings*>(QApplication::activeModalWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(FormSettings, shown);
+    EXPECT_EQ(shown->parentWidget(), W.get());
+    shown->LabelAddWatermarkClick();
+    shown->BtnOK->click();
+  });
+  W->BtnSettingsClick();
+  EXPECT_NE(shown, &startup);
+  EXPECT_TRUE(Settings->AddTimeWatermark);
+  EXPECT_EQ(FormSettings, &startup);
+  FormSettings = nullptr;
+  Settings->AddTimeWatermark = false;
 }
