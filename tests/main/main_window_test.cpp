@@ -308,6 +308,14 @@ TEST_F(MainWindow, SeekOnlyWhileTheBarIsHeldAndStopDisablesThePlayButtons) {
   EXPECT_EQ(W->TeTrackBar1->value(), 600);
   W->TeTrackBar1MouseUp();
 
+  // A click on the bar moves the thumb to the click point and seeks there.
+  TTrackBar* bar = W->TeTrackBar1;
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+  EXPECT_FALSE(W->FTrackBarMouseDown);
+  EXPECT_NEAR(bar->value(), 750, 40);
+  const int target = bar->value() * 25 / 100;  // frame at that time
+  ASSERT_TRUE(WaitFor([&] { return std::abs(Shown() - target) <= 1; })) << Shown() << " vs " << target;
+
   W->BtnStopClick();
   ASSERT_TRUE(WaitFor([&] { return !W->BtnStep->Enabled(); }));
   EXPECT_FALSE(W->BtnPlay->Enabled());
