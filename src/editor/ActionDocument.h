@@ -20,11 +20,8 @@ class TActionDocument {
 
   void RecordCrop(int X, int Y, int Width, int Height);
   void RecordResize(int Width, int Height);
-  // The watermark actions; defined with the watermark tools.
-  void RecordTextWM(const QString& Text, const QString& FontName, bool Bold, bool Italic, bool UnderLine, bool StrikeOut,
-                    int FontSize, uint32_t FontColor, bool Tile, bool PosTL, bool PosTM, bool PosTR, bool PosML, bool PosMM,
-                    bool PosMR, bool PosBL, bool PosBM, bool PosBR);
-  void RecordImgWM(int X, int Y, int Width, int Height, int Alpha, const QString& ImgWM);
+  // The watermark actions (TextWM, ImgWM) are appended by the watermark tools, to
+  // Document() or through AppendAction.
 
   // Appends one element named Name with Active = "yes" followed by attrs. Inactive (undone)
   // actions at the end of the document are removed first, as the history drops its redo
@@ -37,6 +34,10 @@ class TActionDocument {
   // active one becomes active. False when there is none.
   bool ReactivateNextAction();
   int ActiveActionCount() const;
+  // Removes every inactive action that has an active one after it: the actions undone
+  // before a new edit was recorded. AppendAction does it; the editor calls it again after
+  // every completed edit, whoever appended the element.
+  void PruneUndoneActions();
 
   // The document and its root element ("Action"); null before CreateActionDocument.
   QDomDocument& Document() { return FDoc; }

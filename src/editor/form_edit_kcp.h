@@ -150,10 +150,14 @@ class TFormEditKCP : public QDialog {
 
   // ---- the strip ---------------------------------------------------------------------
   // Number of frames of ThumbBox, and a copy of frame n (1-based) as a 32-bit picture.
-  int FrameCount() const;
-  QImage FrameImage(int n) const;
+  // Virtual so that a window can be driven without a strip.
+  virtual int FrameCount() const;
+  virtual QImage FrameImage(int n) const;
   // Writes Picture into frame n (1-based) of ThumbBox and repaints its tile.
-  void SetFrameImage(int n, const QImage& Picture);
+  virtual void SetFrameImage(int n, const QImage& Picture);
+
+  // The width a left panel has (or slides to); 0 when it is hidden away.
+  int PanelWidth(QFrame* Panel) const;
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -163,6 +167,9 @@ class TFormEditKCP : public QDialog {
 
  private:
   void layoutPanels();
+  void setPanelWidth(QFrame* Panel, int w);
+  void slideShowTick(QFrame* Panel, QTimer* Timer);
+  void slideHideTick(QFrame* Panel, QTimer* Timer);
   void enableNavigation();
   void showPicture(const QImage& img);
   QWidget* FClient = nullptr;  // holds the left panels and PanelMain
