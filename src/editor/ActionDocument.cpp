@@ -128,13 +128,13 @@ uint32_t TActionDocument::ReadColor(const QDomElement& e, const QString& name) {
 }
 
 QString TActionDocument::ToText() const {
+  const QString declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
+  const QDomElement root = Root();
+  if (root.isNull()) return declaration;
   QString out;
   QXmlStreamWriter w(&out);
   w.setAutoFormatting(true);
   w.setAutoFormattingIndent(2);
-  out += QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n");
-  const QDomElement root = Root();
-  if (root.isNull()) return out;
   w.writeStartElement(root.tagName());
   for (QDomElement e = root.firstChildElement(); !e.isNull(); e = e.nextSiblingElement()) {
     w.writeEmptyElement(e.tagName());
@@ -153,5 +153,6 @@ QString TActionDocument::ToText() const {
   }
   w.writeEndElement();
   w.writeEndDocument();
-  return out;
+  while (out.startsWith(QLatin1Char('\n'))) out.remove(0, 1);
+  return declaration + out;
 }
