@@ -183,5 +183,8 @@ extern TFormEditKCP* FormEditKCP;
 
 // Opens the editor on frame Index (1-based) of the strip, modally; returns when it closed.
 void OpenFrameEditor(TThumbnails* Thumbs, int Index, QWidget* owner);
+// Makes the strip's ways into the editor (double click on a tile, the menu's "Edit") open
+// it; called once by whoever creates the strip.
+void ConnectFrameEditor(TThumbnails* Thumbs);
 // The main window's Edit button: the first-selected frame, or "No Captured Frames Selected".
 void EditSelectedFrames(TThumbnails* Thumbs, QWidget* owner);
