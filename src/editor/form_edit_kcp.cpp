@@ -82,6 +82,7 @@ QFrame* linePanel(QWidget* parent, const QString& name) {
 }
 }  // namespace
 
+
 // ---- start-up -----------------------------------------------------------------------------
 
 TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
@@ -429,6 +430,8 @@ void TFormEditKCP::FormCloseQuery() {
     ShowSavePrompt();
     return;
   }
+  // Without the "Save" prompt (the watermark tools bring it), the picture goes back into
+  // its frame.
   SetFrameImage(ThumbIndex, Picture());
 }
 

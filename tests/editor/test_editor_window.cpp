@@ -387,18 +387,21 @@ TEST(FormEditKCP, CloseQuery) {
     f.FormCloseQuery();
     EXPECT_EQ(f.Writes, 0);
   }
-  // An active action: the picture goes back into the frame shown, also after a step; a
-  // running resize is cancelled first so the picture is whole.
+  // An active action: the prompt is asked, also after a step, and a running resize is
+  // cancelled first so that the picture it sees is whole.
   {
     TTestEditor f;
     f.Open(2, 1, {100, 80});
     f.PPMenuResize_1Click(f.PopupMenuResize_1->actions()[1]);
     f.BtnNextClick();
     f.BtnResizeClick();
+    ASSERT_TRUE(f.Picture().isNull());
+    QImage seen;
+    f.ShowSavePrompt = [&f, &seen] { seen = f.Picture(); };
     f.show();
     f.close();
-    EXPECT_EQ(f.Writes, 1);
-    EXPECT_EQ(rgb32(f.Frames[1]), StretchNearest(rgb32(pattern(101, 81)), 101, 81));
+    EXPECT_EQ(seen, rgb32(f.Frames[1]));
+    EXPECT_FALSE(f.FResizeLayer->Visible());
   }
   // With the "Save" prompt plugged in, the prompt decides.
   {
