@@ -35,8 +35,8 @@ const char* const kPanelWidthProp = "kcPanelWidth";
 
 // The picture that stands for a running tool: the tool's name on an orange plate with a
 // dashed frame, clicked to cancel the tool.
-QIcon runningToolIcon(const QString& text) {
-  QPixmap pm(kBtnW - 8, kBtnH - 8);
+QIcon runningToolIcon(const QString& text, int w = kBtnW) {
+  QPixmap pm(w - 6, kBtnH - 6);
   pm.fill(Qt::transparent);
   QPainter p(&pm);
   p.setRenderHint(QPainter::Antialiasing);
@@ -57,7 +57,7 @@ QToolButton* runningToolPicture(QWidget* parent, const QString& name, const QStr
   b->setObjectName(name);
   b->setAutoRaise(true);
   b->setIcon(runningToolIcon(text));
-  b->setIconSize(QSize(kBtnW - 8, kBtnH - 8));
+  b->setIconSize(QSize(kBtnW - 6, kBtnH - 6));
   b->setToolTip(QStringLiteral("Click to cancel"));
   b->setCursor(Qt::PointingHandCursor);
   b->hide();
@@ -114,8 +114,8 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   BtnResize_1 = button(PanelBtn, QStringLiteral("BtnResize_1"), QStringLiteral("%"), {kBtnX + kBtnW - 28, y, 28, kBtnH});
   ImageResize = runningToolPicture(PanelBtn, QStringLiteral("ImageResize"), QStringLiteral("Resizing"));
   ImageResize->setGeometry(0, y, kBtnW - 32, kBtnH);
-  ImageResize->setIconSize(QSize(kBtnW - 40, kBtnH - 8));
-  ImageResize->setIcon(runningToolIcon(QStringLiteral("Resizing")));
+  ImageResize->setIconSize(QSize(kBtnW - 38, kBtnH - 6));
+  ImageResize->setIcon(runningToolIcon(QStringLiteral("Resizing"), kBtnW - 32));
   y += 50;
   BtnAddTextWM = button(PanelBtn, QStringLiteral("BtnAddTextWM"), QStringLiteral("Add Text Watermark"), {kBtnX, y, kBtnW, kBtnH});
   y += 36;
@@ -156,6 +156,9 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
     bar->addWidget(l, w > 0 ? 0 : 1);
     return l;
   };
+  QFont small = FBottomBar->font();
+  small.setPixelSize(11);
+  FBottomBar->setFont(small);
   LabelBottom1 = statusField(QStringLiteral("LabelBottom1"), 142);
   LabelBottom2 = statusField(QStringLiteral("LabelBottom2"), 200);
   LabelBottom3 = statusField(QStringLiteral("LabelBottom3"), 0);
