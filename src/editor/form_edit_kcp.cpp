@@ -73,6 +73,19 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
   return b;
 }
 
+// The whole of src stretched nearest-neighbour to W x H; null when a picture of that size
+// cannot be made.
+QImage stretchedPicture(const QImage& src, int W, int H) {
+  if (W <= 0 || H <= 0 || src.isNull()) return {};
+  {
+    const QImage probe(W, H, QImage::Format_RGB32);
+    if (probe.isNull()) return {};
+  }
+  QImage out = StretchNearest(src, W, H);
+  if (!out.isNull() && out.format() != QImage::Format_RGB32) out = out.convertToFormat(QImage::Format_RGB32);
+  return out;
+}
+
 QFrame* linePanel(QWidget* parent, const QString& name) {
   auto* f = new QFrame(parent);
   f->setObjectName(name);
@@ -448,6 +461,11 @@ void TFormEditKCP::closeEvent(QCloseEvent* e) {
   QDialog::closeEvent(e);
 }
 
+void TFormEditKCP::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  FormShow();
+}
+
 void TFormEditKCP::resizeEvent(QResizeEvent* e) {
   QDialog::resizeEvent(e);
   layoutPanels();
@@ -622,7 +640,7 @@ void TFormEditKCP::ApplyResize() {
   const TFloatRect r = FResizeRBLayer->Location();
   const int W = NearestInt(r.Right - r.Left), H = NearestInt(r.Bottom - r.Top);
   EndResizeMode();
-  const QImage stretched = StretchNearest(FTmpBMP, W, H);
+  const QImage stretched = stretchedPicture(FTmpBMP, W, H);
   if (!stretched.isNull()) {
     ActionXML.RecordResize(W, H);
     CommitEdit(stretched);
@@ -665,7 +683,7 @@ void TFormEditKCP::PPMenuResize_1Click(QObject* Sender) {
   const QSize n = PercentSize(Picture().size(), P);
   // A picture cannot shrink to nothing: such a step is not taken.
   if (n.width() <= 0 || n.height() <= 0) return;
-  const QImage stretched = StretchNearest(Picture(), n.width(), n.height());
+  const QImage stretched = stretchedPicture(Picture(), n.width(), n.height());
   if (stretched.isNull()) return;
   ActionXML.RecordResize(n.width(), n.height());
   CommitEdit(stretched);

@@ -226,6 +226,20 @@ TEST(FormEditKCP, EveryResizeCancelRestoresThePicture) {
   }
 }
 
+TEST(FormEditKCP, FailedStretchRestoresThePicture) {
+  TTestEditor f;
+  f.Open(1, 1, {64, 48});
+  const QImage before = f.Picture().copy();
+  f.BeginResize();
+  // A size no picture can have.
+  f.FResizeRBLayer->SetLocation({0, 0, 2e9, 2e9});
+  f.ApplyResize();
+  EXPECT_EQ(f.Picture(), before);
+  EXPECT_EQ(f.ActiveActionCount(), 0);
+  EXPECT_FALSE(f.BtnUndo->isEnabled());
+  EXPECT_FALSE(f.FResizeLayer->Visible());
+}
+
 TEST(FormEditKCP, PercentResize) {
   TTestEditor f;
   f.Open(1, 1, {641, 481});
