@@ -203,6 +203,7 @@ void TImageView::mousePressEvent(QMouseEvent* e) {
 
 void TImageView::mouseMoveEvent(QMouseEvent* e) {
   const QPointF pos = e->position();
+  if (FDragLayer && !(FDragLayer->Visible() && FDragLayer->MouseEvents)) FDragLayer = nullptr;  // hidden meanwhile
   if (FDragLayer && (e->buttons() & Qt::LeftButton)) {
     // Follow the mouse from where the drag started; the handler may change the result.
     FDragLayer->DragTo(FDragStart, FDragState, pos.x() - FDragPress.x(), pos.y() - FDragPress.y(), e->modifiers());
