@@ -14,6 +14,7 @@
 #include "controls/SkinArt.h"
 #include "controls/VLImgBtn.h"
 #include "controls/VLImgPanel.h"
+#include "editor/form_edit_kcp.h"
 #include "main/form_about.h"
 #include "main/form_options.h"
 #include "main/form_settings.h"
@@ -300,6 +301,7 @@ void TFormMain::FormCreate() {
   right->addWidget(LabelTnsItems);
   right->addWidget(PanelThumbnaiBtn);
   connect(Thumbnails, &TThumbnails::OnItemsChanged, this, &TFormMain::ThumbnailsItemsChanged);
+  ConnectFrameEditor(Thumbnails);  // double click and the menu's "Edit" open the editor
   ::Thumbnails = Thumbnails;
 }
 
@@ -514,7 +516,7 @@ void TFormMain::BtnAboutClick() {
   about.exec();
 }
 
-void TFormMain::BtnEditClick() { Thumbnails->EditSelectedFrame(); }
+void TFormMain::BtnEditClick() { EditSelectedFrames(Thumbnails, this); }
 
 QPoint TFormMain::ExportMenuPoint() const {
   return mapToGlobal(QPoint(PanelLeft->width() + BtnExport->x() + BtnOpen->width() + 7,

@@ -424,6 +424,11 @@ TEST_F(MainWindow, WheelScrollsTheStripAndCaptureWithoutVideoStaysArmed) {
   W->FormMouseWheel(+1);
   EXPECT_LT(bar->value(), mid);
 
+  // Edit without a selection: the editor's message.
+  W->BtnEditClick();
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "No Captured Frames Selected");
+
   // No video: a single capture adds nothing; Next 10 stays armed until stopped.
   W->BtnSingleCaptureClick();
   EXPECT_EQ(W->Thumbnails->ItemsCount(), 30);
