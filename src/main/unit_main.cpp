@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -24,6 +25,20 @@
 #include "player/FFPlayer.h"
 #include "player/VideoPanel.h"
 #include "strip/thumbnails.h"
+
+// The export dialogs and the wallpaper command, bound where they are part of the build.
+#if __has_include("export/form_export_frames.h")
+#include "export/form_export_frames.h"
+#define KC_HAVE_EXPORT_FRAMES 1
+#endif
+#if __has_include("export/save_gif.h")
+#include "export/save_gif.h"
+#define KC_HAVE_SAVE_GIF 1
+#endif
+#if __has_include("strip/save_thumb.h")
+#include "strip/save_thumb.h"
+#define KC_HAVE_SAVE_THUMB 1
+#endif
 
 TFormMain* FormMain = nullptr;
 TThumbnails* Thumbnails = nullptr;
@@ -536,30 +551,61 @@ void TFormMain::BtnSetWallpaperClick() {
   if (PopupMenus) TePopupMenuWallpaper->popup(WallpaperMenuPoint());
 }
 
-// The wallpaper styles: the strip's SetWallpaper with 0, 1 and 2 (bound where it exists).
-void TFormMain::CustomItem1Click() {}
-void TFormMain::CustomItem2Click() {}
-void TFormMain::CustomItem3Click() {}
+// The wallpaper styles: the strip's SetWallpaper with 0 (tile), 1 (center) and 2 (stretch).
+void TFormMain::CustomItem1Click() {
+#ifdef KC_HAVE_SAVE_THUMB
+  SetWallpaper(Thumbnails, 0);
+#endif
+}
 
-// Export Captured Frames: the frame export dialog (bound where it exists).
-void TFormMain::CustomItem4Click() {}
+void TFormMain::CustomItem2Click() {
+#ifdef KC_HAVE_SAVE_THUMB
+  SetWallpaper(Thumbnails, 1);
+#endif
+}
 
+void TFormMain::CustomItem3Click() {
+#ifdef KC_HAVE_SAVE_THUMB
+  SetWallpaper(Thumbnails, 2);
+#endif
+}
+
+// Export Captured Frames: a new frame export dialog, which the global reference points at.
+void TFormMain::CustomItem4Click() {
+#ifdef KC_HAVE_EXPORT_FRAMES
+  QPointer<TFormExportFrames> dlg = new TFormExportFrames(Thumbnails, this);  // released when it closes
+  FormExportFrames = dlg;
+  dlg->exec();
+  delete dlg.data();
+#endif
+}
+
+// Export as Animated GIF.
 void TFormMain::CustomItem5Click() {
   if (Thumbnails->ItemsCount() == 0) {
     WarningBox(this, QStringLiteral("No images found."), QStringLiteral("Warning"));
     return;
   }
   FFPlayer1->Pause();
-  // The Save-as-GIF dialog is shown here (bound where it exists).
+#ifdef KC_HAVE_SAVE_GIF
+  QPointer<TFormSaveGIF> dlg = new TFormSaveGIF(Thumbnails->Model(), this);
+  dlg->exec();
+  delete dlg.data();
+#endif
 }
 
+// Export as Thumbnail: the contact sheet.
 void TFormMain::CustomItem6Click() {
   if (Thumbnails->ItemsCount() == 0) {
     WarningBox(this, QStringLiteral("No images found."), QStringLiteral("Warning"));
     return;
   }
   FFPlayer1->Pause();
-  // The contact-sheet dialog is shown here (bound where it exists).
+#ifdef KC_HAVE_SAVE_THUMB
+  QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(Thumbnails, this);
+  dlg->exec();
+  delete dlg.data();
+#endif
 }
 
 void TFormMain::ThumbnailsItemsChanged(int select, int total) {
