@@ -100,6 +100,17 @@ std::vector<int> Range(int from, int count, int step = 1) {
   return v;
 }
 
+// Cancels every modal dialog that opens while it lives.
+struct CloseModalDialogs {
+  QTimer Timer;
+  CloseModalDialogs() {
+    QObject::connect(&Timer, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    Timer.start(50);
+  }
+};
+
 class MainWindow : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -338,6 +349,7 @@ TEST_F(MainWindow, ExportsOfAnEmptyStripWarnWithoutPausing) {
   EXPECT_FALSE(W->FFPlayer1->Paused());
   W->BtnSingleCaptureClick();
   ClearBoxes();
+  CloseModalDialogs closer;  // the GIF dialog, where it is part of the build
   W->CustomItem5Click();
   EXPECT_TRUE(RecordedBoxes().empty());
   EXPECT_TRUE(W->FFPlayer1->Paused());
@@ -499,3 +511,32 @@ TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
   FormSettings = nullptr;
   Settings->AddTimeWatermark = false;
 }
+
+
+#if __has_include("export/form_export_frames.h") && __has_include("export/save_gif.h") && \
+    __has_include("strip/save_thumb.h")
+#include "export/form_export_frames.h"
+
+TEST_F(MainWindow, ExportMenuOpensEachDialogAndReleasesIt) {
+  QImage frame(160, 120, QImage::Format_RGB888);
+  frame.fill(Qt::gray);
+  W->Thumbnails->SetFrameSizeAndThumbSize(160, 120);
+  W->Thumbnails->AppendItem(frame);
+  QStringList seen;
+  auto closeNext = [&] {
+    QTimer::singleShot(50, [&] {
+      QWidget* m = QApplication::activeModalWidget();
+      seen << (m ? QString(m->metaObject()->className()) : QString("none"));
+      if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+    });
+  };
+  closeNext();
+  W->CustomItem4Click();
+  EXPECT_EQ(FormExportFrames, nullptr);
+  closeNext();
+  W->CustomItem5Click();
+  closeNext();
+  W->CustomItem6Click();
+  EXPECT_EQ(seen, (QStringList{"TFormExportFrames", "TFormSaveGIF", "TFormSaveThumb"}));
+}
+#endif
