@@ -1,0 +1,3 @@
+# Text and image watermarks, the replay of the edits on every frame and the "Save" prompt.
+kc_add_test(test_editor_watermark SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_watermark.cpp ${CMAKE_CURRENT_LIST_DIR}/wm_fixture.h)
+kc_add_test(test_editor_replay SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_replay.cpp ${CMAKE_CURRENT_LIST_DIR}/wm_fixture.h)
