@@ -110,32 +110,45 @@ TTextWMRenderer::TTextWMRenderer(const TTextWMParams& params) : FParams(params) 
   }
 }
 
+namespace {
+// 24-bit pictures are drawn on as they are; other formats than 24/32-bit become 32-bit.
+void PrepareForText(QImage& picture) {
+  if (!DirectFormat(picture.format())) picture = picture.convertToFormat(QImage::Format_RGB32);
+}
+}  // namespace
+
 void TTextWMRenderer::DrawAt(QImage& picture, int x, int y) const {
   if (FMask.isNull() || picture.isNull()) return;
-  if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
-    picture = picture.convertToFormat(QImage::Format_RGB32);
+  PrepareForText(picture);
   const int A = int(FParams.FontColor >> 24);
   if (A == 0) return;
   const int cr = int((FParams.FontColor >> 16) & 0xFF), cg = int((FParams.FontColor >> 8) & 0xFF),
             cb = int(FParams.FontColor & 0xFF);
+  const bool p24 = picture.format() == QImage::Format_RGB888;
   const int i0 = std::max(0, -x), i1 = std::min(FMask.width(), picture.width() - x);
   const int j0 = std::max(0, -y), j1 = std::min(FMask.height(), picture.height() - y);
   for (int j = j0; j < j1; ++j) {
     const uchar* m = FMask.constScanLine(j);
-    QRgb* d = reinterpret_cast<QRgb*>(picture.scanLine(y + j)) + x;
+    uchar* line = picture.scanLine(y + j);
     for (int i = i0; i < i1; ++i) {
       if (m[i] == 0) continue;
       const int a = (m[i] * A + 127) / 255;
-      const QRgb q = d[i];
-      d[i] = qRgba(Blend255(qRed(q), cr, a), Blend255(qGreen(q), cg, a), Blend255(qBlue(q), cb, a), qAlpha(q));
+      if (p24) {
+        uchar* q = line + 3 * (x + i);
+        q[0] = Blend255(q[0], cr, a);
+        q[1] = Blend255(q[1], cg, a);
+        q[2] = Blend255(q[2], cb, a);
+      } else {
+        QRgb& q = reinterpret_cast<QRgb*>(line)[x + i];
+        q = qRgba(Blend255(qRed(q), cr, a), Blend255(qGreen(q), cg, a), Blend255(qBlue(q), cb, a), qAlpha(q));
+      }
     }
   }
 }
 
 void TTextWMRenderer::Draw(QImage& picture) const {
   if (picture.isNull()) return;
-  if (picture.format() != QImage::Format_RGB32 && picture.format() != QImage::Format_ARGB32)
-    picture = picture.convertToFormat(QImage::Format_RGB32);
+  PrepareForText(picture);
   for (const QPoint& pt :
        TextWMLayout(picture.width(), picture.height(), FExtent.width(), FExtent.height(), FParams.Tile, FParams.Pos))
     DrawAt(picture, pt.x(), pt.y());

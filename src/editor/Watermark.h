@@ -58,7 +58,8 @@ class TTextWMRenderer {
   QSize Extent() const { return FExtent; }
   // The coverage mask (8-bit grey, 0 = no ink, 255 = full ink).
   const QImage& Coverage() const { return FMask; }
-  // Draws the copies for this picture's own size. 24-bit pictures become 32-bit.
+  // Draws the copies for this picture's own size. 24- and 32-bit pictures keep their
+  // format (others become 32-bit); the result per pixel is the same in both.
   void Draw(QImage& picture) const;
   // Draws one copy with its top-left corner at (x, y), clipped to the picture.
   void DrawAt(QImage& picture, int x, int y) const;
