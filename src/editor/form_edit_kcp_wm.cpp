@@ -178,6 +178,12 @@ void TWatermarkTools::BtnImgWMCancelClick() {
 // ---- closing -----------------------------------------------------------------------------
 
 void TWatermarkTools::ShowSavePrompt() {
+  // A text preview that was never confirmed is no edit: the window closes as if the text
+  // panel's Cancel had been pressed, so "Yes, save it" cannot write it into the frame.
+  if (FTextRunning) {
+    Form->Image1->SetBitmap(Form->FTmpBMP);
+    FTextRunning = false;
+  }
   TEditorFrames frames(Form);
   TFormChanged prompt(Form);
   prompt.Init(&Form->ActionXML.Document(), Form->Picture(), Form->ThumbIndex, &frames);

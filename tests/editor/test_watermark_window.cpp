@@ -170,3 +170,18 @@ TEST(WatermarkWindow, ClosingReplaysOnEveryFrameOrSavesTheFrameShown) {
     }
   }
 }
+
+TEST(WatermarkWindow, ClosingWithTheTextPanelOpenNeverSavesTheUnconfirmedPreview) {
+  TWMEditor form;
+  const QImage orig = GradientPicture(160, 120, QImage::Format_RGB888);
+  form.Open({orig}, 1);
+  form.ActionXML.RecordResize(160, 120);  // an earlier edit, so the prompt shows
+  form.BtnAddTextWM->click();
+  ASSERT_FALSE(SamePixels(form.Picture(), orig));
+  QTimer::singleShot(0, [] {
+    ASSERT_NE(FormChanged, nullptr);
+    FormChanged->BtnOKClick();  // "Yes, save it"
+  });
+  form.close();
+  EXPECT_TRUE(SamePixels(form.Frames[0], orig));
+}
