@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "app/kcp_common.h"
 
 TFormChanged* FormChanged = nullptr;
@@ -16,7 +18,6 @@ TFormChanged* FormChanged = nullptr;
 TFormChanged::TFormChanged(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Save"));
   setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  setFixedSize(367, 159);
 
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(12, 10, 12, 0);
@@ -25,7 +26,8 @@ TFormChanged::TFormChanged(QWidget* owner) : QDialog(owner) {
   QFont bold = LabelPosition->font();
   bold.setBold(true);
   LabelPosition->setFont(bold);
-  LabelPosition->setStyleSheet(QStringLiteral("color: white;"));
+  // White on a dark plate, readable with or without the application's theme.
+  LabelPosition->setStyleSheet(QStringLiteral("color: white; background: #3c4650; padding: 3px;"));
   lay->addWidget(LabelPosition);
   RBSave = new QRadioButton(QStringLiteral("Yes, save it"), this);
   RBSaveAll = new QRadioButton(QStringLiteral("Repeat the same editing actions for each captured frames"), this);
@@ -50,6 +52,9 @@ TFormChanged::TFormChanged(QWidget* owner) : QDialog(owner) {
   lay->addWidget(TeProgressBar1);
 
   connect(BtnOK, &QPushButton::clicked, this, &TFormChanged::BtnOKClick);
+  // 367 x 159 unless this desktop's font needs more room for the texts.
+  const QSize need = lay->sizeHint();
+  setFixedSize(std::max(367, need.width()), std::max(159, need.height()));
 }
 
 void TFormChanged::Init(const QDomDocument* actionXML, const QImage& picture, int thumbIndex, TFrameAccess* frames) {
