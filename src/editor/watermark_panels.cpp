@@ -13,8 +13,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
-#include <QToolButton>
 #include <QVBoxLayout>
+
+#include "controls/SkinArt.h"
+#include "controls/VLImgBtn.h"
 
 const std::array<TNamedColor, 20>& WatermarkColorList() {
   static const std::array<TNamedColor, 20> list{{
@@ -103,11 +105,12 @@ TTextWMPanel::TTextWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   static const char* const names[TextWMPosCount] = {"BtnTL", "BtnTM", "BtnTR", "BtnML", "BtnMM",
                                                     "BtnMR", "BtnBL", "BtnBM", "BtnBR"};
   for (int k = 0; k < TextWMPosCount; ++k) {
-    auto* b = new QToolButton(panel);
+    auto* b = new TVLImgBtn(panel);
     b->setObjectName(QString::fromLatin1(names[k]));
-    b->setCheckable(true);  // latching: stays down until clicked again
+    b->SetPic(TSkinArt::Picture(QString::fromLatin1(names[k])));
+    b->SetHoldDown(true);  // latching: stays down until clicked again
     b->setFixedSize(18, 18);
-    b->setChecked(k == PosMM);
+    b->SetDown(k == PosMM);
     grid->addWidget(b, k / 3, k % 3);
     PosButtons[size_t(k)] = b;
   }
@@ -134,7 +137,7 @@ TTextWMPanel::TTextWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   connect(TrackBarTrans, &QSlider::valueChanged, this, &TTextWMPanel::EditTextChange);
   for (QCheckBox* c : {CheckBoxBold, CheckBoxItalic, CheckBoxUnderline, CheckBoxStrikeOut})
     connect(c, &QCheckBox::clicked, this, &TTextWMPanel::CheckBoxBoldClick);
-  for (QToolButton* b : PosButtons) connect(b, &QToolButton::clicked, this, &TTextWMPanel::CheckBoxBoldClick);
+  for (TVLImgBtn* b : PosButtons) connect(b, &TVLImgBtn::OnClick, this, &TTextWMPanel::CheckBoxBoldClick);
   connect(CheckBoxTile, &QCheckBox::clicked, this, &TTextWMPanel::CheckBoxTileClick);
 }
 
@@ -161,7 +164,7 @@ TTextWMParams TTextWMPanel::Params() const {
   const uint rgb = ColorBox->currentIndex() >= 0 ? ColorBox->currentData().toUInt() : 0u;
   p.FontColor = (uint32_t(TrackBarTrans->value() & 0xFF) << 24) | (rgb & 0xFFFFFFu);
   p.Tile = CheckBoxTile->isChecked();
-  for (int k = 0; k < TextWMPosCount; ++k) p.Pos[size_t(k)] = PosButtons[size_t(k)]->isChecked();
+  for (int k = 0; k < TextWMPosCount; ++k) p.Pos[size_t(k)] = PosButtons[size_t(k)]->Down();
   return p;
 }
 
@@ -182,7 +185,7 @@ void TTextWMPanel::CheckBoxBoldClick() { emit PreviewNeeded(); }
 
 void TTextWMPanel::CheckBoxTileClick() {
   if (CheckBoxTile->isChecked())
-    for (QToolButton* b : PosButtons) b->setChecked(false);
+    for (TVLImgBtn* b : PosButtons) b->SetDown(false);
   emit PreviewNeeded();
 }
 

@@ -17,7 +17,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
-class QToolButton;
+class TVLImgBtn;
 
 // The colours of the colour list, in list order: name and RGB.
 struct TNamedColor {
@@ -59,17 +59,17 @@ class TTextWMPanel : public QObject {
   QComboBox* ColorBox = nullptr;
   QSlider* TrackBarTrans = nullptr;
   QLabel* LabelTrans = nullptr;
-  // BtnTL, BtnTM, BtnTR, BtnML, BtnMM, BtnMR, BtnBL, BtnBM, BtnBR
-  std::array<QToolButton*, TextWMPosCount> PosButtons{};
-  QToolButton*& BtnTL = PosButtons[PosTL];
-  QToolButton*& BtnTM = PosButtons[PosTM];
-  QToolButton*& BtnTR = PosButtons[PosTR];
-  QToolButton*& BtnML = PosButtons[PosML];
-  QToolButton*& BtnMM = PosButtons[PosMM];
-  QToolButton*& BtnMR = PosButtons[PosMR];
-  QToolButton*& BtnBL = PosButtons[PosBL];
-  QToolButton*& BtnBM = PosButtons[PosBM];
-  QToolButton*& BtnBR = PosButtons[PosBR];
+  // BtnTL, BtnTM, BtnTR, BtnML, BtnMM, BtnMR, BtnBL, BtnBM, BtnBR: latching picture buttons
+  std::array<TVLImgBtn*, TextWMPosCount> PosButtons{};
+  TVLImgBtn*& BtnTL = PosButtons[PosTL];
+  TVLImgBtn*& BtnTM = PosButtons[PosTM];
+  TVLImgBtn*& BtnTR = PosButtons[PosTR];
+  TVLImgBtn*& BtnML = PosButtons[PosML];
+  TVLImgBtn*& BtnMM = PosButtons[PosMM];
+  TVLImgBtn*& BtnMR = PosButtons[PosMR];
+  TVLImgBtn*& BtnBL = PosButtons[PosBL];
+  TVLImgBtn*& BtnBM = PosButtons[PosBM];
+  TVLImgBtn*& BtnBR = PosButtons[PosBR];
   QCheckBox* CheckBoxTile = nullptr;
   QPushButton* BtnTextWMOK = nullptr;
   QPushButton* BtnTextWMCancel = nullptr;

@@ -8,13 +8,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QSlider>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <set>
 
 #include "editor/BatchReplay.h"
 #include "editor/Watermark.h"
+#include "controls/VLImgBtn.h"
 #include "editor/watermark_panels.h"
 #include "support/testenv.h"
 #include "wm_fixture.h"
@@ -91,7 +91,7 @@ TEST_F(TPanelFixture, EveryChangeAsksForAPreviewAndTileReleasesThePositions) {
   panel.TrackBarTrans->setValue(99);
   EXPECT_EQ(panel.LabelTrans->text(), QStringLiteral("99"));
   panel.CheckBoxItalic->click();
-  panel.BtnTR->click();
+  LeftClick(panel.BtnTR);
   EXPECT_EQ(previews, 6);
   TTextWMParams p = panel.Params();
   EXPECT_EQ(p.FontSize, 30);
@@ -117,6 +117,11 @@ TEST_F(TPanelFixture, EveryChangeAsksForAPreviewAndTileReleasesThePositions) {
   EXPECT_EQ(e.attribute(QStringLiteral("PosMM")), QStringLiteral("false"));
   EXPECT_EQ(e.attribute(QStringLiteral("Tile")), QStringLiteral("false"));
   EXPECT_EQ(ReadTextWM(e), p);
+  // The position buttons latch: a click presses one, the next click releases it.
+  LeftClick(panel.BtnBL);
+  EXPECT_TRUE(panel.Params().Pos[PosBL]);
+  LeftClick(panel.BtnBL);
+  EXPECT_FALSE(panel.Params().Pos[PosBL]);
 }
 
 TEST(TextWMLayout, NinePositionsAndTheTilingRule) {

@@ -11,11 +11,11 @@
 #include <QRadioButton>
 #include <QSlider>
 #include <QTimer>
-#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_changed.h"
+#include "controls/VLImgBtn.h"
 #include "editor/form_edit_kcp_wm.h"
 #include "support/testenv.h"
 #include "wm_fixture.h"
@@ -64,7 +64,7 @@ TEST(WatermarkWindow, TextToolPreviewsAtOnceCancelRestoresAndOkRecords) {
   EXPECT_TRUE(SamePixels(form.Picture(), expected)) << "the default text shows at once";
   EXPECT_FALSE(ChangedBox(orig, form.Picture()).isNull());
   tools->TextPanel->EditText->setText(QStringLiteral("Other"));
-  tools->TextPanel->BtnTR->click();
+  LeftClick(tools->TextPanel->BtnTR);
   EXPECT_FALSE(SamePixels(form.Picture(), expected)) << "every change draws the preview again";
   tools->TextPanel->BtnTextWMCancel->click();
   EXPECT_TRUE(SamePixels(form.Picture(), orig)) << "Cancel restores the picture exactly";
@@ -73,7 +73,7 @@ TEST(WatermarkWindow, TextToolPreviewsAtOnceCancelRestoresAndOkRecords) {
 
   // No position down and no tile: nothing drawn, yet OK records the action and the history.
   form.BtnAddTextWM->click();
-  for (QToolButton* b : tools->TextPanel->PosButtons) b->setChecked(false);
+  for (TVLImgBtn* b : tools->TextPanel->PosButtons) b->SetDown(false);
   tools->TextPanel->CheckBoxBold->click();
   EXPECT_TRUE(SamePixels(form.Picture(), orig));
   tools->TextPanel->BtnTextWMOK->click();
@@ -83,7 +83,7 @@ TEST(WatermarkWindow, TextToolPreviewsAtOnceCancelRestoresAndOkRecords) {
   EXPECT_EQ(form.LastAction().attribute(QStringLiteral("FontColor")), QStringLiteral("-1258356736"));
   EXPECT_TRUE(form.BtnUndo->isEnabled());
   // Settings changed after OK draw nothing on the picture.
-  tools->TextPanel->BtnMM->click();
+  LeftClick(tools->TextPanel->BtnMM);
   EXPECT_TRUE(SamePixels(form.Picture(), orig));
 }
 
@@ -147,8 +147,8 @@ TEST(WatermarkWindow, ClosingReplaysOnEveryFrameOrSavesTheFrameShown) {
     const std::vector<QImage> orig = form.Frames;
     TWatermarkTools* tools = form.Tools();
     form.BtnAddTextWM->click();
-    for (QToolButton* b : tools->TextPanel->PosButtons) b->setChecked(false);
-    tools->TextPanel->BtnBR->click();
+    for (TVLImgBtn* b : tools->TextPanel->PosButtons) b->SetDown(false);
+    LeftClick(tools->TextPanel->BtnBR);
     tools->TextPanel->BtnTextWMOK->click();
     const QImage shown = form.Picture().copy();
     QTimer::singleShot(0, [replay] {

@@ -1,6 +1,9 @@
 #pragma once
 // Small pictures and ink measurements shared by the watermark and replay tests.
+#include <QApplication>
 #include <QColor>
+#include <QMouseEvent>
+#include <QWidget>
 #include <QImage>
 #include <QRect>
 
@@ -31,4 +34,13 @@ inline QRect ChangedBox(const QImage& a0, const QImage& b0) {
 
 inline bool SamePixels(const QImage& a, const QImage& b) {
   return a.size() == b.size() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// A left click in the middle of a widget, as the mouse gives it.
+inline void LeftClick(QWidget* w) {
+  const QPointF at(w->width() / 2.0, w->height() / 2.0);
+  QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &release);
 }
