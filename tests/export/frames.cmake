@@ -1,0 +1,1 @@
+kc_add_test(test_export_frames SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_export_frames.cpp)
