@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   QDir().mkpath(work);
   const QString raw = work + "/frames.rgb";
 
-  // The frames: ffmpeg's test pattern with light noise, as raw RGB24, then into memory.
+  // The frames: ffmpeg's moving test pattern as raw RGB24, then into memory.
   std::printf("making %d frames of %dx%d ...\n", n, W, H);
   if (runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                          QString("testsrc2=size=%1x%2:rate=25").arg(W).arg(H), "-frames:v",
