@@ -177,7 +177,7 @@ TEST_F(TStripFixture, NoFolderAndFailingFrame) {
   dlg->BtnOKClick();
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
-  std::printf("message: %s\n", qPrintable(RecordedBoxes()[0].Text));
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Cannot create the file " + out + "/missing/m001.png: No such file or directory.");
 }
 
 TEST_F(TStripFixture, CloseReleasesTheDialog) {
