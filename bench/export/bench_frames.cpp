@@ -47,6 +47,7 @@ void row(const char* what, double ours, double theirs, const char* unit, bool hi
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int n = 200, imFrames = 20;
   QString work;
   for (int i = 1; i + 1 < argc; i += 2) {

@@ -1,7 +1,7 @@
 #include "export/frame_codecs.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 #include <libimagequant.h>
 #include <png.h>
+#include <zlib.h>
 
 #include "app/kcp_common.h"
 
@@ -170,6 +171,11 @@ bool pngCompress(const QImage& f, TPngSink* sink) {
   png_set_write_fn(png, sink, pngWrite, pngFlush);
   png_set_IHDR(png, info, png_uint_32(f.width()), png_uint_32(f.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  // zlib's default level, with the Paeth filter on every row and run-length matching:
+  // files within a few percent of libpng's adaptive filtering on camera pictures, at a
+  // fraction of its time (the adaptive choice tries five filters on every row).
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+  png_set_compression_strategy(png, Z_RLE);
   png_write_info(png, info);
   if (f.format() != QImage::Format_RGB888) {
     // 32-bit pixels are B, G, R, X in memory: drop the fourth byte and swap red and blue.
@@ -306,15 +312,26 @@ QByteArray EncodePng(const QImage& frame0) {
 }
 
 void WriteFileData(const QString& path, const QByteArray& data) {
-  QSaveFile file(path);
-  // A folder in the way of the name is refused here rather than by the final rename,
-  // so the reason given is the plain one.
+  // A folder in the way of the name is named as such rather than by the system's
+  // terser "Is a directory".
   if (QFileInfo(path).isDir())
     throw KcError(QStringLiteral("Cannot create the file %1: a folder of that name exists.").arg(path));
-  if (!file.open(QIODevice::WriteOnly))
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
     throw KcError(QStringLiteral("Cannot create the file %1: %2.").arg(path, file.errorString()));
-  WriteToDevice(file, path, data);
-  if (!file.commit()) throw KcError(QStringLiteral("Cannot write the file %1: %2.").arg(path, file.errorString()));
+  try {
+    WriteToDevice(file, path, data);
+  } catch (const KcError&) {
+    // A cut-off file is worth nothing: it goes rather than pass for a picture.
+    file.close();
+    file.remove();
+    throw;
+  }
+  file.close();
+  if (file.error() != QFileDevice::NoError) {
+    file.remove();
+    throw KcError(QStringLiteral("Cannot write the file %1: %2.").arg(path, file.errorString()));
+  }
 }
 
 void WriteToDevice(QFileDevice& file, const QString& shownName, const QByteArray& data) {

@@ -18,15 +18,15 @@ QByteArray EncodeBmp24(const QImage& frame);
 // Single-image GIF89a: 236 colours computed from the frame plus the 20 static system
 // colours, each pixel mapped to its nearest palette entry (no dithering).
 QByteArray EncodeGif(const QImage& frame);
-// PNG through libpng with its default settings: RGB, 8 bits per channel.
+// PNG through libpng: RGB, 8 bits per channel, zlib's default compression level.
 QByteArray EncodePng(const QImage& frame);
 
 // The 20 static colours of the system palette, as 0xRRGGBB; the first ten open the GIF
 // palette and the last ten close it.
 const std::array<uint32_t, 20>& StaticSystemColors();
 
-// Writes data to path, replacing an existing file only once the new one is complete.
-// Throws KcError naming the file and the system's reason.
+// Writes data to path, replacing an existing file. Throws KcError naming the file and the
+// system's reason; a file cut off by the failure is removed.
 void WriteFileData(const QString& path, const QByteArray& data);
 class QFileDevice;
 // Writes data to an open file and flushes it; throws KcError naming shownName on failure.
