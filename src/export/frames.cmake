@@ -6,8 +6,6 @@ target_sources(kc_core PRIVATE
 # GLOBAL: kc_core is defined one folder up, where a local imported target is not seen.
 pkg_check_modules(KC_FRAMES_IMG REQUIRED IMPORTED_TARGET GLOBAL libjpeg libpng imagequant libgif)
 target_link_libraries(kc_core PUBLIC PkgConfig::KC_FRAMES_IMG)
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/strip/thumbnails.h)
-  target_sources(kc_ui PRIVATE
-    ${CMAKE_CURRENT_LIST_DIR}/digits_only.cpp ${CMAKE_CURRENT_LIST_DIR}/digits_only.h
-    ${CMAKE_CURRENT_LIST_DIR}/form_export_frames.cpp ${CMAKE_CURRENT_LIST_DIR}/form_export_frames.h)
-endif()
+target_sources(kc_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/digits_only.cpp ${CMAKE_CURRENT_LIST_DIR}/digits_only.h
+  ${CMAKE_CURRENT_LIST_DIR}/form_export_frames.cpp ${CMAKE_CURRENT_LIST_DIR}/form_export_frames.h)

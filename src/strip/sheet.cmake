@@ -4,6 +4,4 @@ target_sources(kc_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/sheet_layout.cpp ${CMAKE_CURRENT_LIST_DIR}/sheet_layout.h
   ${CMAKE_CURRENT_LIST_DIR}/setwallpaper.cpp ${CMAKE_CURRENT_LIST_DIR}/setwallpaper.h
 )
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/strip/thumbnails.h)
-  target_sources(kc_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/save_thumb.cpp ${CMAKE_CURRENT_LIST_DIR}/save_thumb.h)
-endif()
+target_sources(kc_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/save_thumb.cpp ${CMAKE_CURRENT_LIST_DIR}/save_thumb.h)
