@@ -168,6 +168,18 @@ TEST(FrameCodecs, JpegQualityFromSliderIsBaselineColour) {
     ASSERT_EQ(RunProgram(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%Q"), file}, &est), 0);
     EXPECT_EQ(est.trimmed().toInt(), q);
   }
+  // 24- and 32-bit frames give the same colours (channel order of the 32-bit rows).
+  for (QImage::Format fmt : {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_ARGB32}) {
+    QImage solid(16, 16, fmt);
+    solid.fill(qRgb(200, 40, 90));
+    const QString file = NewTestDir() + "/c.jpg";
+    WriteFileData(file, EncodeJpeg(solid, 100));
+    const QByteArray rgb = decodeRgb(file);
+    ASSERT_EQ(rgb.size(), 16 * 16 * 3);
+    EXPECT_NEAR(uchar(rgb[0]), 200, 3) << int(fmt);
+    EXPECT_NEAR(uchar(rgb[1]), 40, 3) << int(fmt);
+    EXPECT_NEAR(uchar(rgb[2]), 90, 3) << int(fmt);
+  }
 }
 
 TEST(FrameCodecs, BmpPngGifReadBackByIndependentDecoder) {
