@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -20,17 +22,41 @@
 namespace {
 constexpr int W = 1920, H = 1080;
 
-double runTool(const QString& program, const QStringList& args) {
+// Wall-clock seconds and processor seconds (all threads, user + system) of one run.
+struct TCost {
+  double Wall = 0;
+  double Cpu = 0;
+};
+double cpuOf(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+// The better of `runs` runs of f (by wall time): the machine is shared, and the other
+// programs on it slow single runs down at random.
+template <typename F>
+TCost best(int runs, int who, F f) {
+  TCost b{1e30, 1e30};
+  for (int r = 0; r < runs; ++r) {
+    const double c0 = cpuOf(who);
+    QElapsedTimer t;
+    t.start();
+    if (!f()) return {0, 0};
+    const TCost c{double(t.nsecsElapsed()) / 1e9, cpuOf(who) - c0};
+    if (c.Wall < b.Wall) b = c;
+  }
+  return b;
+}
+
+bool runTool(const QString& program, const QStringList& args) {
   QProcess p;
   p.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-  QElapsedTimer t;
-  t.start();
   p.start(program, args);
   if (!p.waitForStarted(30000) || !p.waitForFinished(-1) || p.exitCode() != 0) {
     std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), p.readAllStandardError().constData());
-    return -1;
+    return false;
   }
-  return double(t.nsecsElapsed()) / 1e9;
+  return true;
 }
 
 qint64 folderBytes(const QString& dir) {
@@ -39,9 +65,11 @@ qint64 folderBytes(const QString& dir) {
   return n;
 }
 
-void row(const char* what, double ours, double theirs, const char* unit, bool higherIsBetter) {
-  const double ratio = higherIsBetter ? ours / theirs : theirs / ours;
-  std::printf("%-34s %10.2f %10.2f  %-5s  x%.2f\n", what, ours, theirs, unit, ratio);
+// Frames per second by the wall clock and processor milliseconds per frame.
+void row(const char* what, TCost ours, int oursN, TCost theirs, int theirsN) {
+  const double fo = oursN / ours.Wall, ft = theirsN / theirs.Wall;
+  const double co = ours.Cpu * 1000 / oursN, ct = theirs.Cpu * 1000 / theirsN;
+  std::printf("%-32s %8.2f %8.2f  x%-6.2f %8.1f %8.1f  x%.2f\n", what, fo, ft, fo / ft, co, ct, ct / co);
 }
 }  // namespace
 
@@ -56,6 +84,7 @@ int main(int argc, char** argv) {
     else if (a == "--im-frames") imFrames = atoi(argv[i + 1]);
     else if (a == "--work") work = argv[i + 1];
   }
+  n = std::max(n, 16);  // the sheet takes 16
   imFrames = std::min(imFrames, n);
   QTemporaryDir tmp;
   if (work.isEmpty()) work = tmp.path();
@@ -64,9 +93,9 @@ int main(int argc, char** argv) {
 
   // The frames: ffmpeg's moving test pattern as raw RGB24, then into memory.
   std::printf("making %d frames of %dx%d ...\n", n, W, H);
-  if (runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
+  if (!runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
                          QString("testsrc2=size=%1x%2:rate=25").arg(W).arg(H), "-frames:v",
-                         QString::number(n), "-pix_fmt", "rgb24", "-f", "rawvideo", raw}) < 0)
+                         QString::number(n), "-pix_fmt", "rgb24", "-f", "rawvideo", raw}))
     return 1;
   QList<QImage> frames;
   {
@@ -83,72 +112,72 @@ int main(int argc, char** argv) {
   for (int i = 0; i < std::max(imFrames, 16); ++i)
     WriteFileData(bmpDir + QString("/f%1.bmp").arg(i, 3, 10, QChar('0')), EncodeBmp(frames[i]));
 
-  const auto ours = [&](TFrameFileFormat fmt, int threads, const QString& dir) {
+  const auto clean = [](const QString& dir) {
     QDir(dir).removeRecursively();
     QDir().mkpath(dir);
-    QElapsedTimer t;
-    t.start();
-    ExportFrameFiles({frames, dir, "frame-", 1, fmt, 90}, {}, {}, threads);
-    return n / (double(t.nsecsElapsed()) / 1e9);
+  };
+  const auto ours = [&](TFrameFileFormat fmt, int threads, const QString& dir) {
+    return best(2, RUSAGE_SELF, [&] {
+      clean(dir);
+      ExportFrameFiles({frames, dir, "frame-", 1, fmt, 90}, {}, {}, threads);
+      return true;
+    });
   };
   const auto ffmpeg = [&](const QStringList& codecArgs, const QString& pattern, const QString& dir) {
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
     QStringList args = {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", QString("%1x%2").arg(W).arg(H),
                         "-i", raw, "-frames:v", QString::number(n)};
     args << codecArgs << dir + "/" + pattern;
-    const double s = runTool("ffmpeg", args);
-    return s > 0 ? n / s : 0.0;
+    return best(2, RUSAGE_CHILDREN, [&] {
+      clean(dir);
+      return runTool("ffmpeg", args);
+    });
   };
   const auto mogrify = [&](const QStringList& fmtArgs, const QString& dir) {
-    QDir(dir).removeRecursively();
-    QDir().mkpath(dir);
     QStringList args = {"-path", dir};
     args << fmtArgs;
     for (int i = 0; i < imFrames; ++i) args << bmpDir + QString("/f%1.bmp").arg(i, 3, 10, QChar('0'));
-    const double s = runTool("mogrify", args);
-    return s > 0 ? imFrames / s : 0.0;
+    return best(1, RUSAGE_CHILDREN, [&] {
+      clean(dir);
+      return runTool("mogrify", args);
+    });
   };
 
-  std::printf("cores: %d\n\n", QThread::idealThreadCount());
-  std::printf("%-34s %10s %10s  %-5s  %s\n", "", "ours", "other", "unit", "ours vs other");
+  std::printf("cores: %d; best of 2 runs (ImageMagick: 1 run on %d frames)\n\n", QThread::idealThreadCount(), imFrames);
+  std::printf("%-32s %8s %8s  %-7s %8s %8s  %s\n", "", "ours", "other", "", "ours", "other", "");
+  std::printf("%-32s %8s %8s  %-7s %8s %8s  %s\n", "", "fps", "fps", "ratio", "cpu ms", "cpu ms", "ratio");
 
-  const double jpg = ours(TFrameFileFormat::Jpg, 0, work + "/ours-jpg");
-  const double jpg1 = ours(TFrameFileFormat::Jpg, 1, work + "/ours-jpg1");
-  const double ffJpg = ffmpeg({"-c:v", "mjpeg", "-q:v", "2"}, "frame-%03d.jpg", work + "/ff-jpg");
-  const double imJpg = mogrify({"-format", "jpg", "-quality", "90"}, work + "/im-jpg");
-  row("JPEG q90 vs ffmpeg -q:v 2", jpg, ffJpg, "fps", true);
-  row("JPEG q90, one core, vs ffmpeg", jpg1, ffJpg, "fps", true);
-  row("JPEG q90 vs ImageMagick q90", jpg, imJpg, "fps", true);
+  const TCost jpg = ours(TFrameFileFormat::Jpg, 0, work + "/ours-jpg");
+  const TCost jpg1 = ours(TFrameFileFormat::Jpg, 1, work + "/ours-jpg1");
+  const TCost ffJpg = ffmpeg({"-c:v", "mjpeg", "-q:v", "2"}, "frame-%03d.jpg", work + "/ff-jpg");
+  const TCost imJpg = mogrify({"-format", "jpg", "-quality", "90"}, work + "/im-jpg");
+  row("JPEG q90 vs ffmpeg -q:v 2", jpg, n, ffJpg, n);
+  row("JPEG q90 one thread vs ffmpeg", jpg1, n, ffJpg, n);
+  row("JPEG q90 vs ImageMagick q90", jpg, n, imJpg, imFrames);
   std::printf("  mean file size: ours %.0f KB, ffmpeg %.0f KB\n", folderBytes(work + "/ours-jpg") / 1024.0 / n,
               folderBytes(work + "/ff-jpg") / 1024.0 / n);
 
-  const double png = ours(TFrameFileFormat::Png, 0, work + "/ours-png");
-  const double png1 = ours(TFrameFileFormat::Png, 1, work + "/ours-png1");
-  const double ffPng = ffmpeg({"-c:v", "png"}, "frame-%03d.png", work + "/ff-png");
-  const double imPng = mogrify({"-format", "png"}, work + "/im-png");
-  row("PNG vs ffmpeg", png, ffPng, "fps", true);
-  row("PNG, one core, vs ffmpeg", png1, ffPng, "fps", true);
-  row("PNG vs ImageMagick", png, imPng, "fps", true);
+  const TCost png = ours(TFrameFileFormat::Png, 0, work + "/ours-png");
+  const TCost png1 = ours(TFrameFileFormat::Png, 1, work + "/ours-png1");
+  const TCost ffPng = ffmpeg({"-c:v", "png"}, "frame-%03d.png", work + "/ff-png");
+  const TCost imPng = mogrify({"-format", "png"}, work + "/im-png");
+  row("PNG vs ffmpeg", png, n, ffPng, n);
+  row("PNG one thread vs ffmpeg", png1, n, ffPng, n);
+  row("PNG vs ImageMagick", png, n, imPng, imFrames);
   std::printf("  mean file size: ours %.0f KB, ffmpeg %.0f KB\n", folderBytes(work + "/ours-png") / 1024.0 / n,
               folderBytes(work + "/ff-png") / 1024.0 / n);
 
-  // The contact sheet: 16 frames, 4 x 4, 600 wide, margin 5, written as JPEG quality 90.
-  std::vector<double> times;
+  // The contact sheet: 16 frames, 4 x 4, 600 wide, margin 5, written as JPEG quality 90
+  // (figures per sheet: sheets per second and processor milliseconds).
   const QList<QImage> sixteen = frames.mid(0, 16);
-  for (int r = 0; r < 9; ++r) {
-    QElapsedTimer t;
-    t.start();
+  const TCost sheet = best(9, RUSAGE_SELF, [&] {
     SaveContactSheet(sixteen, 4, 4, 600, 5, W, H, work + "/sheet.jpg", TSheetFormat::Jpeg);
-    times.push_back(double(t.nsecsElapsed()) / 1e6);
-  }
-  std::sort(times.begin(), times.end());
+    return true;
+  });
   QStringList margs;
   for (int i = 0; i < 16; ++i) margs << bmpDir + QString("/f%1.bmp").arg(i, 3, 10, QChar('0'));
   margs << "-tile" << "4x4" << "-geometry" << "143x80+5+5" << "-filter" << "point" << "-quality" << "90" << work + "/montage.jpg";
-  std::vector<double> mt;
-  for (int r = 0; r < 3; ++r) mt.push_back(runTool("montage", margs) * 1000);
-  std::sort(mt.begin(), mt.end());
-  row("4x4 sheet 600 wide vs montage", times[times.size() / 2], mt[1], "ms", false);
+  const TCost montage = best(3, RUSAGE_CHILDREN, [&] { return runTool("montage", margs); });
+  row("4x4 sheet 600 wide vs montage", sheet, 1, montage, 1);
+  std::printf("  sheet: ours %.1f ms, montage %.1f ms (wall)\n", sheet.Wall * 1000, montage.Wall * 1000);
   return 0;
 }
