@@ -31,8 +31,9 @@ TFormExportFrames::TFormExportFrames(TThumbnails* strip, QWidget* owner)
   setObjectName(QStringLiteral("FormExportFrames"));
   setWindowTitle(QStringLiteral("Export captured frames"));
   ChooseFolder = [](QWidget* o) {
+    // Folders only, no preselected folder, and no button for making a new folder.
     return QFileDialog::getExistingDirectory(o, QStringLiteral("Select the output folder"), QString(),
-                                             QFileDialog::ShowDirsOnly);
+                                             QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
   };
 
   auto* root = new QVBoxLayout(this);
