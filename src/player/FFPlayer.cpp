@@ -175,6 +175,7 @@ class TFFPlayerPrivate {
   int64_t FAudioMinPts = INT64_MIN;    // audio before this (a seek target) is dropped
   int64_t FDropped = 0;
   int64_t FPresentedPts = 0;    // the newest picture the presenter posted
+  bool FClockFresh = false;     // playback (re)started: the next picture sets the clock
 
   std::thread FReader, FVideo, FPresenter;
 
@@ -979,6 +980,12 @@ class TFFPlayerPrivate {
 
   void Show(TPicture& p, TShowKind kind) {  // under M
     FPresentedPts = p.Pts;
+    if (kind == TShowKind::Play) {
+      // The UI thread has not taken the previous playback pictures yet (it is busy): they
+      // were never on screen, so only the newest is kept.
+      for (auto it = FEvents.begin(); it != FEvents.end();)
+        it = (!it->IsState && it->Kind == TShowKind::Play) ? FEvents.erase(it) : it + 1;
+    }
     TEvent e;
     e.Generation = FGeneration;
     e.Image = std::move(p.Image);
@@ -1023,6 +1030,7 @@ class TFFPlayerPrivate {
         FClockTime = NowUs();
         FAudioMinPts = p.Pts;
         FSeekDoneId = std::max(FSeekDoneId, p.RequestId);
+        FClockFresh = true;
         Show(p, TShowKind::Seek);
         CvVideo.notify_all();
         continue;
@@ -1049,6 +1057,15 @@ class TFFPlayerPrivate {
         if (std::llabs(audio - sys) > 40000) {
           FClockPts = audio;
           FClockTime = now;
+        }
+      }
+      if (FClockFresh && !FAudioDev) {
+        // The first picture after starting or resuming sets the clock: the time it took
+        // to decode is no reason to drop what follows.
+        FClockFresh = false;
+        if (front.Pts < ClockNow()) {
+          FClockPts = front.Pts;
+          FClockTime = NowUs();
         }
       }
       const int64_t clock = ClockNow();
@@ -1086,6 +1103,9 @@ class TFFPlayerPrivate {
       FClockTime = NowUs();
       FPlayPaused = !playing;
       FAudioClockPts = INT64_MIN;
+      // Sound held back while paused or stepping must not drag the picture back.
+      if (playing) FAudioMinPts = FPresentedPts;
+      FClockFresh = playing;
     }
     SetAudioPaused(!playing);
     CvPresenter.notify_all();

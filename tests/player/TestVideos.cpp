@@ -200,7 +200,7 @@ bool MakeBenchVideo(const QString& file, int seconds, QString* error) {
   // pattern in the top-left corner.
   const QString graph =
       QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1,noise=alls=12:allf=t[bg];"
-                     "color=c=black:s=320x240:r=30:d=%1,%2[ix];[bg][ix]overlay=0:0,format=yuv420p")
+                     "color=c=black:s=320x240:r=30:d=%1,%2,format=yuv420p[ix];[bg][ix]overlay=0:0,format=yuv420p")
           .arg(seconds).arg(Pattern());
   const QString tmp = file + ".part.mp4";
   if (!Ffmpeg({"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-preset", "veryfast", "-g", "250",
