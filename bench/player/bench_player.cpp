@@ -80,8 +80,9 @@ int main(int argc, char** argv) {
   }
   std::printf("File: 1920x1080 H.264, 30 fps, 40 s, key frame every 250 frames, B-frames\n\n");
 
+  const QString parts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abc");
   // ---- (a) capture: open, seek to 20 s, 50 x (step, wait, CurrentFrame, copy) --------------
-  {
+  if (parts.contains('a')) {
     // Warm the file cache for both sides alike.
     TimeFfmpeg({"-i", file, "-t", "1", "-f", "null", "-"});
     QElapsedTimer all;
@@ -119,7 +120,7 @@ int main(int argc, char** argv) {
   }
 
   // ---- (b) 20 exact seeks to scattered times ---------------------------------------------
-  {
+  if (parts.contains('b')) {
     // Scattered over the file, far from and close to key frames (every 250 frames = 8.33 s).
     const std::vector<double> times = {4.1,  23.7, 12.03, 31.9, 7.77, 36.5, 18.2, 2.5,  27.33, 14.9,
                                        33.3, 9.6,  21.1,  5.0,  38.4, 16.6, 29.0, 11.4, 25.55, 34.8};
@@ -130,10 +131,14 @@ int main(int argc, char** argv) {
     for (double t : times) {
       QElapsedTimer s;
       s.start();
-      player.Seek(int64_t(t * 1e6), sfExact, true);
+      player.Seek(std::llround(t * 1e6), sfExact, true);
       const double o = s.nsecsElapsed() / 1e9;
       const int want = int(std::floor(t * 30 + 1e-6));  // the frame whose interval holds t
-      if (ReadFrameIndex(player.CurrentFrame().copy(0, 0, 320, 240)) == want) ++exact;
+      const int got = ReadFrameIndex(player.CurrentFrame().copy(0, 0, 320, 240));
+      if (got == want)
+        ++exact;
+      else
+        std::printf("    seek to %.3f s showed frame %d, not %d\n", t, got, want);
       const double f = TimeFfmpeg({"-ss", QString::number(t, 'f', 3), "-i", file, "-frames:v", "1", "-f", "null", "-"});
       ours += o;
       ff += f;
@@ -148,7 +153,7 @@ int main(int argc, char** argv) {
   }
 
   // ---- (c) playback -------------------------------------------------------------------------
-  {
+  if (parts.contains('c')) {
     const int seconds = qEnvironmentVariableIsSet("KC_BENCH_SECONDS") ? qEnvironmentVariableIntValue("KC_BENCH_SECONDS") : 20;
     TFFPlayer player;
     int shown = 0;
