@@ -40,6 +40,7 @@ constexpr int64_t kUs = 1000000;
 constexpr size_t kMaxVideoPackets = 48;
 constexpr size_t kMaxAudioPackets = 400;
 constexpr size_t kMaxPictures = 3;
+constexpr int kMaxWaitingPictures = 8;  // shown pictures the UI thread has not taken yet
 constexpr int64_t kPositionGap = 10000;  // OnPosition during playback: more than 10 ms apart
 
 int64_t NowUs() {
@@ -76,6 +77,7 @@ struct TEvent {
   QSize Display;
   int64_t Pts = 0;
   TShowKind Kind = TShowKind::Play;
+  int Serial = 0;
 };
 
 struct TSeekRequest {
@@ -981,10 +983,20 @@ class TFFPlayerPrivate {
   void Show(TPicture& p, TShowKind kind) {  // under M
     FPresentedPts = p.Pts;
     if (kind == TShowKind::Play) {
-      // The UI thread has not taken the previous playback pictures yet (it is busy): they
-      // were never on screen, so only the newest is kept.
-      for (auto it = FEvents.begin(); it != FEvents.end();)
-        it = (!it->IsState && it->Kind == TShowKind::Play) ? FEvents.erase(it) : it + 1;
+      // When the UI thread falls behind (it is busy), the oldest playback pictures it has
+      // not taken are skipped, like late frames; a few are kept so that a short stall
+      // neither loses them nor lets memory grow.
+      int waiting = 0;
+      for (const TEvent& e : FEvents) waiting += (!e.IsState && e.Kind == TShowKind::Play) ? 1 : 0;
+      for (auto it = FEvents.begin(); it != FEvents.end() && waiting >= kMaxWaitingPictures;) {
+        if (!it->IsState && it->Kind == TShowKind::Play) {
+          it = FEvents.erase(it);
+          --waiting;
+          ++FDropped;
+        } else {
+          ++it;
+        }
+      }
     }
     TEvent e;
     e.Generation = FGeneration;
@@ -992,6 +1004,7 @@ class TFFPlayerPrivate {
     e.Display = p.Display;
     e.Pts = p.Pts;
     e.Kind = kind;
+    e.Serial = p.Serial;
     FEvents.push_back(std::move(e));
     CvUi.notify_all();
     QMetaObject::invokeMethod(Q, [this] { DeliverEvents(); }, Qt::QueuedConnection);
@@ -1103,6 +1116,29 @@ class TFFPlayerPrivate {
       FClockTime = NowUs();
       FPlayPaused = !playing;
       FAudioClockPts = INT64_MIN;
+      if (!playing) {
+        // Playback pictures posted but not yet on screen go back to the queue: the screen
+        // stops at what the user sees now, and the next step shows the frame after it.
+        std::vector<TPicture> back;
+        for (auto it = FEvents.begin(); it != FEvents.end();) {
+          if (!it->IsState && it->Kind == TShowKind::Play && it->Generation == FGeneration) {
+            if (it->Serial == FSerial) {
+              TPicture pic;
+              pic.Image = std::move(it->Image);
+              pic.Pts = it->Pts;
+              pic.Display = it->Display;
+              pic.Serial = it->Serial;
+              back.push_back(std::move(pic));
+            }
+            it = FEvents.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        for (auto it = back.rbegin(); it != back.rend(); ++it) FPictures.push_front(std::move(*it));
+        if (!back.empty()) FPresentedPts = FShownPts;
+        FClockPts = FPresentedPts;
+      }
       // Sound held back while paused or stepping must not drag the picture back.
       if (playing) FAudioMinPts = FPresentedPts;
       FClockFresh = playing;

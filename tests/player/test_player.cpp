@@ -229,6 +229,28 @@ TEST_F(PlayerTest, PlayStatesAndPlaybackToTheEnd) {
   EXPECT_EQ(p.CurrentPTS(), 0);
 }
 
+// A by-frame capture pauses a playing video and steps: the step must show the frame after
+// the one on screen, even when the player had already posted later ones.
+TEST_F(PlayerTest, PauseThenStepGoesOnFromThePictureOnScreen) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(Video("h264_120.mp4")));
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() >= size_t(10 + 30 * round); }));
+    QThread::msleep(40);  // the player goes on posting pictures meanwhile
+    p.Pause();
+    const int onScreen = ReadFrameIndex(p.CurrentFrame());
+    const size_t reports = rec.Positions.size();
+    p.StepToNextFrame();
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > reports; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.Positions.size(), reports + 1);
+    EXPECT_EQ(rec.PositionIndices.back(), onScreen + 1);
+    p.TogglePause();
+  }
+}
+
 TEST_F(PlayerTest, StepPastTheEndReportsTheEnd) {
   TFFPlayer p;
   TRecorder rec;
