@@ -41,6 +41,7 @@ constexpr size_t kMaxVideoPackets = 48;
 constexpr size_t kMaxAudioPackets = 400;
 constexpr size_t kMaxPictures = 3;
 constexpr int kMaxWaitingPictures = 8;  // shown pictures the UI thread has not taken yet
+constexpr int64_t kMaxLateness = 80000;  // a picture later than this is skipped when the next is due
 constexpr int64_t kPositionGap = 10000;  // OnPosition during playback: more than 10 ms apart
 
 int64_t NowUs() {
@@ -1087,8 +1088,10 @@ class TFFPlayerPrivate {
         CvPresenter.wait_for(lk, std::chrono::microseconds(std::min<int64_t>(delay, 20000)));
         continue;
       }
-      // Late by a whole frame (the next one is due as well): skip this one.
-      if (FPictures.size() > 1 && !FPictures[1].Eof && !FPictures[1].SeekTarget && FPictures[1].Pts <= clock) {
+      // Behind: the next picture is due as well and this one is late by more than a
+      // moment's scheduling delay (a busy machine): skip it to catch up.
+      if (FPictures.size() > 1 && !FPictures[1].Eof && !FPictures[1].SeekTarget && FPictures[1].Pts <= clock &&
+          clock - front.Pts > kMaxLateness) {
         FPictures.pop_front();
         ++FDropped;
         CvVideo.notify_all();
