@@ -40,7 +40,10 @@ constexpr int64_t kUs = 1000000;
 constexpr size_t kMaxVideoPackets = 48;
 constexpr size_t kMaxAudioPackets = 400;
 constexpr size_t kMaxPictures = 3;
-constexpr int kMaxWaitingPictures = 8;  // shown pictures the UI thread has not taken yet
+// Shown pictures the UI thread has not taken yet: at least this many are kept, more while
+// they fit in this many bytes.
+constexpr int kMinWaitingPictures = 4;
+constexpr qint64 kMaxWaitingBytes = 64 << 20;
 constexpr int64_t kMaxLateness = 80000;  // a picture later than this is skipped when the next is due
 constexpr int64_t kPositionGap = 10000;  // OnPosition during playback: more than 10 ms apart
 
@@ -988,9 +991,15 @@ class TFFPlayerPrivate {
       // not taken are skipped, like late frames; a few are kept so that a short stall
       // neither loses them nor lets memory grow.
       int waiting = 0;
-      for (const TEvent& e : FEvents) waiting += (!e.IsState && e.Kind == TShowKind::Play) ? 1 : 0;
-      for (auto it = FEvents.begin(); it != FEvents.end() && waiting >= kMaxWaitingPictures;) {
+      qint64 bytes = p.Image.sizeInBytes();
+      for (const TEvent& e : FEvents)
+        if (!e.IsState && e.Kind == TShowKind::Play) {
+          ++waiting;
+          bytes += e.Image.sizeInBytes();
+        }
+      for (auto it = FEvents.begin(); it != FEvents.end() && waiting >= kMinWaitingPictures && bytes > kMaxWaitingBytes;) {
         if (!it->IsState && it->Kind == TShowKind::Play) {
+          bytes -= it->Image.sizeInBytes();
           it = FEvents.erase(it);
           --waiting;
           ++FDropped;

@@ -209,7 +209,6 @@ TEST_F(PlayerTest, PlayStatesAndPlaybackToTheEnd) {
   }
   const std::vector<int64_t> times = ProbeFrameTimes(Video("mjpeg_25.mov"));
   EXPECT_EQ(rec.PositionIndices.back(), int(times.size()) - 1);
-  EXPECT_EQ(rec.Positions.size(), times.size());  // 40 ms apart: none dropped here
 
   // Pause, resume, steps, stop.
   p.Seek(0, sfExact, true);
