@@ -293,7 +293,7 @@ TEST_F(PlayerTest, SeeksWhileDraggingCoalesceAndTheNewestWins) {
 }
 
 TEST_F(PlayerTest, ColourMatrixFollowsTheTagOrThePictureSize) {
-  for (const char* f : {"red_untagged.mp4", "red_bt709.mp4"}) {
+  for (const char* f : {"red_untagged.mp4", "red_bt709.mp4", "red_untagged_1280x720.mp4"}) {
     TFFPlayer p;
     ASSERT_TRUE(p.Open(Video(f), nullptr, true)) << f;
     const QRgb c = p.CurrentFrame().pixel(80, 60);
@@ -339,6 +339,13 @@ TEST_F(PlayerTest, VideoPanelShowsThePictureInItsAspectCentredOnBlack) {
   EXPECT_EQ(shot.pixel(5, 50), qRgb(0, 0, 0));
   EXPECT_EQ(shot.pixel(395, 50), qRgb(0, 0, 0));
   EXPECT_GT(qGray(shot.pixel(r.left() + 5, 5)), 200);  // the always-white marker block
+  // The picture on screen is the one captured, step after step.
+  for (int i = 1; i <= 3; ++i) {
+    p.StepToNextFrame();
+    ASSERT_TRUE(WaitFor([&] { return !rec.PositionIndices.empty() && rec.PositionIndices.back() == i; }));
+    EXPECT_EQ(panel.Picture(), p.CurrentFrame());
+    EXPECT_EQ(ReadFrameIndex(panel.Picture()), i);
+  }
   p.Stop();
   ASSERT_TRUE(WaitFor([&] { return rec.Count(psStop) == 1; }));
   EXPECT_TRUE(panel.PictureRect().isEmpty());
