@@ -1322,6 +1322,7 @@ void TFFPlayer::Stop(bool AWaitForStop) {
   d->CvVideo.notify_all();
   d->CvPresenter.notify_all();
   d->SetAudioPaused(true);
+  if (d->FScreen) d->FScreen->ClearVideoFrame();
   d->PostState(psStop);
   if (AWaitForStop) {
     d->CloseSession();

@@ -346,8 +346,13 @@ TEST_F(PlayerTest, VideoPanelShowsThePictureInItsAspectCentredOnBlack) {
     EXPECT_EQ(panel.Picture(), p.CurrentFrame());
     EXPECT_EQ(ReadFrameIndex(panel.Picture()), i);
   }
+  // A file that fails to open ends the video shown: black.
+  EXPECT_FALSE(p.Open(Video("random_bytes.mp4"), &panel));
+  EXPECT_TRUE(panel.PictureRect().isEmpty());
+  ASSERT_TRUE(p.Open(Video("h264_641x481.mp4"), &panel, true));
+  EXPECT_FALSE(panel.PictureRect().isEmpty());
   p.Stop();
-  ASSERT_TRUE(WaitFor([&] { return rec.Count(psStop) == 1; }));
+  ASSERT_TRUE(WaitFor([&] { return rec.Count(psStop) == 2; }));
   EXPECT_TRUE(panel.PictureRect().isEmpty());
   shot = panel.grab().toImage();
   EXPECT_EQ(shot.pixel(200, 50), qRgb(0, 0, 0));
