@@ -843,7 +843,10 @@ class TFFPlayerPrivate {
   // Returns true when f was consumed (kept or dropped).
   bool SeekFrame(AVFrame* f, int serial, TSeekState& st) {
     const int64_t pts = FramePtsUs(f, FVTimeBase);
-    const bool key = f->key_frame || f->pict_type == AV_PICTURE_TYPE_I;
+    // An intra picture; the decoder also flags the leading B-frames of an open GOP, which
+    // refer to pictures before the seek point.
+    const bool key = f->pict_type == AV_PICTURE_TYPE_I ||
+                     (f->key_frame && f->pict_type != AV_PICTURE_TYPE_B && f->pict_type != AV_PICTURE_TYPE_P);
     if (!st.SawKey) {
       const bool fromStart = st.Req.Target - st.Req.Backoff <= 0;
       if (!key && ++st.FramesBeforeKey < 600) return true;  // undecodable leftovers

@@ -283,6 +283,10 @@ TEST_F(PlayerTest, SeeksWhileDraggingCoalesceAndTheNewestWins) {
   for (int i = 0; i < 200; ++i) p.Seek(int64_t(i) * 15000);
   p.Seek(times[77] + 100, sfExact, true);
   EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 77);
+  // The fast kind lands on the key frame before the target (frame 64 here).
+  p.Seek(times[77], sfKeyFrame, true);
+  EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 64);
+  p.Seek(times[77] + 100, sfExact, true);
   ASSERT_TRUE(WaitFor([&] { return !rec.PositionIndices.empty() && rec.PositionIndices.back() == 77; }));
   // While playing, too.
   p.TogglePause();
