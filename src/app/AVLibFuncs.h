@@ -1,12 +1,70 @@
 // Every FFmpeg and SDL2 entry point the program calls, by library.
 // X(library, function): library is one of avutil, swresample, swscale, avcodec,
 // avformat, avfilter, sdl, avdevice. Add a line here to call a new function as AV.fn.
-#define KC_AV_FUNCS(X)                 \
-  X(avutil, avutil_version)            \
-  X(swresample, swresample_version)    \
-  X(swscale, swscale_version)          \
-  X(avcodec, avcodec_version)          \
-  X(avformat, avformat_version)        \
-  X(avfilter, avfilter_version)        \
-  X(sdl, SDL_GetVersion)               \
-  X(avdevice, avdevice_version)
+#define KC_AV_FUNCS(X)                        \
+  X(avutil, avutil_version)                   \
+  X(swresample, swresample_version)           \
+  X(swscale, swscale_version)                 \
+  X(avcodec, avcodec_version)                 \
+  X(avformat, avformat_version)               \
+  X(avfilter, avfilter_version)               \
+  X(sdl, SDL_GetVersion)                      \
+  X(avdevice, avdevice_version)               \
+  /* the video player */                      \
+  X(avutil, av_frame_alloc)                   \
+  X(avutil, av_frame_free)                    \
+  X(avutil, av_frame_move_ref)                \
+  X(avutil, av_frame_unref)                   \
+  X(avutil, av_log_set_level)                 \
+  X(avutil, av_rescale_q)                     \
+  X(avutil, av_strdup)                        \
+  X(avutil, av_display_rotation_get)          \
+  X(avutil, av_channel_layout_default)        \
+  X(avutil, av_channel_layout_uninit)         \
+  X(swresample, swr_alloc_set_opts2)          \
+  X(swresample, swr_convert)                  \
+  X(swresample, swr_free)                     \
+  X(swresample, swr_get_out_samples)          \
+  X(swresample, swr_init)                     \
+  X(swscale, sws_freeContext)                 \
+  X(swscale, sws_getCachedContext)            \
+  X(swscale, sws_getCoefficients)             \
+  X(swscale, sws_scale)                       \
+  X(swscale, sws_setColorspaceDetails)        \
+  X(avcodec, av_packet_alloc)                 \
+  X(avcodec, av_packet_clone)                 \
+  X(avcodec, av_packet_free)                  \
+  X(avcodec, av_packet_unref)                 \
+  X(avcodec, avcodec_alloc_context3)          \
+  X(avcodec, avcodec_find_decoder)            \
+  X(avcodec, avcodec_flush_buffers)           \
+  X(avcodec, avcodec_free_context)            \
+  X(avcodec, avcodec_open2)                   \
+  X(avcodec, avcodec_parameters_to_context)   \
+  X(avcodec, avcodec_receive_frame)           \
+  X(avcodec, avcodec_send_packet)             \
+  X(avformat, av_find_best_stream)            \
+  X(avformat, av_read_frame)                  \
+  X(avformat, av_seek_frame)                  \
+  X(avformat, av_stream_get_side_data)        \
+  X(avformat, avformat_alloc_context)         \
+  X(avformat, avformat_close_input)           \
+  X(avformat, avformat_find_stream_info)      \
+  X(avformat, avformat_open_input)            \
+  X(avformat, avformat_seek_file)             \
+  X(avfilter, av_buffersink_get_frame)        \
+  X(avfilter, av_buffersink_get_time_base)    \
+  X(avfilter, av_buffersrc_add_frame_flags)   \
+  X(avfilter, avfilter_get_by_name)           \
+  X(avfilter, avfilter_graph_alloc)           \
+  X(avfilter, avfilter_graph_config)          \
+  X(avfilter, avfilter_graph_create_filter)   \
+  X(avfilter, avfilter_graph_free)            \
+  X(avfilter, avfilter_graph_parse_ptr)       \
+  X(avfilter, avfilter_inout_alloc)           \
+  X(avfilter, avfilter_inout_free)            \
+  X(sdl, SDL_CloseAudioDevice)                \
+  X(sdl, SDL_GetCurrentAudioDriver)           \
+  X(sdl, SDL_InitSubSystem)                   \
+  X(sdl, SDL_OpenAudioDevice)                 \
+  X(sdl, SDL_PauseAudioDevice)

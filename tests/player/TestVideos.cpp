@@ -1,0 +1,214 @@
+#include "TestVideos.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#ifndef KC_BINARY_DIR
+#define KC_BINARY_DIR "."
+#endif
+
+namespace {
+
+// Bumped whenever the set of videos changes, so that stale folders are remade.
+const char kVersion[] = "player-videos-5";
+
+// The index pattern as a geq expression for a picture of any size.
+QString Pattern() {
+  return QStringLiteral(
+      "geq=lum='st(0,floor(X*4/W)+4*floor(Y*4/H));"
+      "if(eq(ld(0),0),255,if(eq(ld(0),3),0,255*mod(floor(N/pow(2,ld(0)-1-gt(ld(0),3))),2)))':cb=128:cr=128");
+}
+
+QString Color(int w, int h, const QString& rate, double seconds) {
+  return QStringLiteral("color=c=black:s=%1x%2:r=%3:d=%4").arg(w).arg(h).arg(rate).arg(seconds);
+}
+
+const QStringList kX264 = {"-c:v", "libx264", "-preset", "veryfast", "-bf", "3", "-g", "50", "-crf", "28"};
+const QStringList kSine = {"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=44100"};
+
+struct TRecipe {
+  QString Name;
+  QString Input;
+  QString Filter;
+  QStringList Extra;   // more inputs (before the codec options)
+  QStringList Codec;
+};
+
+std::vector<TRecipe> Recipes() {
+  const QString p = Pattern();
+  std::vector<TRecipe> r;
+  r.push_back({"h264_25_bframes_aac.mp4", Color(160, 120, "25", 4), p + ",format=yuv420p", kSine,
+               kX264 + QStringList{"-x264-params", "open_gop=1", "-c:a", "aac", "-b:a", "64k", "-shortest"}});
+  r.push_back({"vp9_29.97.webm", Color(160, 120, "30000/1001", 3), p + ",format=yuv420p", {},
+               {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-g", "30", "-b:v", "300k"}});
+  r.push_back({"mpeg4_60.avi", Color(160, 120, "60", 3), p + ",format=yuv420p", {},
+               {"-c:v", "mpeg4", "-bf", "2", "-g", "30", "-q:v", "4"}});
+  r.push_back({"mjpeg_25.mov", Color(160, 120, "25", 2), p + ",format=yuvj420p", {},
+               {"-c:v", "mjpeg", "-q:v", "5"}});
+  r.push_back({"mpeg2_29.97.ts", Color(160, 120, "30000/1001", 3), p + ",format=yuv420p", {},
+               {"-c:v", "mpeg2video", "-bf", "2", "-g", "15", "-q:v", "4"}});
+  r.push_back({"h264_120.mp4", Color(160, 120, "120", 2), p + ",format=yuv420p", {}, kX264});
+  // Variable frame rate: gaps of 55, 55 and 10 ms in turn.
+  r.push_back({"h264_vfr.mp4", Color(160, 120, "25", 3),
+               p + ",setpts='(N*40+15*mod(N\\,3))/1000/TB',format=yuv420p", {},
+               kX264 + QStringList{"-fps_mode", "passthrough", "-video_track_timescale", "1000"}});
+  r.push_back({"h264_641x481.mp4", Color(640, 480, "25", 2), "scale=641:481," + p + ",format=yuv444p", {}, kX264});
+  // Stored lying on its side; the display rotation (added below) stands it upright.
+  r.push_back({"rotated_raw.mp4", Color(120, 160, "25", 2), p + ",transpose=clock,format=yuv420p", {}, kX264});
+  // Damaged in the middle (bytes overwritten below).
+  r.push_back({"mpeg2_damaged.ts", Color(160, 120, "25", 3), p + ",format=yuv420p", {},
+               {"-c:v", "mpeg2video", "-bf", "2", "-g", "12", "-q:v", "4"}});
+  r.push_back({"audio_only.m4a", "sine=frequency=440:sample_rate=44100:d=1", "", {}, {"-c:a", "aac"}});
+  // Colour conversion: pure red, untagged (BT.601 by its size) and tagged BT.709 at the same size.
+  r.push_back({"red_untagged.mp4", "color=c=red:s=160x120:r=25:d=0.2", "format=yuv420p", {},
+               {"-c:v", "libx264", "-crf", "10"}});
+  // Untagged at 1280 x 720: converted with BT.709, as players take such a stream to be.
+  r.push_back({"red_untagged_1280x720.mp4", "color=c=red:s=1280x720:r=25:d=0.2",
+               "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", {}, {"-c:v", "libx264", "-crf", "10"}});
+  r.push_back({"red_bt709.mp4", "color=c=red:s=160x120:r=25:d=0.2",
+               "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", {},
+               {"-c:v", "libx264", "-crf", "10", "-colorspace", "bt709", "-color_primaries", "bt709",
+                "-color_trc", "bt709"}});
+  return r;
+}
+
+bool Ffmpeg(const QStringList& args, QString* error) {
+  QByteArray err;
+  const int rc = RunTool(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-y"} + args, nullptr, &err);
+  if (rc != 0 && error) *error = QStringLiteral("ffmpeg %1 failed: %2").arg(args.join(' '), QString::fromLocal8Bit(err));
+  return rc == 0;
+}
+
+}  // namespace
+
+int RunTool(const QString& program, const QStringList& args, QByteArray* out, QByteArray* err) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForStarted(30000)) return -1;
+  p.closeWriteChannel();
+  p.waitForFinished(-1);
+  if (out) *out = p.readAllStandardOutput();
+  if (err) *err = p.readAllStandardError();
+  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+QString TestVideoFolder() {
+  const QString dir = QStringLiteral(KC_BINARY_DIR "/testvideos/");
+  QDir().mkpath(dir);
+  return dir;
+}
+
+QStringList PlayableTestVideos() {
+  return {"h264_25_bframes_aac.mp4", "vp9_29.97.webm", "mpeg4_60.avi", "mjpeg_25.mov", "mpeg2_29.97.ts",
+          "h264_120.mp4", "h264_vfr.mp4", "h264_641x481.mp4", "rotated.mp4"};
+}
+
+QStringList BrokenTestVideos() {
+  return {"missing.mp4", "empty.mp4", "random_bytes.mp4", "truncated.mp4", "audio_only.m4a"};
+}
+
+bool MakeTestVideos(const QString& folder, QString* error) {
+  const QString stamp = folder + "version.txt";
+  QFile sf(stamp);
+  if (sf.open(QIODevice::ReadOnly) && sf.readAll().trimmed() == kVersion) return true;
+  sf.close();
+  for (const TRecipe& r : Recipes()) {
+    QStringList args{"-f", "lavfi", "-i", r.Input};
+    args += r.Extra;
+    if (!r.Filter.isEmpty()) args += QStringList{"-vf", r.Filter};
+    args += r.Codec;
+    args += folder + r.Name;
+    if (!Ffmpeg(args, error)) return false;
+  }
+  // The display rotation is written when the stream is copied into a new file.
+  if (!Ffmpeg({"-i", folder + "rotated_raw.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", folder + "rotated.mp4"}, error))
+    return false;
+  // Broken files.
+  QFile src(folder + "h264_25_bframes_aac.mp4");
+  if (!src.open(QIODevice::ReadOnly)) return false;
+  const QByteArray whole = src.readAll();
+  QFile t(folder + "truncated.mp4");
+  if (!t.open(QIODevice::WriteOnly)) return false;
+  t.write(whole.left(whole.size() / 2));  // the index (at the end) is missing
+  t.close();
+  QFile e(folder + "empty.mp4");
+  if (!e.open(QIODevice::WriteOnly)) return false;
+  e.close();
+  QRandomGenerator gen(4);
+  QByteArray noise(65536, 0);
+  for (char& c : noise) c = char(gen.bounded(256));
+  QFile n(folder + "random_bytes.mp4");
+  if (!n.open(QIODevice::WriteOnly)) return false;
+  n.write(noise);
+  n.close();
+  QFile dm(folder + "mpeg2_damaged.ts");
+  if (!dm.open(QIODevice::ReadWrite)) return false;
+  QByteArray ts = dm.readAll();
+  for (int i = ts.size() * 2 / 5; i < ts.size() * 2 / 5 + 3000 && i < ts.size(); ++i)
+    if (i % 188 != 0) ts[i] = char(gen.bounded(256));  // keep the sync bytes: damaged payloads
+  dm.seek(0);
+  dm.write(ts);
+  dm.close();
+  QFile::remove(folder + "missing.mp4");
+  if (!sf.open(QIODevice::WriteOnly)) return false;
+  sf.write(kVersion);
+  return true;
+}
+
+int ReadFrameIndex(const QImage& image) {
+  if (image.isNull() || image.width() < 8 || image.height() < 8) return -1;
+  auto bit = [&](int block) {
+    const int bx = block % 4, by = block / 4;
+    const int x = image.width() * (2 * bx + 1) / 8, y = image.height() * (2 * by + 1) / 8;
+    return qGray(image.pixel(x, y)) > 128;
+  };
+  if (!bit(0) || bit(3)) return -1;
+  int index = 0, k = 0;
+  for (int b = 1; b < 16; ++b) {
+    if (b == 3) continue;
+    if (bit(b)) index |= 1 << k;
+    ++k;
+  }
+  return index;
+}
+
+std::vector<int64_t> ProbeFrameTimes(const QString& file) {
+  QByteArray out;
+  RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                      "frame=best_effort_timestamp_time", "-of", "csv=p=0", file},
+          &out);
+  // A frame without a time follows the previous one at the previous spacing.
+  std::vector<double> t;
+  for (const QByteArray& line : out.split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
+    bool ok = false;
+    const double v = line.trimmed().split(',').value(0).toDouble(&ok);
+    if (ok)
+      t.push_back(v);
+    else if (t.size() >= 2)
+      t.push_back(t.back() + (t.back() - t[t.size() - 2]));
+  }
+  if (t.empty()) return {};
+  std::vector<int64_t> us;
+  for (double v : t) us.push_back(llround((v - t.front()) * 1e6));
+  return us;
+}
+
+bool MakeBenchVideo(const QString& file, int seconds, QString* error) {
+  if (QFileInfo(file).size() > 0) return true;
+  // A busy, noisy picture (so that decoding costs what real footage costs) with the index
+  // pattern in the top-left corner.
+  const QString graph =
+      QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1,noise=alls=12:allf=t[bg];"
+                     "color=c=black:s=320x240:r=30:d=%1,%2,format=yuv420p[ix];[bg][ix]overlay=0:0,format=yuv420p")
+          .arg(seconds).arg(Pattern());
+  const QString tmp = file + ".part.mp4";
+  if (!Ffmpeg({"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-preset", "veryfast", "-g", "250",
+               "-keyint_min", "250", "-sc_threshold", "0", "-bf", "3", "-b:v", "8M", tmp},
+              error))
+    return false;
+  return QFile::rename(tmp, file);
+}

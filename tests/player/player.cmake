@@ -1,0 +1,18 @@
+# The player's tests. The videos they play are made once by the fixture test
+# player_videos (ffmpeg command line) into <build>/testvideos/.
+add_executable(kc_make_test_videos ${CMAKE_CURRENT_LIST_DIR}/make_test_videos.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.h)
+target_link_libraries(kc_make_test_videos PRIVATE Qt6::Core Qt6::Gui)
+target_compile_definitions(kc_make_test_videos PRIVATE KC_BINARY_DIR="${PROJECT_BINARY_DIR}")
+add_test(NAME player_videos COMMAND kc_make_test_videos)
+set_tests_properties(player_videos PROPERTIES FIXTURES_SETUP player_videos TIMEOUT 900)
+
+kc_add_test(player_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
+  VLIBS)
+set_tests_properties(player_tests PROPERTIES FIXTURES_REQUIRED player_videos)
+
+kc_add_test(player_audio_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player_audio.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
+  VLIBS)
+set_tests_properties(player_audio_tests PROPERTIES FIXTURES_REQUIRED player_videos)

@@ -1,0 +1,365 @@
+// The video player: stepping and seeking land on the exact frame on every kind of file,
+// the notifications follow the rules, bad input is refused, playback ends cleanly.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPainter>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "TestVideos.h"
+#include "app/AVLib.h"
+#include "app/kcp_common.h"
+#include "player/FFPlayer.h"
+#include "player/VideoPanel.h"
+#include "support/testenv.h"
+
+namespace {
+
+// Processes events until cond holds; false after a generous limit (a hang, not a timing).
+bool WaitFor(const std::function<bool()>& cond, int limitMs = 60000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > limitMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  return true;
+}
+
+// Everything a player told us.
+struct TRecorder {
+  std::vector<int64_t> Positions;
+  std::vector<TPlayState> States;
+  std::vector<int> PositionIndices;  // frame index on CurrentFrame at each OnPosition
+  int FileOpens = 0;
+  int64_t Duration = 0;
+  int Width = 0, Height = 0;
+  void Bind(TFFPlayer& p) {
+    QObject::connect(&p, &TFFPlayer::OnFileOpen, [this](QObject*, qint64 d, int w, int h, int*, int*) {
+      ++FileOpens;
+      Duration = d;
+      Width = w;
+      Height = h;
+    });
+    QObject::connect(&p, &TFFPlayer::OnPosition, [this, &p](QObject*, qint64 pts) {
+      Positions.push_back(pts);
+      PositionIndices.push_back(ReadFrameIndex(p.CurrentFrame()));
+    });
+    QObject::connect(&p, &TFFPlayer::OnState, [this](QObject*, TPlayState s) { States.push_back(s); });
+  }
+  int Count(TPlayState s) const { return int(std::count(States.begin(), States.end(), s)); }
+};
+
+class PlayerTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (AVLibLoaded()) return;
+    const QString dir = NewTestDir(QStringLiteral("vlib")) + "/";
+    ExtractDllLibTo(dir);
+    QString err;
+    ASSERT_TRUE(LoadAVLib(dir, &err)) << err.toStdString();
+  }
+  static QString Video(const QString& name) { return TestVideoFolder() + name; }
+};
+
+// The frame whose display interval holds t.
+int ExpectedFrame(const std::vector<int64_t>& times, int64_t t) {
+  int k = 0;
+  for (size_t i = 0; i < times.size(); ++i)
+    if (times[i] <= t) k = int(i);
+  return k;
+}
+
+class PlayerFileTest : public PlayerTest, public ::testing::WithParamInterface<const char*> {};
+
+// Steps from the start and exact seeks, on every kind of file.
+TEST_P(PlayerFileTest, StepsAndSeeksLandOnTheExactFrame) {
+  const QString file = Video(GetParam());
+  const std::vector<int64_t> times = ProbeFrameTimes(file);
+  ASSERT_GT(times.size(), 20u) << file.toStdString();
+  // AVI keeps no presentation times for packed B-frames: the times there are guesses that
+  // may differ by a frame at the very end. The frame itself must be exact everywhere.
+  const double tolerance = file.endsWith(".avi") ? 17000.0 : 1000.0;
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(file, nullptr, true));
+  EXPECT_EQ(rec.FileOpens, 1);  // raised before Open returned
+  EXPECT_GT(rec.Duration, times.back());
+  EXPECT_EQ(QSize(rec.Width, rec.Height), QSize(p.FrameWidth(), p.FrameHeight()));
+  EXPECT_EQ(p.CurrentFrame().size(), QSize(rec.Width, rec.Height));
+  EXPECT_EQ(p.CurrentFrame().format(), QImage::Format_RGB888);
+  EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 0);
+  ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() == 1; }));
+  EXPECT_EQ(rec.Positions[0], 0);
+
+  // k steps show frames 1..k, one notification each (also above 100 frames a second).
+  const int k = std::min<int>(24, int(times.size()) - 1);
+  for (int i = 1; i <= k; ++i) {
+    p.StepToNextFrame();
+    ASSERT_TRUE(WaitFor([&] { return int(rec.Positions.size()) == i + 1; })) << "step " << i;
+    EXPECT_EQ(rec.PositionIndices.back(), i) << "step " << i;
+    EXPECT_NEAR(double(rec.Positions.back()), double(times[i]), 1000.0) << "step " << i;
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(int(rec.Positions.size()), k + 1);
+  EXPECT_EQ(rec.Count(psStep), 1);  // the first step only
+
+  // Exact seeks: the start of a frame, its middle, just before the next one, backwards,
+  // far ahead, before the first frame and beyond the end.
+  const int n = int(times.size());
+  const std::vector<int64_t> targets = {
+      times[n / 2],        (times[7] + times[8]) / 2, times[13] - 1,    times[3],
+      times[n - 2] + 1,    times[n * 3 / 4],          0,                times[n / 3] + 1,
+      times[n - 1] + 5000000, times[1]};
+  for (int64_t t : targets) {
+    const int want = ExpectedFrame(times, t);
+    p.Seek(t, sfExact, true);
+    EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), want) << "seek to " << t;
+    EXPECT_NEAR(double(p.CurrentPTS()), double(times[want]), tolerance) << "seek to " << t;
+  }
+  // A step after a seek goes on from the frame sought.
+  p.Seek(times[10], sfExact, true);
+  const size_t before = rec.Positions.size();
+  p.StepToNextFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() == before + 1; }));
+  EXPECT_EQ(rec.PositionIndices.back(), 11);
+  // The building block of a step backward: the last frame before a time.
+  p.Seek(times[10], sfBackward, true);
+  EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, PlayerFileTest,
+                         ::testing::Values("h264_25_bframes_aac.mp4", "vp9_29.97.webm", "mpeg4_60.avi", "mjpeg_25.mov",
+                                           "mpeg2_29.97.ts", "h264_120.mp4", "h264_vfr.mp4", "h264_641x481.mp4",
+                                           "rotated.mp4"),
+                         [](const auto& info) {
+                           std::string s = info.param;
+                           for (char& c : s)
+                             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return s;
+                         });
+
+TEST_F(PlayerTest, SizesFollowTheStreamAndItsRotation) {
+  struct {
+    const char* File;
+    QSize Size;
+  } cases[] = {{"h264_641x481.mp4", {641, 481}}, {"rotated.mp4", {120, 160}}, {"mpeg4_60.avi", {160, 120}}};
+  for (const auto& c : cases) {
+    TFFPlayer p;
+    TRecorder rec;
+    rec.Bind(p);
+    ASSERT_TRUE(p.Open(Video(c.File), nullptr, true)) << c.File;
+    EXPECT_EQ(QSize(rec.Width, rec.Height), c.Size) << c.File;
+    // Upright: the markers of the pattern are where they belong.
+    EXPECT_EQ(p.CurrentFrame().size(), c.Size) << c.File;
+    EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 0) << c.File;
+  }
+}
+
+TEST_F(PlayerTest, BrokenFilesAreRefusedAndEndThePreviousVideo) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  for (const QString& bad : BrokenTestVideos()) {
+    ASSERT_TRUE(p.Open(Video("mjpeg_25.mov")));
+    ASSERT_TRUE(WaitFor([&] { return !rec.Positions.empty(); }));
+    rec.States.clear();
+    const int opens = rec.FileOpens;
+    EXPECT_FALSE(p.Open(Video(bad))) << bad.toStdString();
+    EXPECT_EQ(rec.FileOpens, opens) << bad.toStdString();
+    EXPECT_FALSE(p.IsOpen());
+    EXPECT_TRUE(p.CurrentFrame().isNull());
+    EXPECT_EQ(p.CurrentFrame().size(), QSize(0, 0));
+    ASSERT_TRUE(WaitFor([&] { return rec.Count(psStop) == 1; })) << bad.toStdString();
+    // Nothing open: every operation is harmless.
+    p.StepToNextFrame();
+    p.TogglePause();
+    p.Seek(1000000);
+    p.Stop();
+  }
+  // A bad filter description refuses the file too; a good one shapes the picture.
+  p.SetVideoFilters(QStringLiteral("no_such_filter=3"));
+  EXPECT_FALSE(p.Open(Video("mjpeg_25.mov")));
+  p.SetVideoFilters(QStringLiteral("scale=80:60"));
+  ASSERT_TRUE(p.Open(Video("mjpeg_25.mov"), nullptr, true));
+  EXPECT_EQ(QSize(rec.Width, rec.Height), QSize(80, 60));
+  EXPECT_EQ(p.CurrentFrame().size(), QSize(80, 60));
+  EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 0);
+  p.SetVideoFilters(QString());
+}
+
+TEST_F(PlayerTest, PlayStatesAndPlaybackToTheEnd) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(Video("mjpeg_25.mov")));
+  ASSERT_TRUE(WaitFor([&] { return rec.Count(psEnd) == 1; }));
+  ASSERT_FALSE(rec.States.empty());
+  EXPECT_EQ(rec.States.front(), psPlay);
+  // Every frame of the playback reported in order, more than 10 ms apart; the last one last.
+  ASSERT_GT(rec.Positions.size(), 10u);
+  for (size_t i = 1; i < rec.Positions.size(); ++i) {
+    EXPECT_GT(rec.Positions[i] - rec.Positions[i - 1], 10000);
+    EXPECT_GT(rec.PositionIndices[i], rec.PositionIndices[i - 1]);
+  }
+  const std::vector<int64_t> times = ProbeFrameTimes(Video("mjpeg_25.mov"));
+  EXPECT_EQ(rec.PositionIndices.back(), int(times.size()) - 1);
+
+  // Pause, resume, steps, stop.
+  p.Seek(0, sfExact, true);
+  rec.States.clear();
+  p.Pause();
+  p.Pause();  // nothing: paused already
+  p.TogglePause();
+  p.StepToNextFrame();
+  p.StepToNextFrame();
+  p.TogglePause();
+  p.TogglePause();
+  p.StepToNextFrame();
+  p.Stop();
+  ASSERT_TRUE(WaitFor([&] { return rec.Count(psStop) == 1; }));
+  EXPECT_EQ(rec.States, (std::vector<TPlayState>{psPause, psResume, psStep, psResume, psPause, psStep, psStop}));
+  EXPECT_TRUE(p.CurrentFrame().isNull());
+  EXPECT_EQ(p.CurrentPTS(), 0);
+}
+
+// A by-frame capture pauses a playing video and steps: the step must show the frame after
+// the one on screen, even when the player had already posted later ones.
+TEST_F(PlayerTest, PauseThenStepGoesOnFromThePictureOnScreen) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(Video("h264_120.mp4")));
+  for (int round = 0; round < 3; ++round) {
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() >= size_t(10 + 30 * round); }));
+    QThread::msleep(40);  // the player goes on posting pictures meanwhile
+    p.Pause();
+    const int onScreen = ReadFrameIndex(p.CurrentFrame());
+    const size_t reports = rec.Positions.size();
+    p.StepToNextFrame();
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > reports; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.Positions.size(), reports + 1);
+    EXPECT_EQ(rec.PositionIndices.back(), onScreen + 1);
+    p.TogglePause();
+  }
+}
+
+TEST_F(PlayerTest, StepPastTheEndReportsTheEnd) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  const std::vector<int64_t> times = ProbeFrameTimes(Video("h264_120.mp4"));
+  ASSERT_TRUE(p.Open(Video("h264_120.mp4"), nullptr, true));
+  p.Seek(times[times.size() - 2], sfExact, true);
+  p.StepToNextFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() == int(times.size()) - 1; }));
+  p.StepToNextFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.Count(psEnd) == 1; }));
+}
+
+TEST_F(PlayerTest, DamagedPacketsAreSkippedAndPlaybackGoesOn) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(Video("mpeg2_damaged.ts")));
+  ASSERT_TRUE(WaitFor([&] { return rec.Count(psEnd) == 1; }));
+  const std::vector<int64_t> times = ProbeFrameTimes(Video("mpeg2_damaged.ts"));
+  EXPECT_GT(rec.Positions.back(), times.back() - 200000);
+}
+
+TEST_F(PlayerTest, SeeksWhileDraggingCoalesceAndTheNewestWins) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  const QString file = Video("h264_25_bframes_aac.mp4");
+  const std::vector<int64_t> times = ProbeFrameTimes(file);
+  ASSERT_TRUE(p.Open(file, nullptr, true));
+  for (int i = 0; i < 200; ++i) p.Seek(int64_t(i) * 15000);
+  p.Seek(times[77] + 100, sfExact, true);
+  EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 77);
+  // The fast kind lands on the key frame before the target (frame 64 here).
+  p.Seek(times[77], sfKeyFrame, true);
+  EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 64);
+  p.Seek(times[77] + 100, sfExact, true);
+  ASSERT_TRUE(WaitFor([&] { return !rec.PositionIndices.empty() && rec.PositionIndices.back() == 77; }));
+  // While playing, too.
+  p.TogglePause();
+  for (int i = 0; i < 50; ++i) p.Seek(int64_t(i) * 40000);
+  p.Pause();
+  p.Seek(times[31], sfExact, true);
+  EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 31);
+}
+
+TEST_F(PlayerTest, ColourMatrixFollowsTheTagOrThePictureSize) {
+  for (const char* f : {"red_untagged.mp4", "red_bt709.mp4", "red_untagged_1280x720.mp4"}) {
+    TFFPlayer p;
+    ASSERT_TRUE(p.Open(Video(f), nullptr, true)) << f;
+    const QRgb c = p.CurrentFrame().pixel(80, 60);
+    EXPECT_GE(qRed(c), 235) << f;
+    EXPECT_LE(qGreen(c), 20) << f;
+    EXPECT_LE(qBlue(c), 20) << f;
+  }
+}
+
+TEST_F(PlayerTest, StopNewOpenAndDestructionDuringPlayback) {
+  for (int round = 0; round < 3; ++round) {
+    auto p = std::make_unique<TFFPlayer>();
+    TRecorder rec;
+    rec.Bind(*p);
+    ASSERT_TRUE(p->Open(Video("h264_25_bframes_aac.mp4")));
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() >= 3; }));
+    if (round == 0) {
+      ASSERT_TRUE(p->Open(Video("vp9_29.97.webm")));  // replaces the playing one
+      EXPECT_EQ(rec.FileOpens, 2);
+      ASSERT_TRUE(WaitFor([&] { return rec.Count(psStop) == 1 && rec.Count(psPlay) == 2; }));
+    } else if (round == 1) {
+      p->Stop(true);
+      EXPECT_FALSE(p->IsOpen());
+    }
+    p.reset();  // joins whatever still runs
+    QCoreApplication::processEvents();
+  }
+}
+
+TEST_F(PlayerTest, VideoPanelShowsThePictureInItsAspectCentredOnBlack) {
+  TVideoPanel panel;
+  panel.resize(400, 100);
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(Video("h264_641x481.mp4"), &panel, true));
+  EXPECT_EQ(panel.Picture().size(), QSize(641, 481));
+  const QRect r = panel.PictureRect();
+  EXPECT_EQ(r.height(), 100);
+  EXPECT_NEAR(r.width(), 133, 1);
+  EXPECT_NEAR(r.left(), (400 - r.width()) / 2, 1);
+  QImage shot = panel.grab().toImage();
+  EXPECT_EQ(shot.pixel(5, 50), qRgb(0, 0, 0));
+  EXPECT_EQ(shot.pixel(395, 50), qRgb(0, 0, 0));
+  EXPECT_GT(qGray(shot.pixel(r.left() + 5, 5)), 200);  // the always-white marker block
+  // The picture on screen is the one captured, step after step.
+  for (int i = 1; i <= 3; ++i) {
+    p.StepToNextFrame();
+    ASSERT_TRUE(WaitFor([&] { return !rec.PositionIndices.empty() && rec.PositionIndices.back() == i; }));
+    EXPECT_EQ(panel.Picture(), p.CurrentFrame());
+    EXPECT_EQ(ReadFrameIndex(panel.Picture()), i);
+  }
+  // A file that fails to open ends the video shown: black.
+  EXPECT_FALSE(p.Open(Video("random_bytes.mp4"), &panel));
+  EXPECT_TRUE(panel.PictureRect().isEmpty());
+  ASSERT_TRUE(p.Open(Video("h264_641x481.mp4"), &panel, true));
+  EXPECT_FALSE(panel.PictureRect().isEmpty());
+  p.Stop();
+  ASSERT_TRUE(WaitFor([&] { return rec.Count(psStop) == 2; }));
+  EXPECT_TRUE(panel.PictureRect().isEmpty());
+  shot = panel.grab().toImage();
+  EXPECT_EQ(shot.pixel(200, 50), qRgb(0, 0, 0));
+}
+
+}  // namespace
