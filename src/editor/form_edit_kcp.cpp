@@ -18,10 +18,7 @@
 #include "app/kcp_common.h"
 #include "editor/EditorGeometry.h"
 
-#if __has_include("editor/form_edit_kcp_wm.h")
 #include "editor/form_edit_kcp_wm.h"
-#define KC_EDITOR_HAS_WATERMARKS 1
-#endif
 
 TFormEditKCP* FormEditKCP = nullptr;
 
@@ -262,9 +259,7 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   // Enter and Esc are seen before the focused control.
   qApp->installEventFilter(this);
 
-#ifdef KC_EDITOR_HAS_WATERMARKS
   SetupWatermarkTools(this);
-#endif
   layoutPanels();
 }
 

@@ -2,12 +2,7 @@
 #include "app/kcp_common.h"
 #include "editor/form_edit_kcp.h"
 
-#if __has_include("strip/thumbnails.h")
 #include "strip/thumbnails.h"
-#define KC_EDITOR_HAS_STRIP 1
-#endif
-
-#ifdef KC_EDITOR_HAS_STRIP
 
 int TFormEditKCP::FrameCount() const { return ThumbBox ? ThumbBox->ItemsCount() : 0; }
 
@@ -47,13 +42,3 @@ void EditSelectedFrames(TThumbnails* Thumbs, QWidget* owner) {
   }
   Thumbs->EditSelectedFrame();
 }
-
-#else
-// Without a strip the editor shows the one frame it was given.
-int TFormEditKCP::FrameCount() const { return 0; }
-QImage TFormEditKCP::FrameImage(int) const { return {}; }
-void TFormEditKCP::SetFrameImage(int, const QImage&) {}
-void OpenFrameEditor(TThumbnails*, int, QWidget*) {}
-void ConnectFrameEditor(TThumbnails*) {}
-void EditSelectedFrames(TThumbnails*, QWidget* owner) { InfoBox(owner, QStringLiteral("No Captured Frames Selected")); }
-#endif

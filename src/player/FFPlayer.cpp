@@ -40,6 +40,11 @@ constexpr int64_t kUs = 1000000;
 constexpr size_t kMaxVideoPackets = 48;
 constexpr size_t kMaxAudioPackets = 400;
 constexpr size_t kMaxPictures = 3;
+// Shown pictures the UI thread has not taken yet: at least this many are kept, more while
+// they fit in this many bytes.
+constexpr int kMinWaitingPictures = 4;
+constexpr qint64 kMaxWaitingBytes = 64 << 20;
+constexpr int64_t kMaxLateness = 80000;  // a picture later than this is skipped when the next is due
 constexpr int64_t kPositionGap = 10000;  // OnPosition during playback: more than 10 ms apart
 
 int64_t NowUs() {
@@ -76,6 +81,7 @@ struct TEvent {
   QSize Display;
   int64_t Pts = 0;
   TShowKind Kind = TShowKind::Play;
+  int Serial = 0;
 };
 
 struct TSeekRequest {
@@ -175,6 +181,7 @@ class TFFPlayerPrivate {
   int64_t FAudioMinPts = INT64_MIN;    // audio before this (a seek target) is dropped
   int64_t FDropped = 0;
   int64_t FPresentedPts = 0;    // the newest picture the presenter posted
+  bool FClockFresh = false;     // playback (re)started: the next picture sets the clock
 
   std::thread FReader, FVideo, FPresenter;
 
@@ -836,7 +843,10 @@ class TFFPlayerPrivate {
   // Returns true when f was consumed (kept or dropped).
   bool SeekFrame(AVFrame* f, int serial, TSeekState& st) {
     const int64_t pts = FramePtsUs(f, FVTimeBase);
-    const bool key = f->key_frame || f->pict_type == AV_PICTURE_TYPE_I;
+    // An intra picture; the decoder also flags the leading B-frames of an open GOP, which
+    // refer to pictures before the seek point.
+    const bool key = f->pict_type == AV_PICTURE_TYPE_I ||
+                     (f->key_frame && f->pict_type != AV_PICTURE_TYPE_B && f->pict_type != AV_PICTURE_TYPE_P);
     if (!st.SawKey) {
       const bool fromStart = st.Req.Target - st.Req.Backoff <= 0;
       if (!key && ++st.FramesBeforeKey < 600) return true;  // undecodable leftovers
@@ -979,12 +989,35 @@ class TFFPlayerPrivate {
 
   void Show(TPicture& p, TShowKind kind) {  // under M
     FPresentedPts = p.Pts;
+    if (kind == TShowKind::Play) {
+      // When the UI thread falls behind (it is busy), the oldest playback pictures it has
+      // not taken are skipped, like late frames; a few are kept so that a short stall
+      // neither loses them nor lets memory grow.
+      int waiting = 0;
+      qint64 bytes = p.Image.sizeInBytes();
+      for (const TEvent& e : FEvents)
+        if (!e.IsState && e.Kind == TShowKind::Play) {
+          ++waiting;
+          bytes += e.Image.sizeInBytes();
+        }
+      for (auto it = FEvents.begin(); it != FEvents.end() && waiting >= kMinWaitingPictures && bytes > kMaxWaitingBytes;) {
+        if (!it->IsState && it->Kind == TShowKind::Play) {
+          bytes -= it->Image.sizeInBytes();
+          it = FEvents.erase(it);
+          --waiting;
+          ++FDropped;
+        } else {
+          ++it;
+        }
+      }
+    }
     TEvent e;
     e.Generation = FGeneration;
     e.Image = std::move(p.Image);
     e.Display = p.Display;
     e.Pts = p.Pts;
     e.Kind = kind;
+    e.Serial = p.Serial;
     FEvents.push_back(std::move(e));
     CvUi.notify_all();
     QMetaObject::invokeMethod(Q, [this] { DeliverEvents(); }, Qt::QueuedConnection);
@@ -1023,6 +1056,7 @@ class TFFPlayerPrivate {
         FClockTime = NowUs();
         FAudioMinPts = p.Pts;
         FSeekDoneId = std::max(FSeekDoneId, p.RequestId);
+        FClockFresh = true;
         Show(p, TShowKind::Seek);
         CvVideo.notify_all();
         continue;
@@ -1051,14 +1085,25 @@ class TFFPlayerPrivate {
           FClockTime = now;
         }
       }
+      if (FClockFresh && !FAudioDev) {
+        // The first picture after starting or resuming sets the clock: the time it took
+        // to decode is no reason to drop what follows.
+        FClockFresh = false;
+        if (front.Pts < ClockNow()) {
+          FClockPts = front.Pts;
+          FClockTime = NowUs();
+        }
+      }
       const int64_t clock = ClockNow();
       const int64_t delay = front.Pts - clock;
       if (delay > 1000) {
         CvPresenter.wait_for(lk, std::chrono::microseconds(std::min<int64_t>(delay, 20000)));
         continue;
       }
-      // Late by a whole frame (the next one is due as well): skip this one.
-      if (FPictures.size() > 1 && !FPictures[1].Eof && !FPictures[1].SeekTarget && FPictures[1].Pts <= clock) {
+      // Behind: the next picture is due as well and this one is late by more than a
+      // moment's scheduling delay (a busy machine): skip it to catch up.
+      if (FPictures.size() > 1 && !FPictures[1].Eof && !FPictures[1].SeekTarget && FPictures[1].Pts <= clock &&
+          clock - front.Pts > kMaxLateness) {
         FPictures.pop_front();
         ++FDropped;
         CvVideo.notify_all();
@@ -1086,6 +1131,32 @@ class TFFPlayerPrivate {
       FClockTime = NowUs();
       FPlayPaused = !playing;
       FAudioClockPts = INT64_MIN;
+      if (!playing) {
+        // Playback pictures posted but not yet on screen go back to the queue: the screen
+        // stops at what the user sees now, and the next step shows the frame after it.
+        std::vector<TPicture> back;
+        for (auto it = FEvents.begin(); it != FEvents.end();) {
+          if (!it->IsState && it->Kind == TShowKind::Play && it->Generation == FGeneration) {
+            if (it->Serial == FSerial) {
+              TPicture pic;
+              pic.Image = std::move(it->Image);
+              pic.Pts = it->Pts;
+              pic.Display = it->Display;
+              pic.Serial = it->Serial;
+              back.push_back(std::move(pic));
+            }
+            it = FEvents.erase(it);
+          } else {
+            ++it;
+          }
+        }
+        for (auto it = back.rbegin(); it != back.rend(); ++it) FPictures.push_front(std::move(*it));
+        if (!back.empty()) FPresentedPts = FShownPts;
+        FClockPts = FPresentedPts;
+      }
+      // Sound held back while paused or stepping must not drag the picture back.
+      if (playing) FAudioMinPts = FPresentedPts;
+      FClockFresh = playing;
     }
     SetAudioPaused(!playing);
     CvPresenter.notify_all();
@@ -1254,6 +1325,7 @@ void TFFPlayer::Stop(bool AWaitForStop) {
   d->CvVideo.notify_all();
   d->CvPresenter.notify_all();
   d->SetAudioPaused(true);
+  if (d->FScreen) d->FScreen->ClearVideoFrame();
   d->PostState(psStop);
   if (AWaitForStop) {
     d->CloseSession();

@@ -15,6 +15,7 @@ void TVideoPanel::ShowVideoFrame(const QImage& frame, QSize displaySize) {
 
 void TVideoPanel::ClearVideoFrame() {
   FPicture = QImage();
+  FScaled = QImage();
   FDisplaySize = QSize();
   update();
 }
@@ -35,6 +36,11 @@ void TVideoPanel::paintEvent(QPaintEvent*) {
   // Black around the picture only; the picture covers the rest.
   const QRegion around = QRegion(rect()) - QRegion(r);
   for (const QRect& b : around) p.fillRect(b, Qt::black);
-  p.setRenderHint(QPainter::SmoothPixmapTransform, r.size() != FPicture.size());
-  p.drawImage(r, FPicture);
+  // Scaled once per picture and size, into a format the painter draws without converting.
+  if (FScaledKey != FPicture.cacheKey() || FScaled.size() != r.size()) {
+    FScaled = (r.size() == FPicture.size() ? FPicture : FPicture.scaled(r.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                  .convertToFormat(QImage::Format_RGB32);
+    FScaledKey = FPicture.cacheKey();
+  }
+  p.drawImage(r.topLeft(), FScaled);
 }

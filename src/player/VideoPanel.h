@@ -25,4 +25,6 @@ class TVideoPanel : public QWidget, public TVideoScreen {
  private:
   QImage FPicture;
   QSize FDisplaySize;
+  QImage FScaled;  // FPicture at the size of PictureRect
+  qint64 FScaledKey = 0;
 };

@@ -13,7 +13,7 @@
 namespace {
 
 // Bumped whenever the set of videos changes, so that stale folders are remade.
-const char kVersion[] = "player-videos-4";
+const char kVersion[] = "player-videos-5";
 
 // The index pattern as a geq expression for a picture of any size.
 QString Pattern() {
@@ -65,6 +65,9 @@ std::vector<TRecipe> Recipes() {
   // Colour conversion: pure red, untagged (BT.601 by its size) and tagged BT.709 at the same size.
   r.push_back({"red_untagged.mp4", "color=c=red:s=160x120:r=25:d=0.2", "format=yuv420p", {},
                {"-c:v", "libx264", "-crf", "10"}});
+  // Untagged at 1280 x 720: converted with BT.709, as players take such a stream to be.
+  r.push_back({"red_untagged_1280x720.mp4", "color=c=red:s=1280x720:r=25:d=0.2",
+               "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", {}, {"-c:v", "libx264", "-crf", "10"}});
   r.push_back({"red_bt709.mp4", "color=c=red:s=160x120:r=25:d=0.2",
                "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p", {},
                {"-c:v", "libx264", "-crf", "10", "-colorspace", "bt709", "-color_primaries", "bt709",
@@ -200,7 +203,7 @@ bool MakeBenchVideo(const QString& file, int seconds, QString* error) {
   // pattern in the top-left corner.
   const QString graph =
       QStringLiteral("testsrc2=s=1920x1080:r=30:d=%1,noise=alls=12:allf=t[bg];"
-                     "color=c=black:s=320x240:r=30:d=%1,%2[ix];[bg][ix]overlay=0:0,format=yuv420p")
+                     "color=c=black:s=320x240:r=30:d=%1,%2,format=yuv420p[ix];[bg][ix]overlay=0:0,format=yuv420p")
           .arg(seconds).arg(Pattern());
   const QString tmp = file + ".part.mp4";
   if (!Ffmpeg({"-f", "lavfi", "-i", graph, "-c:v", "libx264", "-preset", "veryfast", "-g", "250",

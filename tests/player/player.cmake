@@ -11,3 +11,8 @@ kc_add_test(player_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
   VLIBS)
 set_tests_properties(player_tests PROPERTIES FIXTURES_REQUIRED player_videos)
+
+kc_add_test(player_audio_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player_audio.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
+  VLIBS)
+set_tests_properties(player_audio_tests PROPERTIES FIXTURES_REQUIRED player_videos)

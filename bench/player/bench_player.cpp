@@ -1,0 +1,183 @@
+// Player benchmark: capture by stepping, exact seeks and playback on 1080p long-GOP H.264,
+// each side by side with the ffmpeg command line on the same file (see README.md).
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QProcess>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "TestVideos.h"
+#include "app/AVLib.h"
+#include "app/kcp_common.h"
+#include "player/FFPlayer.h"
+
+namespace {
+
+double CpuSeconds(int who) {
+  rusage ru{};
+  getrusage(who, &ru);
+  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+// Seconds an ffmpeg run takes (output read and thrown away).
+double TimeFfmpeg(const QStringList& args) {
+  QElapsedTimer t;
+  t.start();
+  QProcess p;
+  p.start(QStringLiteral("ffmpeg"), QStringList{"-hide_banner", "-loglevel", "error", "-nostdin"} + args);
+  p.waitForStarted();
+  qint64 bytes = 0;
+  while (p.state() != QProcess::NotRunning) {
+    p.waitForReadyRead(100);
+    bytes += p.readAllStandardOutput().size();
+  }
+  bytes += p.readAllStandardOutput().size();
+  const double s = t.nsecsElapsed() / 1e9;
+  if (p.exitCode() != 0) std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
+  return s;
+}
+
+// Runs the event loop until the player reports a position (or the state psEnd).
+void WaitPosition(TFFPlayer& player) {
+  QEventLoop loop;
+  auto c1 = QObject::connect(&player, &TFFPlayer::OnPosition, &loop, [&] { loop.quit(); });
+  auto c2 = QObject::connect(&player, &TFFPlayer::OnState, &loop, [&](QObject*, TPlayState s) {
+    if (s == psEnd) loop.quit();
+  });
+  QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+  loop.exec();
+  QObject::disconnect(c1);
+  QObject::disconnect(c2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const QString folder = QStringLiteral(KC_BINARY_DIR "/benchvideos/");
+  QDir().mkpath(folder);
+  const QString file = folder + "h264_1080p_gop250.mp4";
+  QString error;
+  std::printf("Making %s if needed...\n", qPrintable(file));
+  std::fflush(stdout);
+  if (!MakeBenchVideo(file, 40, &error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return 1;
+  }
+  const QString libs = QDir::tempPath() + "/kc_bench_player_libs/";
+  QDir().mkpath(libs);
+  ExtractDllLibTo(libs);
+  if (!LoadAVLib(libs, &error)) {
+    std::fprintf(stderr, "%s\n", qPrintable(error));
+    return 1;
+  }
+  std::printf("File: 1920x1080 H.264, 30 fps, 40 s, key frame every 250 frames, B-frames\n\n");
+
+  const QString parts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abc");
+  // ---- (a) capture: open, seek to 20 s, 50 x (step, wait, CurrentFrame, copy) --------------
+  if (parts.contains('a')) {
+    // Warm the file cache for both sides alike.
+    TimeFfmpeg({"-i", file, "-t", "1", "-f", "null", "-"});
+    QElapsedTimer all;
+    all.start();
+    TFFPlayer player;
+    if (!player.Open(file, nullptr, true)) {
+      std::fprintf(stderr, "cannot open the file\n");
+      return 1;
+    }
+    player.Seek(20000000, sfExact, true);
+    QElapsedTimer loopTimer;
+    loopTimer.start();
+    qint64 checksum = 0;
+    int firstIndex = -1, lastIndex = -1;
+    for (int i = 0; i < 50; ++i) {
+      player.StepToNextFrame();
+      WaitPosition(player);
+      QImage copy = player.CurrentFrame().copy();
+      checksum += copy.sizeInBytes();
+      if (i == 0) firstIndex = ReadFrameIndex(copy.copy(0, 0, 320, 240));
+      if (i == 49) lastIndex = ReadFrameIndex(copy.copy(0, 0, 320, 240));
+    }
+    const double loop = loopTimer.nsecsElapsed() / 1e9;
+    const double ours = all.nsecsElapsed() / 1e9;
+    player.Stop(true);
+    const QString ss = QStringLiteral("20");
+    const double ff50 = TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+    const double ff1 = TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+    const double ourFrame = loop / 50, ffFrame = (ff50 - ff1) / 49;
+    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes copied)\n", firstIndex, lastIndex,
+                static_cast<long long>(checksum));
+    std::printf("    whole run: ours %.3f s   ffmpeg %.3f s   ratio %.2f\n", ours, ff50, ours / ff50);
+    std::printf("    per frame: ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n\n", ourFrame * 1e3, ffFrame * 1e3,
+                ourFrame / ffFrame);
+  }
+
+  // ---- (b) 20 exact seeks to scattered times ---------------------------------------------
+  if (parts.contains('b')) {
+    // Scattered over the file, far from and close to key frames (every 250 frames = 8.33 s).
+    const std::vector<double> times = {4.1,  23.7, 12.03, 31.9, 7.77, 36.5, 18.2, 2.5,  27.33, 14.9,
+                                       33.3, 9.6,  21.1,  5.0,  38.4, 16.6, 29.0, 11.4, 25.55, 34.8};
+    TFFPlayer player;
+    player.Open(file, nullptr, true);
+    double ours = 0, ff = 0, worstOurs = 0, worstFf = 0;
+    int exact = 0;
+    for (double t : times) {
+      QElapsedTimer s;
+      s.start();
+      player.Seek(std::llround(t * 1e6), sfExact, true);
+      const double o = s.nsecsElapsed() / 1e9;
+      const int want = int(std::floor(t * 30 + 1e-6));  // the frame whose interval holds t
+      const int got = ReadFrameIndex(player.CurrentFrame().copy(0, 0, 320, 240));
+      if (got == want)
+        ++exact;
+      else
+        std::printf("    seek to %.3f s showed frame %d, not %d\n", t, got, want);
+      const double f = TimeFfmpeg({"-ss", QString::number(t, 'f', 3), "-i", file, "-frames:v", "1", "-f", "null", "-"});
+      ours += o;
+      ff += f;
+      worstOurs = std::max(worstOurs, o);
+      worstFf = std::max(worstFf, f);
+    }
+    player.Stop(true);
+    std::printf("(b) 20 exact seeks (%d of 20 on the exact frame)\n", exact);
+    std::printf("    total:     ours %.3f s   ffmpeg %.3f s   ratio %.2f\n", ours, ff, ours / ff);
+    std::printf("    per seek:  ours %.1f ms  ffmpeg %.1f ms  (slowest: ours %.1f ms, ffmpeg %.1f ms)\n\n",
+                ours / 20 * 1e3, ff / 20 * 1e3, worstOurs * 1e3, worstFf * 1e3);
+  }
+
+  // ---- (c) playback -------------------------------------------------------------------------
+  if (parts.contains('c')) {
+    const int seconds = qEnvironmentVariableIsSet("KC_BENCH_SECONDS") ? qEnvironmentVariableIntValue("KC_BENCH_SECONDS") : 20;
+    TFFPlayer player;
+    int shown = 0;
+    QObject::connect(&player, &TFFPlayer::OnPosition, [&] { ++shown; });
+    const double cpu0 = CpuSeconds(RUSAGE_SELF);
+    QElapsedTimer wall;
+    wall.start();
+    player.Open(file, nullptr, false);
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double w = wall.nsecsElapsed() / 1e9;
+    const double cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+    const long long dropped = player.DroppedFrames();
+    const double reached = player.CurrentPTS() / 1e6;
+    player.Stop(true);
+    const double child0 = CpuSeconds(RUSAGE_CHILDREN);
+    TimeFfmpeg({"-re", "-t", QString::number(seconds), "-i", file, "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+    const double ffCpu = CpuSeconds(RUSAGE_CHILDREN) - child0;
+    std::printf("(c) %d s of 1080p30 playback (system clock)\n", seconds);
+    std::printf("    ours: %d pictures shown up to %.2f s, %lld dropped, CPU %.2f s = %.0f%% of one core\n", shown,
+                reached, dropped, cpu, cpu / w * 100);
+    std::printf("    ffmpeg -re to RGB: CPU %.2f s = %.0f%% of one core   ratio %.2f\n", ffCpu, ffCpu / seconds * 100,
+                cpu / ffCpu);
+  }
+  return 0;
+}
