@@ -540,3 +540,33 @@ TEST_F(MainWindow, ExportMenuOpensEachDialogAndReleasesIt) {
   EXPECT_EQ(seen, (QStringList{"TFormExportFrames", "TFormSaveGIF", "TFormSaveThumb"}));
 }
 #endif
+
+#if __has_include("strip/setwallpaper.h") && __has_include("strip/save_thumb.h")
+#include "strip/setwallpaper.h"
+
+TEST_F(MainWindow, WallpaperMenuSetsTheFirstSelectedFrameInEachStyle) {
+  QImage frame(160, 120, QImage::Format_RGB888);
+  frame.fill(Qt::gray);
+  W->Thumbnails->SetFrameSizeAndThumbSize(160, 120);
+  W->Thumbnails->AppendItem(frame);
+  W->CustomItem1Click();  // nothing selected: the strip's message
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "No Captured Frames Selected");
+  ClearBoxes();
+
+  QList<QStringList> calls;
+  SetWallpaperCommandRunner([&](const QString& program, const QStringList& args, QByteArray*) {
+    calls << (QStringList{program} + args);
+    return 0;
+  });
+  W->Thumbnails->SetSelect(W->Thumbnails->Items(0), true);
+  W->CustomItem1Click();
+  const int afterTile = calls.size();
+  W->CustomItem2Click();
+  W->CustomItem3Click();
+  SetWallpaperCommandRunner(DefaultCommandRunner());
+  EXPECT_GT(afterTile, 0);
+  EXPECT_GT(calls.size(), afterTile);
+  for (const auto& box : RecordedBoxes()) ADD_FAILURE() << box.Text.toStdString();
+}
+#endif
