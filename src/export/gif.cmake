@@ -10,3 +10,8 @@ target_include_directories(kc_core PRIVATE ${KC_GIFLIB_INCLUDE})
 target_link_libraries(kc_core PUBLIC PkgConfig::KC_IMAGEQUANT ${KC_GIFLIB})
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/VLGIFForm.cpp TARGET_DIRECTORY kc_core
   PROPERTIES COMPILE_DEFINITIONS "KC_SUPPORT_EMAIL=\"${KC_SUPPORT_EMAIL}\"")
+
+# The dialog reads the frame strip and is built from line panels.
+if(EXISTS ${PROJECT_SOURCE_DIR}/src/strip/thumbnails_model.h AND EXISTS ${PROJECT_SOURCE_DIR}/src/controls/VLLinePanel.h)
+  target_sources(kc_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/save_gif.cpp ${CMAKE_CURRENT_LIST_DIR}/save_gif.h)
+endif()
