@@ -10,3 +10,5 @@ class TKcApplication : public QApplication {
 
 // Makes ErrorBox, InfoBox and WarningBox show modal message boxes.
 void InstallQtMessageBoxes();
+// SIGTERM and SIGINT end the application in an orderly way (windows closed, settings written).
+void InstallTerminationHandler();

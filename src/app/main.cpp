@@ -24,6 +24,7 @@ int main(int argc, char** argv) {
   }
   TKcApplication app(argc, argv);
   InstallQtMessageBoxes();
+  InstallTerminationHandler();
 
   // 1. the two web addresses
   OnlineHelpURL = QStringLiteral("https://kinoclip.org/help/");

@@ -1,6 +1,11 @@
 // Modal message boxes and the general error handler of the windowed application.
 #include <QApplication>
 #include <QMessageBox>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/KcApplication.h"
 #include "app/kcp_common.h"
@@ -27,4 +32,31 @@ bool TKcApplication::notify(QObject* receiver, QEvent* event) {
     ErrorBox(nullptr, QString::fromLocal8Bit(e.what()), QStringLiteral("Error"));
   }
   return false;
+}
+
+namespace {
+int gSignalPipe[2] = {-1, -1};
+void onTerminate(int) {
+  const char c = 1;
+  [[maybe_unused]] const auto n = ::write(gSignalPipe[1], &c, 1);
+}
+}  // namespace
+
+void InstallTerminationHandler() {
+  // SIGTERM (the session ending) and SIGINT close the windows as the user would, so the
+  // settings are written as at any orderly end.
+  if (gSignalPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, gSignalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [] {
+    char c;
+    [[maybe_unused]] const auto n = ::read(gSignalPipe[0], &c, 1);
+    QApplication::closeAllWindows();
+    QApplication::quit();
+  });
+  struct sigaction sa {};
+  sa.sa_handler = onTerminate;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
 }

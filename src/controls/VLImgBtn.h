@@ -1,0 +1,77 @@
+#pragma once
+// The picture button: draws one of four pictures (disabled, normal, hovered, pressed),
+// either cut from one state strip (Pic, the four images stacked vertically, each as large
+// as the button) or from four separate pictures; acts as a push or a latching button.
+#include <QPixmap>
+#include <QWidget>
+
+class TVLImgBtn : public QWidget {
+  Q_OBJECT
+ public:
+  explicit TVLImgBtn(QWidget* parent = nullptr);
+  ~TVLImgBtn() override;
+
+  // The state strip. A pixmap with a device pixel ratio of 2 (see TSkinArt) is cut in
+  // logical pixels. Setters copy the picture and do not repaint.
+  const QPixmap& Pic() const { return FPic; }
+  void SetPic(const QPixmap& p) { FPic = p; }
+  const QPixmap& PicDisable() const { return FPicDisable; }
+  void SetPicDisable(const QPixmap& p) { FPicDisable = p; }
+  const QPixmap& PicNormal() const { return FPicNormal; }
+  void SetPicNormal(const QPixmap& p) { FPicNormal = p; }
+  const QPixmap& PicMouseOver() const { return FPicMouseOver; }
+  void SetPicMouseOver(const QPixmap& p) { FPicMouseOver = p; }
+  const QPixmap& PicMouseDown() const { return FPicMouseDown; }
+  void SetPicMouseDown(const QPixmap& p) { FPicMouseDown = p; }
+
+  // Stored, never drawn.
+  QString Caption() const { return FCaption; }
+  void SetCaption(const QString& c) { FCaption = c; }
+
+  bool HoldDown() const { return FHoldDown; }
+  void SetHoldDown(bool v) { FHoldDown = v; }
+  bool Down() const { return FDown; }
+  // Acts only on latching buttons: latch and Down take the value, then a repaint.
+  void SetDown(bool v);
+  bool MouseIn() const { return FMouseIn; }
+  bool Holding() const { return FHolding; }
+
+  // Delivers a mouse-leave first (clearing the hover state and firing OnMouseLeave while
+  // still enabled), then applies the value and repaints. Hides QWidget::setEnabled.
+  void setEnabled(bool v);
+  void SetEnabled(bool v) { setEnabled(v); }
+  bool Enabled() const { return isEnabled(); }
+
+  // Which picture Paint uses now: 0 disabled, 1 normal, 2 hovered, 3 pressed.
+  int StateIndex() const;
+
+ signals:
+  void OnClick(TVLImgBtn* sender);
+  void OnMouseEnter(TVLImgBtn* sender);
+  void OnMouseLeave(TVLImgBtn* sender);
+  void OnMouseDown(TVLImgBtn* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+  void OnMouseUp(TVLImgBtn* sender, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void enterEvent(QEnterEvent* e) override;
+  void leaveEvent(QEvent* e) override;
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+ private:
+  void MouseEnter();
+  void MouseLeave();
+
+  bool FMouseIn = false;
+  bool FHolding = false;
+  bool FDown = false;
+  bool FHoldDown = false;
+  bool FPressed = false;  // a left press on the button waits for its release
+  QPixmap FPic, FPicDisable, FPicNormal, FPicMouseOver, FPicMouseDown;
+  QString FCaption;
+};
