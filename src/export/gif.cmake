@@ -12,6 +12,4 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/VLGIFForm.cpp TARGET_DIREC
   PROPERTIES COMPILE_DEFINITIONS "KC_SUPPORT_EMAIL=\"${KC_SUPPORT_EMAIL}\"")
 
 # The dialog reads the frame strip and is built from line panels.
-if(EXISTS ${PROJECT_SOURCE_DIR}/src/strip/thumbnails_model.h AND EXISTS ${PROJECT_SOURCE_DIR}/src/controls/VLLinePanel.h)
-  target_sources(kc_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/save_gif.cpp ${CMAKE_CURRENT_LIST_DIR}/save_gif.h)
-endif()
+target_sources(kc_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/save_gif.cpp ${CMAKE_CURRENT_LIST_DIR}/save_gif.h)
