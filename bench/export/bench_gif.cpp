@@ -47,7 +47,7 @@ double MeanSSIM(const QString& gif, const QString& raw, int w, int h) {
 }
 
 void Print(const char* name, const Result& r, const Result& ref) {
-  std::printf("  %-12s %8.2f s  %9.2f MB  SSIM %.4f   time x%.2f  size x%.2f of ffmpeg\n", name, r.Seconds, double(r.Bytes) / 1e6, r.SSIM,
+  std::printf("  %-14s %8.2f s  %9.2f MB  SSIM %.4f   time x%.2f  size x%.2f of ffmpeg\n", name, r.Seconds, double(r.Bytes) / 1e6, r.SSIM,
               ref.Seconds > 0 ? r.Seconds / ref.Seconds : 0.0, ref.Bytes > 0 ? double(r.Bytes) / double(ref.Bytes) : 0.0);
 }
 
@@ -59,9 +59,12 @@ int main(int argc, char** argv) {
   const QString source = qEnvironmentVariable("KC_BENCH_GIF_SOURCE", QStringLiteral("mandelbrot"));
   const bool withMagick = !qEnvironmentVariableIsSet("KC_BENCH_NO_MAGICK");
   QTemporaryDir tmp;
+  const float tolerance = qEnvironmentVariableIsSet("KC_BENCH_GIF_TOLERANCE") ? qEnvironmentVariable("KC_BENCH_GIF_TOLERANCE").toFloat() : 6.f;
   std::printf("Animated GIF, %d frames, delay 150 ms, per-frame palettes, Floyd-Steinberg; source: ffmpeg lavfi %s\n", frames,
               qPrintable(source));
-  for (const QSize size : {QSize(640, 360), QSize(960, 540)}) {
+  std::vector<QSize> sizes{QSize(640, 360), QSize(960, 540)};
+  if (qEnvironmentVariableIsSet("KC_BENCH_GIF_SMALL_ONLY")) sizes.pop_back();
+  for (const QSize size : sizes) {
     const int w = size.width(), h = size.height();
     const QString dir = tmp.path() + QStringLiteral("/%1x%2").arg(w).arg(h);
     QDir().mkpath(dir);
@@ -85,9 +88,9 @@ int main(int argc, char** argv) {
       }
     }
 
-    Result ours, ff, im;
-    {
-      const QString out = dir + QStringLiteral("/kinoclip.gif");
+    Result ours, lossy, ff, im;
+    for (Result* r : {&ours, &lossy}) {
+      const QString out = dir + (r == &ours ? QStringLiteral("/kinoclip.gif") : QStringLiteral("/kinoclip-lzw.gif"));
       QElapsedTimer t;
       t.start();
       TVLGIF gif;
@@ -96,11 +99,12 @@ int main(int argc, char** argv) {
       gif.GIFWidth = w;
       gif.GIFHeight = h;
       gif.GIFFileName = out;
+      gif.Tolerance = r == &ours ? 0.f : tolerance;
       for (const QImage& img : images) gif.AddFrame(img);
       gif.SaveToDisk();
-      ours.Seconds = double(t.nsecsElapsed()) / 1e9;
-      ours.Bytes = QFileInfo(out).size();
-      ours.SSIM = MeanSSIM(out, raw, w, h);
+      r->Seconds = double(t.nsecsElapsed()) / 1e9;
+      r->Bytes = QFileInfo(out).size();
+      r->SSIM = MeanSSIM(out, raw, w, h);
     }
     {
       const QString out = dir + QStringLiteral("/ffmpeg.gif");
@@ -128,6 +132,9 @@ int main(int argc, char** argv) {
     }
     std::printf("%d frames of %d x %d:\n", frames, w, h);
     Print("Kinoclip", ours, ff);
+    char name[32];
+    std::snprintf(name, sizeof name, "+LZW tol %g", double(tolerance));
+    Print(name, lossy, ff);
     Print("ffmpeg", ff, ff);
     if (withMagick) Print("ImageMagick", im, ff);
     std::fflush(stdout);

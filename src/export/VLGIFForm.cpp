@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,7 +38,121 @@ QImage opaqueRGBA(const QImage& img) {
   return t;
 }
 
-void reduceColour(const QImage& rgba, TGIFFrame& f) {
+// The palette as floating-point colours.
+class TPaletteF {
+ public:
+  explicit TPaletteF(const std::vector<uint8_t>& palette) {
+    for (size_t i = 0; i < palette.size() / 3 && i < 256; ++i)
+      for (size_t c = 0; c < 3; ++c) FPal[i][c] = float(palette[3 * i + c]);
+  }
+  const float* Color(int i) const { return FPal[i]; }
+  static float Dist2(const float* p, float r, float g, float b) {
+    const float dr = p[0] - r, dg = p[1] - g, db = p[2] - b;
+    return dr * dr + dg * dg + db * db;
+  }
+
+ private:
+  float FPal[256][3] = {};
+};
+
+// The string table of the GIF encoder (greedy LZW, as giflib builds it), followed while
+// pixels are chosen, so that the choice can prefer a pixel that continues the string
+// being matched.
+class TLzwTrace {
+ public:
+  explicit TLzwTrace(int tableBits) : FFirst(std::max(2, tableBits)) {
+    FFirstChild.assign(4096, -1);
+    FSibling.assign(4096, -1);
+    FPixel.assign(4096, 0);
+    Reset();
+  }
+  // Pixel values that continue the current string, through a callback; none before the first pixel.
+  template <class F>
+  void ForEachContinuation(F&& f) const {
+    if (FCurrent < 0) return;
+    for (int c = FFirstChild[size_t(FCurrent)]; c >= 0; c = FSibling[size_t(c)]) f(int(FPixel[size_t(c)]));
+  }
+  bool Continues(int pixel) const { return Child(pixel) >= 0; }
+  void Put(int pixel) {
+    if (FCurrent < 0) {
+      FCurrent = pixel;
+      return;
+    }
+    const int c = Child(pixel);
+    if (c >= 0) {
+      FCurrent = c;
+      return;
+    }
+    // The current string is written out; a new string (current + pixel) joins the table,
+    // or the table starts again when it is full.
+    if (FNext >= 4095) {
+      Reset();
+    } else {
+      FPixel[size_t(FNext)] = uint8_t(pixel);
+      FSibling[size_t(FNext)] = FFirstChild[size_t(FCurrent)];
+      FFirstChild[size_t(FCurrent)] = FNext;
+      ++FNext;
+    }
+    FCurrent = pixel;
+  }
+
+ private:
+  int Child(int pixel) const {
+    if (FCurrent < 0) return -1;
+    for (int c = FFirstChild[size_t(FCurrent)]; c >= 0; c = FSibling[size_t(c)])
+      if (FPixel[size_t(c)] == pixel) return c;
+    return -1;
+  }
+  void Reset() {
+    std::fill(FFirstChild.begin(), FFirstChild.end(), -1);
+    FNext = (1 << FFirst) + 2;
+  }
+  int FFirst;
+  int FNext = 0;
+  int FCurrent = -1;
+  std::vector<int16_t> FFirstChild, FSibling;
+  std::vector<uint8_t> FPixel;
+};
+
+// After the error diffusion, with a tolerance above 0: a pixel whose entry does not
+// continue the string the GIF encoder is matching takes an entry that does when one lies
+// within tolerance (RGB distance) of its colour; the difference is carried on, fading,
+// to the next pixels of the row. Longer strings make smaller files.
+void favourLzw(const std::vector<uint8_t>& palette, float tolerance, TGIFFrame& f) {
+  const TPaletteF nearest(palette);
+  int bits = 1;
+  while ((1 << bits) < int(palette.size() / 3)) ++bits;
+  TLzwTrace lzw(bits);
+  const float t2 = tolerance * tolerance;
+  for (int y = 0; y < f.Height; ++y) {
+    uint8_t* d = f.Pixels.data() + size_t(y) * size_t(f.Width);
+    float e[3] = {0, 0, 0};
+    for (int x = 0; x < f.Width; ++x) {
+      const float* p0 = nearest.Color(d[x]);
+      const float r = p0[0] + e[0], g = p0[1] + e[1], b = p0[2] + e[2];
+      int k = d[x];
+      float best = t2;
+      bool found = false;
+      lzw.ForEachContinuation([&](int c) {
+        const float dc = TPaletteF::Dist2(nearest.Color(c), r, g, b);
+        if (dc <= best) {
+          best = dc;
+          k = c;
+          found = true;
+        }
+      });
+      if (!found) k = d[x];
+      const float* p = nearest.Color(k);
+      e[0] = (r - p[0]) * 0.75f;
+      e[1] = (g - p[1]) * 0.75f;
+      e[2] = (b - p[2]) * 0.75f;
+      d[x] = uint8_t(k);
+      lzw.Put(k);
+    }
+  }
+}
+
+void reduceColour(const QImage& rgba, float tolerance, TGIFFrame& f) {
   const int w = rgba.width(), h = rgba.height();
   std::vector<void*> rows(static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));  // liq only reads
@@ -53,7 +168,7 @@ void reduceColour(const QImage& rgba, TGIFFrame& f) {
     err = liq_write_remapped_image(res, img, f.Pixels.data(), f.Pixels.size());
   }
   if (err == LIQ_OK) {
-    const liq_palette* pal = liq_get_palette(res);  // valid after remapping
+    const liq_palette* pal = liq_get_palette(res);  // final after remapping
     f.Palette.resize(size_t(pal->count) * 3);
     for (unsigned i = 0; i < pal->count; ++i) {
       f.Palette[3 * i] = pal->entries[i].r;
@@ -64,7 +179,11 @@ void reduceColour(const QImage& rgba, TGIFFrame& f) {
   if (res) liq_result_destroy(res);
   if (img) liq_image_destroy(img);
   liq_attr_destroy(attr);
-  if (err != LIQ_OK) f.Error = QStringLiteral("A frame could not be reduced to 256 colours (error %1).").arg(int(err));
+  if (err != LIQ_OK || f.Palette.empty()) {
+    f.Error = QStringLiteral("A frame could not be reduced to 256 colours (error %1).").arg(int(err));
+    return;
+  }
+  if (tolerance > 0) favourLzw(f.Palette, tolerance, f);
 }
 
 void reduceGrey(const QImage& rgba, TGIFFrame& f) {
@@ -98,7 +217,7 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
     if (s.Grayscale)
       reduceGrey(rgba, f);
     else
-      reduceColour(rgba, f);
+      reduceColour(rgba, s.Tolerance, f);
     if (f.Error.isEmpty() && s.Transparent) {
       f.Transparent = true;
       f.TransIndex = f.Pixels[size_t(s.Height - 1) * size_t(s.Width)];  // the lower-left pixel
@@ -132,7 +251,7 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   if (GIFWidth <= 0 || GIFHeight <= 0 || GIFWidth > 65535 || GIFHeight > 65535)
     throw KcError(QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
   if (Frame.isNull()) throw KcError(QStringLiteral("An empty frame cannot be added to the GIF image."));
-  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay};
+  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance};
   if (FJobs.empty()) FRepeatCount = GIFRepeatCount(Loops);
   FWrittenSize = -1;
   if (Workers <= 1) {

@@ -32,6 +32,7 @@ struct TGIFFrameSettings {
   bool Grayscale = false;
   bool Transparent = false;
   uint32_t Delay = 0;
+  float Tolerance = 0;  // see TVLGIF::Tolerance
 };
 
 // Reduces one Frame image (any of Qt's RGB formats) with the given settings:
@@ -66,6 +67,10 @@ class TVLGIF {
   QString GIFFileName;
   int32_t GIFWidth = 0;
   int32_t GIFHeight = 0;
+  // Colour output: 0 (the default) keeps the Floyd-Steinberg result as it is. Above 0, a
+  // pixel may take another entry within this RGB distance when that entry continues the
+  // string the LZW encoder is matching: smaller files for a little less fidelity.
+  float Tolerance = 0;
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
   // The file is the same either way.
   int Workers = 0;

@@ -164,6 +164,7 @@ TEST(GifBuilder, ParallelReductionGivesTheSameFile) {
   for (int workers : {1, 2}) {
     TVLGIF gif;
     gif.Workers = workers;
+    gif.Tolerance = 4;
     gif.Loops = 0;
     gif.Delay = 150;
     gif.Transparent = true;
@@ -173,6 +174,38 @@ TEST(GifBuilder, ParallelReductionGivesTheSameFile) {
   }
   ASSERT_FALSE(bytes[0].isEmpty());
   EXPECT_EQ(bytes[0], bytes[1]);
+}
+
+TEST(GifBuilder, LzwTolerancePassStaysCloseAndShrinksTheFile) {
+  // A smooth picture (long strings to gain) with fine stripes (detail to keep).
+  QImage f(160, 120, QImage::Format_RGB888);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) f.setPixel(x, y, (y / 8) % 2 && x % 2 ? qRgb(0, 0, 0) : qRgb(100 + x / 4, 80 + y / 4, 120 + (x + y) / 8));
+  qint64 size[2];
+  QImage decoded[2];
+  for (int i = 0; i < 2; ++i) {
+    TVLGIF gif;
+    gif.Tolerance = i ? 6.f : 0.f;
+    gif.GIFWidth = 160;
+    gif.GIFHeight = 120;
+    const QString file = Write(gif, QStringLiteral("z.gif"), {f});
+    size[i] = QFileInfo(file).size();
+    decoded[i] = DecodeGifFrame(file, 0, 160, 120);
+    ASSERT_FALSE(decoded[i].isNull());
+  }
+  EXPECT_LT(size[1], size[0]);
+  // Averaged over 8 x 8 blocks the two pictures agree closely; the stripes survive.
+  for (int by = 0; by < 120; by += 8)
+    for (int bx = 0; bx < 160; bx += 8) {
+      double d = 0;
+      for (int y = by; y < by + 8; ++y)
+        for (int x = bx; x < bx + 8; ++x) {
+          const QRgb a = decoded[0].pixel(x, y), b = decoded[1].pixel(x, y);
+          d += qRed(a) - qRed(b) + qGreen(a) - qGreen(b) + qBlue(a) - qBlue(b);
+        }
+      EXPECT_LT(std::abs(d / 64 / 3), 4.0) << bx << "," << by;
+    }
+  EXPECT_EQ(decoded[1].pixel(1, 8), qRgb(0, 0, 0));
 }
 
 TEST(GifBuilder, EmptyBuilderShowsErrorAndWritesNothing) {
