@@ -503,9 +503,11 @@ QString GIFPreviewFolder() {
   throw KcError(QStringLiteral("No private folder for the preview page could be made in %1.").arg(QDir::toNativeSeparators(base)));
 }
 
+QString GIFSizeText(TVLGIF& GIF) { return GIFSizeText(GIF.EncodedSize()); }
+
 QString TVLGIF::MakeGIFPreview() {
   const QString page = GIFPreviewFolder() + QStringLiteral("GIF-Preview.html");
-  const QStringList lines = GIFPreviewLines(GIFFileName, GIFSizeText(EncodedSize()), GIFWidth, GIFHeight, Loops, FrameCount());
+  const QStringList lines = GIFPreviewLines(GIFFileName, GIFSizeText(*this), GIFWidth, GIFHeight, Loops, FrameCount());
   QByteArray bytes("\xEF\xBB\xBF");
   for (const QString& l : lines) bytes += l.toUtf8() + "\r\n";
   QSaveFile file(page);

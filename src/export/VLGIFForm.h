@@ -50,6 +50,11 @@ QStringList GIFPreviewLines(const QString& gifFileName, const QString& sizeText,
 // that only this user can write to, created when missing (with trailing "/").
 QString GIFPreviewFolder();
 
+class TVLGIF;
+// The size text of a GIF image: the bytes SaveToDisk wrote (or would write), as GIFSizeText
+// of a byte count gives it.
+QString GIFSizeText(TVLGIF& GIF);
+
 class TVLGIF {
  public:
   explicit TVLGIF(QWidget* owner = nullptr);  // FormCreate

@@ -256,7 +256,14 @@ bool TFormSaveGIF::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress &&
       (watched == Edit_width || watched == Edit_Height || watched == edit_delay || watched == edit_loops)) {
     const auto* k = static_cast<QKeyEvent*>(event);
-    // Only keys that type a character are filtered; moving the cursor still works.
+    // Only keys that type a character are filtered: moving the cursor still works, and the
+    // dialog keys (Tab, Enter, Escape) still reach the dialog.
+    switch (k->key()) {
+      case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
+        return QDialog::eventFilter(watched, event);
+      default:
+        break;
+    }
     if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace) return !Edit_widthKeyPress(k->text(), k->key());
   }
   return QDialog::eventFilter(watched, event);

@@ -282,6 +282,7 @@ TEST(GifPreview, PageLinesEncodingAndEscaping) {
   EXPECT_EQ(lines[18], QStringLiteral("    <tr><td align=\"center\"><img src=\"%1\"></td></tr>").arg(url.toHtmlEscaped()));
   EXPECT_EQ(lines[23], QStringLiteral("        <td class=\"content\">%1</td>").arg(file.toHtmlEscaped()));
   EXPECT_TRUE(lines[23].contains(QStringLiteral("a &lt;b&gt;&amp;c #1.gif")));
+  EXPECT_EQ(GIFSizeText(gif), GIFSizeText(QFileInfo(file).size()));
   EXPECT_EQ(lines[27], QStringLiteral("        <td class=\"content\">%1</td>").arg(GIFSizeText(QFileInfo(file).size())));
   EXPECT_EQ(lines[31], QStringLiteral("        <td class=\"content\">32  pixels</td>"));
   EXPECT_EQ(lines[35], QStringLiteral("        <td class=\"content\">240 Pixels</td>"));

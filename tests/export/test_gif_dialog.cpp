@@ -184,11 +184,14 @@ TEST(GifDialog, NumberBoxesTakeOnlyDigitsAndBackspace) {
     box->setText(QStringLiteral("12"));
     box->end(false);
     const int before = fx.beeps;
-    Type(box, QStringLiteral("a-. \t"));
+    Type(box, QStringLiteral("a-. \x01"));
     EXPECT_EQ(box->text(), QStringLiteral("12"));
     EXPECT_EQ(fx.beeps, before + 5);
     Type(box, QStringLiteral("\b7"));
     EXPECT_EQ(box->text(), QStringLiteral("17"));
+    EXPECT_EQ(fx.beeps, before + 5);
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
+    QApplication::sendEvent(box, &tab);  // a dialog key: no beep
     EXPECT_EQ(fx.beeps, before + 5);
   }
 }
