@@ -14,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <sys/resource.h>
 #include <vector>
 
 #include "app/kcp_common.h"
@@ -30,7 +31,15 @@ bool Run(const QString& program, const QStringList& args, QByteArray* err = null
   return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
+// CPU seconds (user + system) used so far by this process, or by its finished children.
+double CpuSeconds(int who) {
+  rusage u{};
+  getrusage(who, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct Result {
+  double Cpu = -1;
   double Seconds = -1;
   qint64 Bytes = -1;
   double SSIM = -1;
@@ -47,8 +56,9 @@ double MeanSSIM(const QString& gif, const QString& raw, int w, int h) {
 }
 
 void Print(const char* name, const Result& r, const Result& ref) {
-  std::printf("  %-14s %8.2f s  %9.2f MB  SSIM %.4f   time x%.2f  size x%.2f of ffmpeg\n", name, r.Seconds, double(r.Bytes) / 1e6, r.SSIM,
-              ref.Seconds > 0 ? r.Seconds / ref.Seconds : 0.0, ref.Bytes > 0 ? double(r.Bytes) / double(ref.Bytes) : 0.0);
+  std::printf("  %-14s %7.2f s (cpu %6.2f s)  %7.2f MB  SSIM %.4f   time x%.2f  cpu x%.2f  size x%.2f of ffmpeg\n", name, r.Seconds, r.Cpu,
+              double(r.Bytes) / 1e6, r.SSIM, ref.Seconds > 0 ? r.Seconds / ref.Seconds : 0.0, ref.Cpu > 0 ? r.Cpu / ref.Cpu : 0.0,
+              ref.Bytes > 0 ? double(r.Bytes) / double(ref.Bytes) : 0.0);
 }
 
 }  // namespace
@@ -92,6 +102,7 @@ int main(int argc, char** argv) {
     for (Result* r : {&ours, &lossy}) {
       const QString out = dir + (r == &ours ? QStringLiteral("/kinoclip.gif") : QStringLiteral("/kinoclip-lzw.gif"));
       QElapsedTimer t;
+      const double cpu0 = CpuSeconds(RUSAGE_SELF);
       t.start();
       TVLGIF gif;
       gif.Loops = 0;
@@ -100,21 +111,25 @@ int main(int argc, char** argv) {
       gif.GIFHeight = h;
       gif.GIFFileName = out;
       gif.Tolerance = r == &ours ? 0.f : tolerance;
+      if (qEnvironmentVariableIsSet("KC_BENCH_GIF_WORKERS")) gif.Workers = qEnvironmentVariable("KC_BENCH_GIF_WORKERS").toInt();
       for (const QImage& img : images) gif.AddFrame(img);
       gif.SaveToDisk();
       r->Seconds = double(t.nsecsElapsed()) / 1e9;
+      r->Cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
       r->Bytes = QFileInfo(out).size();
       r->SSIM = MeanSSIM(out, raw, w, h);
     }
     {
       const QString out = dir + QStringLiteral("/ffmpeg.gif");
       QElapsedTimer t;
+      const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
       t.start();
       Run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", QStringLiteral("%1x%2").arg(w).arg(h),
                                      "-framerate", "20/3", "-i", raw, "-lavfi",
                                      "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_steinberg",
                                      "-loop", "0", "-f", "gif", out});
       ff.Seconds = double(t.nsecsElapsed()) / 1e9;
+      ff.Cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
       ff.Bytes = QFileInfo(out).size();
       ff.SSIM = MeanSSIM(out, raw, w, h);
     }
@@ -124,9 +139,11 @@ int main(int argc, char** argv) {
       for (int i = 1; i <= frames; ++i) args << dir + QStringLiteral("/f%1.png").arg(i, 3, 10, QLatin1Char('0'));
       args << "-dither" << "FloydSteinberg" << "-colors" << "256" << out;
       QElapsedTimer t;
+      const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
       t.start();
       Run(QStringLiteral("convert"), args);
       im.Seconds = double(t.nsecsElapsed()) / 1e9;
+      im.Cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
       im.Bytes = QFileInfo(out).size();
       im.SSIM = MeanSSIM(out, raw, w, h);
     }

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <gif_lib.h>
+#include <omp.h>
 #include <libimagequant.h>
 
 #include "app/kcp_common.h"
@@ -159,6 +160,7 @@ void reduceColour(const QImage& rgba, float tolerance, TGIFFrame& f) {
   liq_attr* attr = liq_attr_create();
   if (!attr) throw std::bad_alloc();
   liq_set_max_colors(attr, 256);
+  liq_set_speed(attr, 6);  // on our frames: less time than the default 4, no loss in fidelity
   liq_image* img = liq_image_create_rgba_rows(attr, rows.data(), w, h, 0);
   liq_result* res = nullptr;
   liq_error err = img ? liq_image_quantize(img, attr, &res) : LIQ_OUT_OF_MEMORY;
@@ -204,6 +206,15 @@ void reduceGrey(const QImage& rgba, TGIFFrame& f) {
 
 TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
   TGIFFrame f;
+  // libimagequant may spread its work over threads of its own; every frame is reduced on
+  // one thread instead, so that the result never depends on how many frames run at once
+  // and two frames in work do not compete for the cores with each other's helpers.
+  const int ompThreads = omp_get_max_threads();
+  omp_set_num_threads(1);
+  struct RestoreOmp {
+    int n;
+    ~RestoreOmp() { omp_set_num_threads(n); }
+  } restoreOmp{ompThreads};
   try {
     f.Width = s.Width;
     f.Height = s.Height;

@@ -7,7 +7,8 @@ set(KC_SUPPORT_EMAIL "support@kinoclip.invalid" CACHE STRING "Support e-mail add
 target_sources(kc_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VLGIFForm.cpp ${CMAKE_CURRENT_LIST_DIR}/VLGIFForm.h)
 target_include_directories(kc_core PRIVATE ${KC_GIFLIB_INCLUDE})
-target_link_libraries(kc_core PUBLIC PkgConfig::KC_IMAGEQUANT ${KC_GIFLIB})
+find_package(OpenMP REQUIRED COMPONENTS CXX)  # to keep libimagequant's own threads at one per frame
+target_link_libraries(kc_core PUBLIC PkgConfig::KC_IMAGEQUANT ${KC_GIFLIB} ${OpenMP_CXX_LIBRARIES})
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/VLGIFForm.cpp TARGET_DIRECTORY kc_core
   PROPERTIES COMPILE_DEFINITIONS "KC_SUPPORT_EMAIL=\"${KC_SUPPORT_EMAIL}\"")
 
