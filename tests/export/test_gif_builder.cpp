@@ -72,7 +72,9 @@ TEST(GifBuilder, LoopExtensionAndDelayTable) {
     uint32_t delay;
     int loop;  // as gifsicle reports it: -1 none, 0 forever, n repeat count
     int delayCs;
-  } cases[] = {{0, 150, 0, 15}, {1, 10, -1, 1}, {3, 9, 2, 0}, {2, 15, 1, 1}};
+  } cases[] = {{0, 150, 0, 15}, {1, 10, -1, 1}, {3, 9, 2, 0}, {2, 15, 1, 1},
+               // Beyond what the 16-bit fields hold (typed numbers are not limited): the largest value.
+               {70000, 700000, 65535, 65535}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "loops " << c.loops << " delay " << c.delay);
     TVLGIF gif;
@@ -99,6 +101,19 @@ TEST(GifBuilder, LoopExtensionAndDelayTable) {
       EXPECT_EQ(uchar(b[app + 16]) | (uchar(b[app + 17]) << 8), c.loop);
     }
   }
+}
+
+TEST(GifBuilder, SingleColourFrameKeepsItsColour) {
+  TVLGIF gif;
+  gif.GIFWidth = 20;
+  gif.GIFHeight = 10;
+  QImage f(20, 10, QImage::Format_RGB888);
+  f.fill(qRgb(12, 200, 99));
+  const QString file = Write(gif, QStringLiteral("one.gif"), {f});
+  const QImage d = DecodeGifFrame(file, 0, 20, 10);
+  ASSERT_FALSE(d.isNull());
+  EXPECT_EQ(d.pixel(0, 0), qRgb(12, 200, 99));
+  EXPECT_EQ(d.pixel(19, 9), qRgb(12, 200, 99));
 }
 
 TEST(GifBuilder, GreyOutputUsesTheRampAndNearestShade) {
