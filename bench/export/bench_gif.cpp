@@ -113,7 +113,10 @@ int main(int argc, char** argv) {
       gif.Tolerance = r == &ours ? 0.f : tolerance;
       if (qEnvironmentVariableIsSet("KC_BENCH_GIF_WORKERS")) gif.Workers = qEnvironmentVariable("KC_BENCH_GIF_WORKERS").toInt();
       for (const QImage& img : images) gif.AddFrame(img);
+      const qint64 beforeSave = t.nsecsElapsed();
       gif.SaveToDisk();
+      if (qEnvironmentVariableIsSet("KC_BENCH_GIF_VERBOSE"))
+        std::printf("  (frames added in %.2f s, SaveToDisk %.2f s)\n", double(beforeSave) / 1e9, double(t.nsecsElapsed() - beforeSave) / 1e9);
       r->Seconds = double(t.nsecsElapsed()) / 1e9;
       r->Cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
       r->Bytes = QFileInfo(out).size();

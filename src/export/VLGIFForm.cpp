@@ -204,6 +204,69 @@ void reduceGrey(const QImage& rgba, TGIFFrame& f) {
 
 }  // namespace
 
+namespace {
+
+int writeToBytes(GifFileType* gif, const GifByteType* data, int len) {
+  static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), len);
+  return len;
+}
+
+void gifCheck(int rc, GifFileType* gif) {
+  if (rc != GIF_OK) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(gif->Error))));
+}
+
+// The local colour table of a frame: the next power of two entries (2 at least), padded with black.
+ColorMapObject* makeColorMap(const TGIFFrame& f) {
+  const int count = int(f.Palette.size() / 3);
+  int bits = 1;
+  while ((1 << bits) < count) ++bits;
+  ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
+  if (!map) throw std::bad_alloc();
+  for (int i = 0; i < (1 << bits); ++i) {
+    GifColorType c{0, 0, 0};
+    if (i < count) c = {f.Palette[3 * size_t(i)], f.Palette[3 * size_t(i) + 1], f.Palette[3 * size_t(i) + 2]};
+    map->Colors[i] = c;
+  }
+  return map;
+}
+
+// Compresses the frame's pixels with giflib on its own, so frames can be compressed at the
+// same time; keeps the data sub-blocks (each with its length byte) for the stream.
+void compressFrame(TGIFFrame& f) {
+  QByteArray out;
+  int err = 0;
+  GifFileType* gif = EGifOpen(&out, writeToBytes, &err);
+  if (!gif) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
+  struct Closer {
+    GifFileType* g;
+    ~Closer() {
+      if (g) EGifCloseFile(g, nullptr);
+    }
+  } closer{gif};
+  gifCheck(EGifPutScreenDesc(gif, f.Width, f.Height, 8, 0, nullptr), gif);
+  ColorMapObject* map = makeColorMap(f);
+  const int rc = EGifPutImageDesc(gif, 0, 0, f.Width, f.Height, false, map);
+  GifFreeMapObject(map);
+  gifCheck(rc, gif);
+  for (int y = 0; y < f.Height; ++y)
+    gifCheck(EGifPutLine(gif, const_cast<GifPixelType*>(f.Pixels.data() + size_t(y) * size_t(f.Width)), f.Width), gif);
+  closer.g = nullptr;
+  if (EGifCloseFile(gif, &err) != GIF_OK)
+    throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
+  // Header (6) and screen descriptor (7), then the image: ',' and 9 bytes, the colour
+  // table, the code size, the sub-blocks up to a zero length, and the trailer.
+  qsizetype at = 13;
+  if (out.size() < at + 12 || out[at] != ',') throw KcError(QStringLiteral("The GIF image could not be encoded."));
+  const uchar packed = uchar(out[at + 9]);
+  at += 10 + ((packed & 0x80) ? 3 * (1 << ((packed & 7) + 1)) : 0) + 1;
+  const qsizetype begin = at;
+  while (at < out.size() && out[at] != 0) at += 1 + uchar(out[at]);
+  if (at >= out.size()) throw KcError(QStringLiteral("The GIF image could not be encoded."));
+  f.Compressed = out.mid(begin, at - begin);
+}
+
+}  // namespace
+
 TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
   TGIFFrame f;
   // libimagequant may spread its work over threads of its own; every frame is reduced on
@@ -233,9 +296,12 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
       f.Transparent = true;
       f.TransIndex = f.Pixels[size_t(s.Height - 1) * size_t(s.Width)];  // the lower-left pixel
     }
+    if (f.Error.isEmpty()) compressFrame(f);
   } catch (const std::bad_alloc&) {
     f.Pixels.clear();
     f.Error = QStringLiteral("There is not enough memory to build the GIF image.");
+  } catch (const KcError& e) {
+    f.Error = e.Text;
   }
   return f;
 }
@@ -303,19 +369,6 @@ const TGIFFrame& TVLGIF::Frame(int i) {
   return FFrames.at(size_t(i));
 }
 
-namespace {
-
-int writeToBytes(GifFileType* gif, const GifByteType* data, int len) {
-  static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), len);
-  return len;
-}
-
-void gifCheck(int rc, GifFileType* gif) {
-  if (rc != GIF_OK) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(gif->Error))));
-}
-
-}  // namespace
-
 QByteArray TVLGIF::Encode() {
   CollectAll();
   QByteArray out;
@@ -353,22 +406,15 @@ QByteArray TVLGIF::Encode() {
     if (!f.Transparent) ext[3] = 0;  // the index stays 0 without transparency
     gifCheck(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(extLen), ext), gif);
 
-    // A local colour table of the next power of two entries (2 at least), padded with black.
-    const int count = int(f.Palette.size() / 3);
-    int bits = 1;
-    while ((1 << bits) < count) ++bits;
-    ColorMapObject* map = GifMakeMapObject(1 << bits, nullptr);
-    if (!map) throw std::bad_alloc();
-    for (int i = 0; i < (1 << bits); ++i) {
-      GifColorType c{0, 0, 0};
-      if (i < count) c = {f.Palette[3 * size_t(i)], f.Palette[3 * size_t(i) + 1], f.Palette[3 * size_t(i) + 2]};
-      map->Colors[i] = c;
-    }
+    // The image descriptor, the colour table and the code size, then the data compressed
+    // when the frame was added.
+    ColorMapObject* map = makeColorMap(f);
     const int rc = EGifPutImageDesc(gif, 0, 0, f.Width, f.Height, false, map);
     GifFreeMapObject(map);  // EGifPutImageDesc keeps its own copy
     gifCheck(rc, gif);
-    for (int y = 0; y < f.Height; ++y)
-      gifCheck(EGifPutLine(gif, const_cast<GifPixelType*>(f.Pixels.data() + size_t(y) * size_t(f.Width)), f.Width), gif);
+    const auto* data = reinterpret_cast<const GifByteType*>(f.Compressed.constData());
+    for (qsizetype at = 0; at < f.Compressed.size(); at += 1 + data[at]) gifCheck(EGifPutCodeNext(gif, data + at), gif);
+    gifCheck(EGifPutCodeNext(gif, nullptr), gif);
   }
   closer.g = nullptr;
   if (EGifCloseFile(gif, &err) != GIF_OK)

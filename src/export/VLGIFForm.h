@@ -23,6 +23,7 @@ struct TGIFFrame {
   bool Transparent = false;
   int TransIndex = 0;            // index of the lower-left pixel when Transparent, else 0
   uint16_t DelayCs = 0;          // hundredths of a second
+  QByteArray Compressed;         // the LZW data sub-blocks of the image, each with its length byte
   QString Error;                 // set when the reduction failed
 };
 
