@@ -296,7 +296,10 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
       f.Transparent = true;
       f.TransIndex = f.Pixels[size_t(s.Height - 1) * size_t(s.Width)];  // the lower-left pixel
     }
-    if (f.Error.isEmpty()) compressFrame(f);
+    if (f.Error.isEmpty()) {
+      compressFrame(f);
+      std::vector<uint8_t>().swap(f.Pixels);  // only the compressed data is kept
+    }
   } catch (const std::bad_alloc&) {
     f.Pixels.clear();
     f.Error = QStringLiteral("There is not enough memory to build the GIF image.");

@@ -18,7 +18,7 @@ class QWidget;
 // One frame of the animation, already reduced to indexed colour.
 struct TGIFFrame {
   int Width = 0, Height = 0;
-  std::vector<uint8_t> Pixels;   // Width * Height palette indices, top row first
+  std::vector<uint8_t> Pixels;   // Width * Height palette indices, top row first (until compressed)
   std::vector<uint8_t> Palette;  // r, g, b per entry; at most 256 entries
   bool Transparent = false;
   int TransIndex = 0;            // index of the lower-left pixel when Transparent, else 0

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <gif_lib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,8 +167,17 @@ TEST(GifBuilder, TransparentIndexIsTheLowerLeftPixel) {
     ASSERT_GE(im.TransIndex, 0);
     ASSERT_LT(size_t(im.TransIndex), im.Colors.size());
     EXPECT_EQ(im.Colors[size_t(im.TransIndex)], grey ? qRgb(85, 85, 85) : qRgb(0, 0, 255));
-    EXPECT_EQ(gif.Frame(0).Pixels[size_t(29 * 40)], im.TransIndex);
-    EXPECT_EQ(gif.Frame(0).Pixels[size_t(10 * 40 + 20)], im.TransIndex);  // the same colour elsewhere too
+    EXPECT_EQ(gif.Frame(0).TransIndex, im.TransIndex);
+    // The raster as giflib's decoder reads it: the blue pixels elsewhere share the index.
+    int err = 0;
+    GifFileType* g = DGifOpenFileName(file.toLocal8Bit().constData(), &err);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(DGifSlurp(g), GIF_OK);
+    const GifByteType* raster = g->SavedImages[0].RasterBits;
+    EXPECT_EQ(raster[29 * 40], im.TransIndex);
+    EXPECT_EQ(raster[10 * 40 + 20], im.TransIndex);
+    EXPECT_NE(raster[0], im.TransIndex);
+    DGifCloseFile(g, &err);
     EXPECT_GE(info.Images[1].TransIndex, 0);
   }
 }
