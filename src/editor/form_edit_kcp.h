@@ -1,0 +1,191 @@
+#pragma once
+// The frame editor window: one frame picture in a layered view with crop, resize, text and
+// image watermark tools, an undo history of pictures and the edit action document.
+#include <QDialog>
+#include <QImage>
+#include <functional>
+
+#include "editor/ActionDocument.h"
+#include "editor/Bitmap32History.h"
+#include "editor/ImageView.h"
+
+class QFrame;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QToolButton;
+class TThumbnails;
+
+class TFormEditKCP : public QDialog {
+  Q_OBJECT
+ public:
+  // FormCreate: the controls, the five layers (hidden, mouse events off), FTmpBMP, BMPHistory.
+  explicit TFormEditKCP(QWidget* parent = nullptr);
+  ~TFormEditKCP() override;
+
+  // Called once by the strip before the window is shown modally: BMP is the frame's image
+  // (copied, not held), Index its 1-based position, Thumbs the strip.
+  void FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs);
+  // The same with the desktop size given (tests; FormInit takes the screen's).
+  void FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs, QSize desktop);
+
+  void ShowInfoOnStatusBar(const QString& Value);
+  void ClearStatusBar();
+
+  // ---- used by the tools ----------------------------------------------------------
+  void UpdateUndoRedoButtons();
+  void ShowFrameInfo();
+  void HoldMainPanel();
+  void ReleaseMainPanel();
+  void CancelTools();
+  void EndCropMode();
+  void EndResizeMode();
+  void ShowRubberbandInfo(bool ShowPos, bool ShowSize);
+  void ClearRubberbandInfo();
+  // A completed edit: the picture becomes Picture (already recorded in ActionXML), a copy goes
+  // to the history, the Undo and Redo buttons follow.
+  void CommitEdit(const QImage& Picture);
+
+  // ---- the edit action document ------------------------------------------------------
+  void CreateActionDocument() { ActionXML.CreateActionDocument(); }
+  void DeactivateLastAction() { ActionXML.DeactivateLastAction(); }
+  void ReactivateNextAction() { ActionXML.ReactivateNextAction(); }
+  int ActiveActionCount() const { return ActionXML.ActiveActionCount(); }
+
+  // ---- crop and resize -------------------------------------------------------------
+  void BtnCropClick();
+  void ImageCropClick();
+  void BeginCrop();
+  void ApplyCrop();
+  void BtnResizeClick();
+  void ImageResizeClick();
+  void BeginResize();
+  void ApplyResize();
+  void BtnResize_1Click();
+  void PPMenuResize_1Click(QObject* Sender);
+  void RubberbandResizing(TRubberbandLayer* Sender, const TFloatRect& OldLocation, TFloatRect& NewLocation,
+                          TRBDragState DragState, Qt::KeyboardModifiers Shift);
+  void RubberbandChanged();
+
+  // ---- window handlers ---------------------------------------------------------------
+  void FormShow();
+  void BtnPreviousClick();
+  void BtnNextClick();
+  void BtnUndoClick();
+  void BtnRedoClick();
+  // Enter and Esc; true when the key was consumed.
+  bool FormShortCut(int key);
+  // Chooses the view's menu for a right click; returns the menu (nullptr: none).
+  QMenu* Image1MouseDown(Qt::MouseButton Button);
+  // The close query: with active actions, the "Save" prompt decides what is written back.
+  void FormCloseQuery();
+
+  // The picture shown (the view's bitmap).
+  QImage& Picture() { return Image1->Bitmap(); }
+
+  // ---- the panel slides --------------------------------------------------------------
+  // Start sliding a tool panel (PanelTextWM or PanelImgWM) in over the button panel, or out.
+  void StartShowPanel(QFrame* Panel);
+  void StartHidePanel(QFrame* Panel);
+  void TimerShowPanelTextWMTimer();
+  void TimerHidePanelTextWMTimer();
+  void TimerShowPanelImgWMTimer();
+  void TimerHidePanelImgWMTimer();
+
+  // ---- controls ----------------------------------------------------------------------
+  QFrame* PanelBtn = nullptr;
+  QPushButton* BtnPrevious = nullptr;
+  QPushButton* BtnNext = nullptr;
+  QPushButton* BtnCrop = nullptr;
+  QToolButton* ImageCrop = nullptr;
+  QPushButton* BtnResize = nullptr;
+  QPushButton* BtnResize_1 = nullptr;
+  QToolButton* ImageResize = nullptr;
+  QPushButton* BtnAddTextWM = nullptr;
+  QPushButton* BtnAddImgWM = nullptr;
+  QPushButton* BtnUndo = nullptr;
+  QPushButton* BtnRedo = nullptr;
+  // The watermark tools' panels: empty here; the watermark tools fill them.
+  QFrame* PanelTextWM = nullptr;
+  QFrame* PanelImgWM = nullptr;
+  QFrame* PanelMain = nullptr;
+  TImageView* Image1 = nullptr;
+  QLabel* LabelBottom1 = nullptr;
+  QLabel* LabelBottom2 = nullptr;
+  QLabel* LabelBottom3 = nullptr;
+  QMenu* PopupMenuCrop = nullptr;
+  QMenu* PopupMenuResize = nullptr;
+  QMenu* PopupMenuImgWM = nullptr;  // its items come with the image watermark tool
+  QMenu* PopupMenuResize_1 = nullptr;
+  QTimer* TimerShowPanelTextWM = nullptr;
+  QTimer* TimerHidePanelTextWM = nullptr;
+  QTimer* TimerShowPanelImgWM = nullptr;
+  QTimer* TimerHidePanelImgWM = nullptr;
+
+  // ---- state -------------------------------------------------------------------------
+  int FHoldedW = 0;
+  bool FMainHeld = false;
+  TRubberbandLayer* FCropRBLayer = nullptr;
+  TBitmapLayer* FResizeLayer = nullptr;
+  TRubberbandLayer* FResizeRBLayer = nullptr;
+  TBitmapLayer* FImgWMLayer = nullptr;
+  TRubberbandLayer* FImgWMRBLayer = nullptr;
+  QImage FTmpBMP;
+  TBitmap32History BMPHistory;
+  TThumbnails* ThumbBox = nullptr;
+  int ThumbIndex = 0;
+  TActionDocument ActionXML;
+
+  // ---- where the watermark tools plug in ---------------------------------------------
+  // When the unit editor/form_edit_kcp_wm.h exists, the constructor calls its
+  // SetupWatermarkTools(TFormEditKCP*) after the window's own controls and layers are made:
+  // it fills PanelTextWM and PanelImgWM, connects BtnAddTextWM and BtnAddImgWM (which start
+  // the slides with StartShowPanel/StartHidePanel), fills PopupMenuImgWM and sets these hooks.
+  std::function<void()> OnInitWatermarks;        // FormInit, step 5 (the font list)
+  std::function<void(QFrame* Panel)> OnPanelShown;  // a tool panel has slid in: focus its controls
+  // The close query with active actions: shows the "Save" prompt. While unset, the close query
+  // writes the picture back into its frame.
+  std::function<void()> ShowSavePrompt;
+
+  // ---- the strip ---------------------------------------------------------------------
+  // Number of frames of ThumbBox, and a copy of frame n (1-based) as a 32-bit picture.
+  // Virtual so that a window can be driven without a strip.
+  virtual int FrameCount() const;
+  virtual QImage FrameImage(int n) const;
+  // Writes Picture into frame n (1-based) of ThumbBox and repaints its tile.
+  virtual void SetFrameImage(int n, const QImage& Picture);
+
+  // The width a left panel has (or slides to); 0 when it is hidden away.
+  int PanelWidth(QFrame* Panel) const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* o, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void layoutPanels();
+  void setPanelWidth(QFrame* Panel, int w);
+  void slideShowTick(QFrame* Panel, QTimer* Timer);
+  void slideHideTick(QFrame* Panel, QTimer* Timer);
+  void enableNavigation();
+  void showPicture(const QImage& img);
+  QWidget* FClient = nullptr;  // holds the left panels and PanelMain
+  QFrame* FBottomBar = nullptr;
+  bool FClosing = false;
+};
+
+// The application's current editor window (set while one is open), which the "Save"
+// prompt's replay works with.
+extern TFormEditKCP* FormEditKCP;
+
+// Opens the editor on frame Index (1-based) of the strip, modally; returns when it closed.
+void OpenFrameEditor(TThumbnails* Thumbs, int Index, QWidget* owner);
+// Makes the strip's ways into the editor (double click on a tile, the menu's "Edit") open
+// it; called once by whoever creates the strip.
+void ConnectFrameEditor(TThumbnails* Thumbs);
+// The main window's Edit button: the first-selected frame, or "No Captured Frames Selected".
+void EditSelectedFrames(TThumbnails* Thumbs, QWidget* owner);

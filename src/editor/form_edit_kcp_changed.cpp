@@ -1,0 +1,131 @@
+#include "editor/form_edit_kcp_changed.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDomDocument>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "app/kcp_common.h"
+
+TFormChanged* FormChanged = nullptr;
+
+TFormChanged::TFormChanged(QWidget* owner) : QDialog(owner) {
+  setWindowTitle(QStringLiteral("Save"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(12, 10, 12, 0);
+  lay->setSpacing(4);
+  LabelPosition = new QLabel(QStringLiteral("The current image has been modified,  save changes?  "), this);
+  QFont bold = LabelPosition->font();
+  bold.setBold(true);
+  LabelPosition->setFont(bold);
+  // White on a dark plate, readable with or without the application's theme.
+  LabelPosition->setStyleSheet(QStringLiteral("color: white; background: #3c4650; padding: 3px;"));
+  lay->addWidget(LabelPosition);
+  RBSave = new QRadioButton(QStringLiteral("Yes, save it"), this);
+  RBSaveAll = new QRadioButton(QStringLiteral("Repeat the same editing actions for each captured frames"), this);
+  RBNotSave = new QRadioButton(QStringLiteral("Don't save"), this);
+  RBSave->setChecked(true);
+  lay->addWidget(RBSave);
+  lay->addWidget(RBSaveAll);
+  lay->addWidget(RBNotSave);
+  auto* row = new QHBoxLayout;
+  row->addStretch();
+  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  BtnOK->setDefault(true);
+  row->addWidget(BtnOK);
+  lay->addLayout(row);
+  lay->addStretch();
+  TeProgressBar1 = new QProgressBar(this);
+  TeProgressBar1->setTextVisible(false);
+  TeProgressBar1->setFixedHeight(10);
+  TeProgressBar1->setRange(0, 0);
+  TeProgressBar1->setRange(0, 1);
+  TeProgressBar1->setValue(0);
+  lay->addWidget(TeProgressBar1);
+
+  connect(BtnOK, &QPushButton::clicked, this, &TFormChanged::BtnOKClick);
+  // 367 x 159 unless this desktop's font needs more room for the texts.
+  const QSize need = lay->sizeHint();
+  setFixedSize(std::max(367, need.width()), std::max(159, need.height()));
+}
+
+void TFormChanged::Init(const QDomDocument* actionXML, const QImage& picture, int thumbIndex, TFrameAccess* frames) {
+  FActionXML = actionXML;
+  FPicture = picture;
+  ThumbIndex = thumbIndex;
+  FFrames = frames;
+}
+
+void TFormChanged::progress(int position, int maximum) {
+  if (TeProgressBar1->maximum() != maximum) TeProgressBar1->setRange(0, maximum);
+  TeProgressBar1->setValue(position);
+  // The bar moves for every frame: paint it now and let the window system see us alive,
+  // without taking any user input while the frames change.
+  TeProgressBar1->repaint();
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TFormChanged::DoBatchCrop(const TCropParam& Value) {
+  if (FFrames) ::DoBatchCrop(*FFrames, Value, [this](int i, int m) { progress(i, m); });
+}
+
+void TFormChanged::DoBatchResize(int Width, int Height) {
+  if (FFrames) ::DoBatchResize(*FFrames, Width, Height, [this](int i, int m) { progress(i, m); });
+}
+
+void TFormChanged::DoBatchTextWM(const TTextWMParams& Params) {
+  if (FFrames) ::DoBatchTextWM(*FFrames, Params, [this](int i, int m) { progress(i, m); });
+}
+
+void TFormChanged::DoBatchImgWM(int X, int Y, int Width, int Height, int Alpha, const QString& ImgWM) {
+  if (FFrames) ::DoBatchImgWM(*FFrames, X, Y, Width, Height, Alpha, ImgWM, [this](int i, int m) { progress(i, m); });
+}
+
+void TFormChanged::BtnOKClick() {
+  if (FReplaying) return;
+  if (RBSave->isChecked()) {
+    if (FFrames && ThumbIndex >= 1 && ThumbIndex <= FFrames->ItemsCount() && !FPicture.isNull())
+      FFrames->SetBitmap(ThumbIndex - 1, FPicture);
+  } else if (RBSaveAll->isChecked()) {
+    if (FFrames && FActionXML) {
+      FReplaying = true;
+      BtnOK->setEnabled(false);
+      QApplication::setOverrideCursor(Qt::WaitCursor);
+      bool failed = false;
+      try {
+        VisitActiveActions(*FActionXML, *this);
+      } catch (const KcError& e) {
+        failed = true;
+        QApplication::restoreOverrideCursor();
+        FReplaying = false;
+        BtnOK->setEnabled(true);
+        ErrorBox(this, e.Text);
+      }
+      if (failed) return;  // the prompt stays open; OK starts the replay again
+      QApplication::restoreOverrideCursor();
+      FReplaying = false;
+      BtnOK->setEnabled(true);
+    }
+  }
+  accept();
+}
+
+void TFormChanged::closeEvent(QCloseEvent* e) {
+  if (FReplaying) {
+    e->ignore();
+    return;
+  }
+  QDialog::closeEvent(e);
+}
+
+void TFormChanged::reject() {
+  if (!FReplaying) QDialog::reject();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The key filter of the number boxes: the digits 0 to 9 and Backspace pass; any other
+// typed character is dropped with the system beep. Keys that type nothing (arrows,
+// Home, End, Delete) keep working.
+#include <QObject>
+
+class QLineEdit;
+
+class TDigitsOnly : public QObject {
+  Q_OBJECT
+ public:
+  explicit TDigitsOnly(QObject* parent = nullptr) : QObject(parent) {}
+  // Installs a filter (owned by the edit) on edit.
+  static void Install(QLineEdit* edit);
+  // Beeps given since the start of the process (for tests: the beep itself is not seen).
+  static int Beeps();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+};

@@ -1,0 +1,199 @@
+#include "export/form_export_frames.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSlider>
+#include <QVBoxLayout>
+
+#include "app/kcp_common.h"
+#include "controls/VLLinePanel.h"
+#include "export/digits_only.h"
+#include "export/frame_export.h"
+#include "strip/thumbnails.h"
+
+TFormExportFrames* FormExportFrames = nullptr;
+
+TFormExportFrames::TFormExportFrames(TThumbnails* strip, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      FStrip(strip) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("FormExportFrames"));
+  setWindowTitle(QStringLiteral("Export captured frames"));
+  ChooseFolder = [](QWidget* o) {
+    // Folders only, no preselected folder, and no button for making a new folder.
+    return QFileDialog::getExistingDirectory(o, QStringLiteral("Select the output folder"), QString(),
+                                             QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
+  };
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(10, 10, 10, 0);
+  root->setSpacing(8);
+
+  PanelSrcFrame = new TVLLinePanel(this);
+  PanelSrcFrame->SetBorderWidth(1);
+  PanelSrcFrame->SetBorderColor1(QColor(160, 160, 160));
+  auto* src = new QHBoxLayout(PanelSrcFrame);
+  src->setContentsMargins(8, 6, 8, 6);
+  Label3 = new QLabel(QStringLiteral("Export:"), PanelSrcFrame);
+  RBAll = new QRadioButton(QStringLiteral("All frames"), PanelSrcFrame);
+  RBSelect = new QRadioButton(QStringLiteral("Selected frames"), PanelSrcFrame);
+  RBAll->setChecked(true);
+  src->addWidget(Label3);
+  src->addSpacing(12);
+  src->addWidget(RBAll);
+  src->addSpacing(12);
+  src->addWidget(RBSelect);
+  src->addStretch(1);
+  root->addWidget(PanelSrcFrame);
+
+  auto* folder = new QHBoxLayout;
+  BtnOutFolder = new QPushButton(QStringLiteral("Select the output folder"), this);
+  EditOutputFolder = new QLineEdit(this);
+  EditOutputFolder->setMinimumWidth(260);
+  folder->addWidget(BtnOutFolder);
+  folder->addWidget(EditOutputFolder, 1);
+  root->addLayout(folder);
+
+  auto* name = new QHBoxLayout;
+  Label1 = new QLabel(QStringLiteral("Output file name:"), this);
+  EditFileName = new QLineEdit(this);
+  EditFileCount = new QLineEdit(QStringLiteral("1"), this);
+  EditFileCount->setFixedWidth(56);
+  TDigitsOnly::Install(EditFileCount);
+  Label2 = new QLabel(QStringLiteral("."), this);
+  CBFileFormat = new QComboBox(this);
+  CBFileFormat->addItems({QStringLiteral("JPG"), QStringLiteral("BMP"), QStringLiteral("GIF"), QStringLiteral("PNG")});
+  CBFileFormat->setCurrentIndex(0);
+  Label4 = new QLabel(QStringLiteral("file format"), this);
+  name->addWidget(Label1);
+  name->addWidget(EditFileName, 1);
+  name->addWidget(EditFileCount);
+  name->addWidget(Label2);
+  name->addWidget(CBFileFormat);
+  name->addWidget(Label4);
+  root->addLayout(name);
+
+  PanelJPGQuality = new QWidget(this);
+  auto* q = new QHBoxLayout(PanelJPGQuality);
+  q->setContentsMargins(0, 0, 0, 0);
+  Label5 = new QLabel(QStringLiteral("JPG quality:"), PanelJPGQuality);
+  TrackBarQuality = new QSlider(Qt::Horizontal, PanelJPGQuality);
+  TrackBarQuality->setRange(5, 10);
+  TrackBarQuality->setPageStep(1);
+  TrackBarQuality->setValue(9);
+  TrackBarQuality->setTickPosition(QSlider::TicksBelow);
+  TrackBarQuality->setFixedWidth(160);
+  LabelQuality = new QLabel(QStringLiteral("9"), PanelJPGQuality);
+  LabelQuality->setMinimumWidth(20);
+  q->addWidget(Label5);
+  q->addWidget(TrackBarQuality);
+  q->addWidget(LabelQuality);
+  q->addStretch(1);
+  QSizePolicy keep = PanelJPGQuality->sizePolicy();
+  keep.setRetainSizeWhenHidden(true);  // the dialog keeps its size when the row hides
+  PanelJPGQuality->setSizePolicy(keep);
+  root->addWidget(PanelJPGQuality);
+
+  auto* buttons = new QHBoxLayout;
+  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnOK->setDefault(true);
+  buttons->addStretch(1);
+  buttons->addWidget(BtnOK);
+  buttons->addWidget(BtnCancel);
+  root->addLayout(buttons);
+
+  TeProgressBar = new QProgressBar(this);
+  TeProgressBar->setRange(0, 100);
+  TeProgressBar->setValue(0);
+  TeProgressBar->setTextVisible(false);
+  TeProgressBar->setFixedHeight(14);
+  root->addWidget(TeProgressBar);
+
+  connect(BtnOutFolder, &QPushButton::clicked, this, &TFormExportFrames::BtnOutFolderClick);
+  connect(CBFileFormat, &QComboBox::currentIndexChanged, this, &TFormExportFrames::CBFileFormatChange);
+  connect(TrackBarQuality, &QSlider::valueChanged, this, &TFormExportFrames::TrackBarQualityChange);
+  connect(BtnOK, &QPushButton::clicked, this, &TFormExportFrames::BtnOKClick);
+  connect(BtnCancel, &QPushButton::clicked, this, &TFormExportFrames::BtnCancelClick);
+
+  setFixedSize(sizeHint());
+  if (const QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+TFormExportFrames::~TFormExportFrames() {
+  if (FormExportFrames == this) FormExportFrames = nullptr;
+}
+
+void TFormExportFrames::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TFormExportFrames::FormShow() {
+  EditOutputFolder->setText(GetSpecialFolder(CSIDL_DESKTOP));
+  const QString video = FStrip ? FStrip->SrcVideoFileName() : QString();
+  setWindowTitle(video);
+  if (!video.isEmpty()) {
+    const int dot = int(video.lastIndexOf(QLatin1Char('.')));
+    EditFileName->setText(dot >= 0 ? video.left(dot) : video);
+  }
+  if (!EditFileName->text().isEmpty()) EditFileName->setText(EditFileName->text() + QLatin1Char('-'));
+}
+
+void TFormExportFrames::BtnOutFolderClick() {
+  const QString folder = ChooseFolder ? ChooseFolder(this) : QString();
+  if (!folder.isEmpty()) EditOutputFolder->setText(folder);
+}
+
+void TFormExportFrames::CBFileFormatChange() { PanelJPGQuality->setVisible(CBFileFormat->currentIndex() == 0); }
+
+void TFormExportFrames::TrackBarQualityChange() { LabelQuality->setText(QString::number(TrackBarQuality->value())); }
+
+void TFormExportFrames::BtnOKClick() {
+  if (EditOutputFolder->text().isEmpty()) {
+    WarningBox(this, QStringLiteral("Please select the output folder at first!"), QStringLiteral("Warning"));
+    return;
+  }
+  TFrameExportJob job;
+  if (FStrip) {
+    const QList<TThumbFrame*>& list = RBAll->isChecked() ? FStrip->Model()->ThumbsList() : FStrip->Model()->Selected();
+    for (const TThumbFrame* f : list) job.Frames << f->Bitmap;
+  }
+  if (job.Frames.isEmpty()) {
+    WarningBox(this, QStringLiteral("No Captured Frames Found."), QStringLiteral("Warning"));
+    return;
+  }
+  job.Folder = EditOutputFolder->text();
+  job.Name = EditFileName->text();
+  job.Start = FrameStartNumber(EditFileCount->text());
+  job.Format = TFrameFileFormat(qBound(0, CBFileFormat->currentIndex(), 3));
+  job.JpegQuality = TrackBarQuality->value() * 10;
+  const int n = int(job.Frames.size());
+  // A bar whose maximum equals its minimum would show a busy animation instead of 0.
+  TeProgressBar->setRange(0, qMax(n - 1, 1));
+  try {
+    ExportFrameFiles(job, [this](qsizetype i) {
+      TeProgressBar->setValue(int(i));
+      TeProgressBar->repaint();
+    });
+  } catch (const KcError& e) {
+    ErrorBox(this, e.Text, QStringLiteral("Error"));  // the bar stays where the run ended
+    return;
+  }
+  TeProgressBar->setValue(0);
+  InfoBox(this, QStringLiteral("Task completed !"), QStringLiteral("Done"));
+}
+
+void TFormExportFrames::BtnCancelClick() { close(); }

@@ -1,0 +1,64 @@
+#pragma once
+// "Export captured frames": writes the frames of the strip, all or the selected ones, as
+// numbered JPG, BMP, GIF or PNG files.
+#include <QDialog>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSlider;
+class QWidget;
+class TThumbnails;
+class TVLLinePanel;
+
+class TFormExportFrames : public QDialog {
+  Q_OBJECT
+ public:
+  // The dialog deletes itself when it closes (show it with exec() or open()).
+  TFormExportFrames(TThumbnails* strip, QWidget* owner);
+  ~TFormExportFrames() override;
+
+  TVLLinePanel* PanelSrcFrame;
+  QLabel* Label3;
+  QRadioButton* RBAll;
+  QRadioButton* RBSelect;
+  QPushButton* BtnOutFolder;
+  QLineEdit* EditOutputFolder;
+  QLabel* Label1;
+  QLineEdit* EditFileName;
+  QLineEdit* EditFileCount;
+  QLabel* Label2;
+  QLabel* Label4;
+  QComboBox* CBFileFormat;
+  QWidget* PanelJPGQuality;
+  QLabel* Label5;
+  QSlider* TrackBarQuality;
+  QLabel* LabelQuality;
+  QPushButton* BtnOK;
+  QPushButton* BtnCancel;
+  QProgressBar* TeProgressBar;
+
+  // The folder browser; returns the chosen folder or an empty text. Tests replace it.
+  std::function<QString(QWidget* owner)> ChooseFolder;
+
+  void FormShow();
+  void BtnOutFolderClick();
+  void CBFileFormatChange();
+  void TrackBarQualityChange();
+  void BtnOKClick();
+  void BtnCancelClick();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+
+ private:
+  TThumbnails* FStrip;
+};
+
+// The dialog now open (or last opened) from the main window's "Export Captured Frames";
+// cleared when that dialog goes.
+extern TFormExportFrames* FormExportFrames;

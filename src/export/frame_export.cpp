@@ -1,0 +1,114 @@
+#include "export/frame_export.h"
+
+#include <QThread>
+#include <QtConcurrent/QtConcurrentRun>
+#include <QFuture>
+#include <QThreadPool>
+#include <atomic>
+#include <deque>
+#include <memory>
+
+#include "app/kcp_common.h"
+#include "export/frame_codecs.h"
+
+QString FrameFileExtension(TFrameFileFormat format) {
+  switch (format) {
+    case TFrameFileFormat::Jpg: return QStringLiteral("jpg");
+    case TFrameFileFormat::Bmp: return QStringLiteral("bmp");
+    case TFrameFileFormat::Gif: return QStringLiteral("gif");
+    case TFrameFileFormat::Png: return QStringLiteral("png");
+  }
+  return QString();
+}
+
+int FrameNumberDigits(qsizetype n) { return n < 1000 ? 3 : (n < 10000 ? 4 : 5); }
+
+QString FrameNumberText(qint64 k, qsizetype n) {
+  const int d = FrameNumberDigits(n);
+  if (k < 0) return QLatin1Char('-') + QString::number(-k).rightJustified(d - 1, QLatin1Char('0'));
+  return QString::number(k).rightJustified(d, QLatin1Char('0'));
+}
+
+qint64 FrameStartNumber(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);  // a 32-bit number, as the box holds one
+  return ok ? v : 0;
+}
+
+QString FrameFileName(const QString& folder, const QString& name, qint64 start, qsizetype i, qsizetype n,
+                      TFrameFileFormat format) {
+  return folder + QLatin1Char('/') + name + FrameNumberText(start + i, n) + QLatin1Char('.') + FrameFileExtension(format);
+}
+
+QByteArray EncodeFrame(const QImage& frame, TFrameFileFormat format, int jpegQuality) {
+  switch (format) {
+    case TFrameFileFormat::Jpg: return EncodeJpeg(frame, jpegQuality);
+    case TFrameFileFormat::Bmp: return EncodeBmp(frame);
+    case TFrameFileFormat::Gif: return EncodeGif(frame);
+    case TFrameFileFormat::Png: return EncodePng(frame);
+  }
+  throw KcError(QStringLiteral("Unknown file format."));
+}
+
+namespace {
+struct TEncoded {
+  QByteArray Data;
+  QString Error;  // empty when encoded
+};
+}  // namespace
+
+qsizetype ExportFrameFiles(const TFrameExportJob& job, const TFrameProgress& progress, const TFrameFileWriter& writer,
+                           int threads) {
+  const qsizetype n = job.Frames.size();
+  const TFrameFileWriter write = writer ? writer : TFrameFileWriter(WriteFileData);
+  if (threads <= 0) threads = qMax(1, QThread::idealThreadCount());
+
+  // Encoders run in a pool of their own so that nothing else queued on the global pool
+  // can hold the run up; `ahead` bounds the encoded files waiting in memory.
+  QThreadPool pool;
+  pool.setMaxThreadCount(threads);
+  const qsizetype ahead = threads + 1;
+  auto stop = std::make_shared<std::atomic<bool>>(false);
+  std::deque<QFuture<TEncoded>> pending;
+  qsizetype next = 0;
+  const auto launch = [&] {
+    while (next < n && qsizetype(pending.size()) < ahead) {
+      const QImage frame = job.Frames[next];
+      const TFrameFileFormat format = job.Format;
+      const int quality = job.JpegQuality;
+      pending.push_back(QtConcurrent::run(&pool, [frame, format, quality, stop]() -> TEncoded {
+        if (stop->load()) return {QByteArray(), QStringLiteral("cancelled")};
+        try {
+          return {EncodeFrame(frame, format, quality), QString()};
+        } catch (const KcError& e) {
+          return {QByteArray(), e.Text};
+        } catch (const std::bad_alloc&) {
+          return {QByteArray(), QStringLiteral("There is not enough memory to encode the frame.")};
+        }
+      }));
+      ++next;
+    }
+  };
+  const auto finish = [&] {
+    stop->store(true);
+    for (auto& f : pending) f.waitForFinished();
+    pending.clear();
+  };
+
+  try {
+    for (qsizetype i = 0; i < n; ++i) {
+      launch();
+      if (progress) progress(i);
+      const QString path = FrameFileName(job.Folder, job.Name, job.Start, i, n, job.Format);
+      TEncoded enc = pending.front().result();
+      pending.pop_front();
+      if (!enc.Error.isEmpty()) throw KcError(enc.Error);
+      write(path, enc.Data);
+    }
+  } catch (...) {
+    finish();
+    throw;
+  }
+  finish();
+  return n;
+}

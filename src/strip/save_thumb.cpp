@@ -1,0 +1,247 @@
+#include "strip/save_thumb.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+
+#include "app/kcp_common.h"
+#include "export/digits_only.h"
+#include "strip/setwallpaper.h"
+#include "strip/sheet_layout.h"
+#include "strip/thumbnails.h"
+
+// ---- TUpDownArrows ------------------------------------------------------------------------
+
+TUpDownArrows::TUpDownArrows(QLineEdit* associate, int min, int max, int position, QWidget* parent)
+    : QWidget(parent), FAssociate(associate), FMin(min), FMax(max), FPosition(position) {
+  Up = new QToolButton(this);
+  Down = new QToolButton(this);
+  Up->setArrowType(Qt::UpArrow);
+  Down->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {Up, Down}) {
+    b->setAutoRepeat(true);
+    b->setFocusPolicy(Qt::NoFocus);
+  }
+  connect(Up, &QToolButton::clicked, this, [this] { StepBy(1); });
+  connect(Down, &QToolButton::clicked, this, [this] { StepBy(-1); });
+  if (FAssociate) FAssociate->setText(QString::number(FPosition));
+}
+
+void TUpDownArrows::StepBy(int delta) {
+  bool ok = false;
+  const int typed = FAssociate ? FAssociate->text().toInt(&ok) : 0;
+  const int from = ok ? qBound(FMin, typed, FMax) : FPosition;
+  FPosition = qBound(FMin, from + delta, FMax);
+  if (FAssociate) FAssociate->setText(QString::number(FPosition));
+}
+
+void TUpDownArrows::resizeEvent(QResizeEvent*) {
+  const int h = height() / 2;
+  Up->setGeometry(0, 0, width(), h);
+  Down->setGeometry(0, h, width(), height() - h);
+}
+
+// ---- TFormSaveThumb -------------------------------------------------------------------------
+
+namespace {
+QLabel* label(const QString& text, QWidget* parent, int x, int y, bool bold = false) {
+  auto* l = new QLabel(text, parent);
+  if (bold) {
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+  }
+  l->adjustSize();
+  l->move(x, y);
+  return l;
+}
+
+QLineEdit* numberEdit(QWidget* parent, int x, int y) {
+  auto* e = new QLineEdit(parent);
+  e->setGeometry(x, y, 64, 21);
+  TDigitsOnly::Install(e);
+  return e;
+}
+
+// The strict reading of a number box: an empty or non-numeric text is an error.
+int readNumber(const QLineEdit* e) {
+  bool ok = false;
+  const int v = e->text().toInt(&ok);
+  if (!ok) throw KcError(QStringLiteral("'%1' is not a valid integer value.").arg(e->text()));
+  return v;
+}
+}  // namespace
+
+TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                         Qt::MSWindowsFixedSizeDialogHint),
+      FStrip(strip) {
+  setAttribute(Qt::WA_DeleteOnClose);
+  setObjectName(QStringLiteral("FormSaveThumb"));
+  setWindowTitle(QStringLiteral("Save As Thumbnails"));
+  setFixedSize(311, 271);
+
+  Label3 = label(QStringLiteral("Source Frames:"), this, 16, 12, true);
+  Rb_allframes = new QRadioButton(QStringLiteral("All frames"), this);
+  Rb_allframes->setGeometry(36, 34, 160, 20);
+  Rb_allframes->setChecked(true);
+  Rb_selected = new QRadioButton(QStringLiteral("Selected frames"), this);
+  Rb_selected->setGeometry(36, 56, 160, 20);
+
+  Label1 = label(QStringLiteral("Thumbnails Settings:"), this, 16, 90, true);
+  Label2 = label(QStringLiteral("Image Width:"), this, 36, 118);
+  TeEdit_imgw = numberEdit(this, 130, 115);
+  UpDown_Width = new TUpDownArrows(TeEdit_imgw, 1, 32767, 600, this);
+  Label4 = label(QStringLiteral("pixels"), this, 202, 118);
+  Label5 = label(QStringLiteral("Rows:"), this, 36, 148);
+  TeEdit_rows = numberEdit(this, 130, 145);
+  UpDownRows = new TUpDownArrows(TeEdit_rows, 1, 32767, 4, this);
+  Label6 = label(QStringLiteral("Columns:"), this, 36, 178);
+  TeEdit_columns = numberEdit(this, 130, 175);
+  UpDownColumns = new TUpDownArrows(TeEdit_columns, 1, 32767, 4, this);
+
+  btn_save = new QPushButton(QStringLiteral("Save"), this);
+  btn_save->setGeometry(64, 216, 84, 26);
+  btn_save->setDefault(true);
+  btn_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btn_cancel->setGeometry(164, 216, 84, 26);
+
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setGeometry(0, 271 - 14, 311, 14);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+  ProgressBar1->setTextVisible(false);
+
+  connect(btn_save, &QPushButton::clicked, this, &TFormSaveThumb::btn_saveClick);
+  connect(btn_cancel, &QPushButton::clicked, this, &TFormSaveThumb::btn_cancelClick);
+
+  if (const QScreen* s = QGuiApplication::primaryScreen())
+    move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+}
+
+void TFormSaveThumb::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TFormSaveThumb::FormShow() {
+  const std::pair<QLineEdit*, TUpDownArrows*> pairs[] = {
+      {TeEdit_imgw, UpDown_Width}, {TeEdit_rows, UpDownRows}, {TeEdit_columns, UpDownColumns}};
+  for (const auto& [edit, arrows] : pairs) {
+    arrows->setGeometry(edit->x() + 50, edit->y() + 2, 14, edit->height() - 4);
+    arrows->raise();
+  }
+}
+
+void TFormSaveThumb::closeEvent(QCloseEvent* e) {
+  // Composing lets window messages through; the dialog stays until it is done.
+  if (FBusy) e->ignore();
+  else QDialog::closeEvent(e);
+}
+
+void TFormSaveThumb::btn_saveClick() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  btn_save->setEnabled(false);
+  btn_cancel->setEnabled(false);
+  FBusy = true;
+  try {
+    const int columns = readNumber(TeEdit_columns);
+    const int width = readNumber(TeEdit_imgw);
+    const int rows = readNumber(TeEdit_rows);
+    SaveAsThumb(FStrip, Rb_allframes->isChecked(), rows, columns, width, ProgressBar1, 5);
+  } catch (const KcError& e) {
+    ErrorBox(this, e.Text, QStringLiteral("Error"));
+  }
+  FBusy = false;
+  QApplication::restoreOverrideCursor();
+  btn_save->setEnabled(true);
+  btn_cancel->setEnabled(true);
+}
+
+void TFormSaveThumb::btn_cancelClick() { close(); }
+
+// ---- the strip's outputs ------------------------------------------------------------------
+
+namespace {
+TSheetFileChooser defaultSheetChooser() {
+  return [](QWidget* owner, QString* fileName, int* filter) {
+    const QStringList filters = {QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("Bitmaps (*.bmp)")};
+    QString selected = filters[0];
+    const QString name = QFileDialog::getSaveFileName(owner, QString(), QString(), filters.join(QStringLiteral(";;")),
+                                                      &selected, QFileDialog::DontConfirmOverwrite);
+    if (name.isEmpty()) return false;
+    *fileName = name;
+    *filter = selected == filters[1] ? 1 : 0;
+    return true;
+  };
+}
+TSheetFileChooser& sheetChooser() {
+  static TSheetFileChooser c = defaultSheetChooser();
+  return c;
+}
+
+QList<QImage> framesOf(TThumbnails* strip, bool all) {
+  QList<QImage> frames;
+  if (!strip) return frames;
+  for (const TThumbFrame* f : all ? strip->Model()->ThumbsList() : strip->Model()->Selected()) frames << f->Bitmap;
+  return frames;
+}
+}  // namespace
+
+void SetSheetFileChooser(TSheetFileChooser chooser) {
+  sheetChooser() = chooser ? std::move(chooser) : defaultSheetChooser();
+}
+
+void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin) {
+  const QList<QImage> frames = framesOf(strip, All);
+  QWidget* owner = PB ? PB->window() : nullptr;
+  if (frames.isEmpty()) {
+    WarningBox(owner, QStringLiteral("No Captured Frames Found."), QStringLiteral("Warning"));
+    return;
+  }
+  int fw = strip->FrameWidth(), fh = strip->FrameHeight();
+  if (fw < 1 || fh < 1) {  // a strip that never had a video: the first frame's size
+    fw = frames.first().width();
+    fh = frames.first().height();
+  }
+  try {
+    // Settings that give no sheet are refused before the user picks a file.
+    ComputeSheetLayout(Rows, Columns, ImgWidth, Margin, fw, fh);
+    QString chosen;
+    int filter = 0;
+    if (!sheetChooser() || !sheetChooser()(owner, &chosen, &filter)) return;
+    const TSheetFormat format = filter == 1 ? TSheetFormat::Bmp : TSheetFormat::Jpeg;
+    const QString fileName = SheetFileName(chosen, format);
+    QCoreApplication::processEvents();
+    if (PB) PB->setRange(0, qMax(int(frames.size()) - 1, 1));
+    SaveContactSheet(frames, Rows, Columns, ImgWidth, Margin, fw, fh, fileName, format, [PB](int i) {
+      QCoreApplication::processEvents();
+      if (PB) PB->setValue(i);
+    });
+    ShellOpen(owner, fileName);
+    if (PB) PB->setValue(0);
+  } catch (const KcError& e) {
+    ErrorBox(owner, e.Text, QStringLiteral("Error"));
+  }
+}
+
+void SetWallpaper(TThumbnails* strip, int nStyle) {
+  if (!strip || strip->Model()->Selected().isEmpty()) {
+    InfoBox(nullptr, QStringLiteral("No Captured Frames Selected"), QStringLiteral("Information"));
+    return;
+  }
+  try {
+    SetWallpaperImage(strip->Model()->Selected().first()->Bitmap, nStyle);
+  } catch (const KcError& e) {
+    ErrorBox(nullptr, e.Text, QStringLiteral("Error"));
+  }
+}

@@ -1,0 +1,86 @@
+#pragma once
+// "Save As Thumbnails": the contact-sheet dialog, and the strip's two outputs made from
+// its frames directly, the contact sheet and the desktop wallpaper.
+#include <QDialog>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TThumbnails;
+
+// The arrows bound to a number box: each click steps the number in the box by one,
+// within the range.
+class TUpDownArrows : public QWidget {
+  Q_OBJECT
+ public:
+  TUpDownArrows(QLineEdit* associate, int min, int max, int position, QWidget* parent);
+  int Position() const { return FPosition; }
+  void StepBy(int delta);
+  QToolButton* Up;
+  QToolButton* Down;
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QLineEdit* FAssociate;
+  int FMin, FMax, FPosition;
+};
+
+class TFormSaveThumb : public QDialog {
+  Q_OBJECT
+ public:
+  // The dialog deletes itself when it closes.
+  TFormSaveThumb(TThumbnails* strip, QWidget* owner);
+
+  QLabel* Label3;
+  QRadioButton* Rb_allframes;
+  QRadioButton* Rb_selected;
+  QLabel* Label1;
+  QLabel* Label2;
+  QLineEdit* TeEdit_imgw;
+  TUpDownArrows* UpDown_Width;
+  QLabel* Label4;
+  QLabel* Label5;
+  QLineEdit* TeEdit_rows;
+  TUpDownArrows* UpDownRows;
+  QLabel* Label6;
+  QLineEdit* TeEdit_columns;
+  TUpDownArrows* UpDownColumns;
+  QPushButton* btn_save;
+  QPushButton* btn_cancel;
+  QProgressBar* ProgressBar1;
+
+  void FormShow();
+  void btn_saveClick();
+  void btn_cancelClick();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  TThumbnails* FStrip;
+  bool FBusy = false;
+};
+
+// The save dialog of the contact sheet: returns false when cancelled, else the chosen
+// name and the filter (0 JPEG, 1 BMP). Tests replace it; an empty one restores the default.
+using TSheetFileChooser = std::function<bool(QWidget* owner, QString* fileName, int* filter)>;
+void SetSheetFileChooser(TSheetFileChooser chooser);
+
+// The strip's contact sheet: the frames (all in strip order, or the selected ones in
+// selection order) composed Rows x Columns into a sheet ImgWidth wide with Margin pixels
+// around the cells, saved under a name asked from the user as JPEG (quality 90) or a
+// 24-bit BMP, then opened in the default viewer. Failures are shown as message boxes.
+void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin);
+
+// The strip's wallpaper command: the first-selected frame, written as a BMP into the
+// documents folder, becomes the desktop wallpaper in style nStyle (0 tile, 1 centre,
+// 2 stretch).
+void SetWallpaper(TThumbnails* strip, int nStyle);

@@ -1,0 +1,41 @@
+#pragma once
+// The desktop wallpaper: writing the picture file and handing it to the running desktop.
+// The desktop is told through its own command-line tools, each run as an argument list:
+// gsettings (GNOME, Cinnamon, MATE and their relatives), the Plasma shell's scripting
+// interface over dbus-send (KDE), xfconf-query (XFCE) and feh (any other X11 desktop).
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+enum : int { wsTile = 0, wsCenter = 1, wsStretch = 2 };
+
+enum class TDesktopKind { Gnome, Cinnamon, Mate, Plasma, Xfce, Other };
+
+// The desktop named by XDG_CURRENT_DESKTOP (a colon-separated list; the first known entry wins).
+TDesktopKind DesktopKindOf(const QString& xdgCurrentDesktop);
+
+// Runs program with args (never through a shell) and waits for it; returns its exit code
+// (-1 when it could not start) and, when output is given, what it printed.
+using TCommandRunner = std::function<int(const QString& program, const QStringList& args, QByteArray* output)>;
+TCommandRunner DefaultCommandRunner();
+// Tests inject their own runner; an empty one restores the default.
+void SetWallpaperCommandRunner(TCommandRunner runner);
+
+// Makes the BMP file at path (absolute) the wallpaper in the given style (wsTile,
+// wsCenter, wsStretch) on the desktop named by XDG_CURRENT_DESKTOP. What the desktop
+// makes of it is not examined.
+void SetDesktopWallpaper(const QString& path, int nStyle);
+// The same for a given desktop.
+void SetDesktopWallpaperOn(TDesktopKind desktop, const QString& path, int nStyle);
+
+// folder + "/" + 12 random characters + ".bmp"; a name already taken is drawn again.
+QString NewWallpaperFileName(const QString& folder);
+// Writes frame as a BMP in its own pixel format under a new name in folder (the documents
+// folder when empty; created when missing) and returns the path. Throws KcError.
+QString WriteWallpaperFile(const QImage& frame, const QString& folder = QString());
+// WriteWallpaperFile, then SetDesktopWallpaper. Throws KcError when the file cannot be
+// written; the desktop is not touched then. Returns the file's path.
+QString SetWallpaperImage(const QImage& frame, int nStyle, const QString& folder = QString());

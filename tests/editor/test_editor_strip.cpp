@@ -1,0 +1,96 @@
+// The editor on the real frame strip: the frames it reads and writes, and the ways in -
+// a double click on a tile, the strip menu's "Edit" and the main window's Edit button.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include "editor/form_edit_kcp.h"
+#include "strip/thumbnails.h"
+#include "support/testenv.h"
+
+namespace {
+
+QImage frame(int seed) {
+  QImage img(64, 48, QImage::Format_RGB888);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) img.setPixel(x, y, qRgb((x + seed * 40) & 255, (y * 5) & 255, seed * 60));
+  return img;
+}
+
+struct TEditorStrip : ::testing::Test {
+  TThumbnails S;
+  void SetUp() override {
+    S.resize(199, 400);
+    S.show();
+    QApplication::processEvents();
+    S.SetSingleLine(true);
+    S.SetFrameSizeAndThumbSize(64, 48);
+    for (int i = 0; i < 3; ++i) S.AppendItem(frame(i));
+    ASSERT_EQ(S.ItemsCount(), 3);
+    ConnectFrameEditor(&S);
+    ClearBoxes();
+  }
+  // Runs open (which shows the editor modally); while it is shown, notes the frame it
+  // shows and closes it.
+  int OpenAndClose(const std::function<void()>& open) {
+    int shown = -1;
+    QImage picture;
+    QTimer::singleShot(0, [&] {
+      if (!FormEditKCP) return;
+      shown = FormEditKCP->ThumbIndex;
+      picture = FormEditKCP->Picture();
+      FormEditKCP->close();
+    });
+    open();
+    EXPECT_EQ(FormEditKCP, nullptr);
+    if (shown > 0) {
+      EXPECT_EQ(picture, S.Items(shown - 1)->Bitmap().convertToFormat(QImage::Format_RGB32));
+    }
+    return shown;
+  }
+};
+
+}  // namespace
+
+TEST_F(TEditorStrip, ReadsAndWritesTheStripsFrames) {
+  TFormEditKCP f;
+  f.FormInit(S.Items(1)->Bitmap(), 2, &S, {1920, 1080});
+  EXPECT_EQ(f.FrameCount(), 3);
+  EXPECT_TRUE(f.BtnPrevious->isEnabled());
+  EXPECT_TRUE(f.BtnNext->isEnabled());
+  f.BtnNextClick();
+  EXPECT_EQ(f.Picture(), frame(2).convertToFormat(QImage::Format_RGB32));
+  EXPECT_FALSE(f.BtnNext->isEnabled());
+  // The editor copied its frame: editing does not touch the strip until written back.
+  f.PPMenuResize_1Click(f.PopupMenuResize_1->actions()[1]);
+  EXPECT_EQ(S.Items(2)->Bitmap().size(), QSize(64, 48));
+  f.SetFrameImage(3, f.Picture());
+  EXPECT_EQ(S.Items(2)->Bitmap().size(), QSize(32, 24));
+  EXPECT_EQ(S.Items(1)->Bitmap(), frame(1));
+}
+
+TEST_F(TEditorStrip, WaysIntoTheEditor) {
+  // The Edit button with nothing selected: a message, no editor.
+  EXPECT_EQ(OpenAndClose([&] { EditSelectedFrames(&S, nullptr); }), -1);
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "No Captured Frames Selected");
+  EXPECT_EQ(RecordedBoxes()[0].Caption, "Information");
+  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Info);
+  // The Edit button and the menu's "Edit" open the first-selected frame.
+  S.Model()->MouseDown(2, Qt::LeftButton, Qt::NoModifier);
+  S.Model()->MouseDown(0, Qt::LeftButton, Qt::ControlModifier);
+  EXPECT_EQ(OpenAndClose([&] { EditSelectedFrames(&S, nullptr); }), 3);
+  EXPECT_EQ(OpenAndClose([&] { S.FmiEdit->trigger(); }), 3);
+  // A double click opens the tile clicked.
+  TThumbItem* tile = S.Items(1);
+  EXPECT_EQ(OpenAndClose([&] {
+              QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), tile->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                            Qt::LeftButton, Qt::NoModifier);
+              QApplication::sendEvent(tile, &e);
+            }),
+            2);
+  EXPECT_EQ(RecordedBoxes().size(), 1u);
+}

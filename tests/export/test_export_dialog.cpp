@@ -1,0 +1,190 @@
+// The "Export captured frames" dialog on a real strip.
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+#include "export/digits_only.h"
+#include "export/form_export_frames.h"
+#include "strip/thumbnails.h"
+#include "support/testenv.h"
+
+namespace {
+QRgb colourOf(int i) { return qRgb(20 * i, 255 - 20 * i, 100); }
+
+struct TStripFixture : ::testing::Test {
+  TThumbnails strip;
+  QPointer<TFormExportFrames> dlg;
+  QString out;
+  void SetUp() override {
+    ClearBoxes();
+    out = NewTestDir();
+    strip.SetFrameSizeAndThumbSize(32, 24);
+  }
+  void TearDown() override { delete dlg; }
+  void addFrames(int n) {
+    for (int i = 0; i < n; ++i) {
+      QImage img(32, 24, QImage::Format_RGB888);
+      img.fill(colourOf(i));
+      strip.AppendItem(img);
+    }
+  }
+  TFormExportFrames* open() {
+    dlg = new TFormExportFrames(&strip, nullptr);
+    dlg->show();
+    dlg->EditOutputFolder->setText(out);
+    return dlg;
+  }
+  QStringList files() const { return QDir(out).entryList(QDir::Files, QDir::Name); }
+};
+
+void type(QWidget* w, const QString& text, int key = 0) {
+  QKeyEvent e(QEvent::KeyPress, key ? key : int(text.isEmpty() ? 0 : text[0].unicode()), Qt::NoModifier, text);
+  QApplication::sendEvent(w, &e);
+}
+}  // namespace
+
+TEST_F(TStripFixture, ShowFillsCaptionFolderAndName) {
+  strip.SetSrcVideoFileName("movie.avi");
+  open();
+  EXPECT_EQ(dlg->windowTitle(), "movie.avi");
+  EXPECT_EQ(dlg->EditFileName->text(), "movie-");
+  EXPECT_EQ(dlg->EditFileCount->text(), "1");
+  EXPECT_TRUE(dlg->RBAll->isChecked());
+  EXPECT_EQ(dlg->CBFileFormat->currentText(), "JPG");
+  EXPECT_EQ(dlg->TrackBarQuality->value(), 9);
+  EXPECT_EQ(dlg->LabelQuality->text(), "9");
+  EXPECT_TRUE(dlg->testAttribute(Qt::WA_DeleteOnClose));
+  delete dlg;
+
+  strip.SetSrcVideoFileName("");
+  open();
+  EXPECT_EQ(dlg->windowTitle(), "");
+  EXPECT_EQ(dlg->EditFileName->text(), "");
+  delete dlg;
+  dlg = new TFormExportFrames(&strip, nullptr);
+  dlg->show();
+  EXPECT_EQ(dlg->EditOutputFolder->text(), GetSpecialFolder(CSIDL_DESKTOP));
+}
+
+TEST_F(TStripFixture, ControlsFilterAndFollow) {
+  open();
+  const int beeps = TDigitsOnly::Beeps();
+  dlg->EditFileCount->setFocus();
+  dlg->EditFileCount->end(false);
+  type(dlg->EditFileCount, "a");
+  type(dlg->EditFileCount, "-");
+  type(dlg->EditFileCount, "7");
+  EXPECT_EQ(dlg->EditFileCount->text(), "17");
+  type(dlg->EditFileCount, "\b", Qt::Key_Backspace);
+  EXPECT_EQ(dlg->EditFileCount->text(), "1");
+  EXPECT_EQ(TDigitsOnly::Beeps() - beeps, 2);
+
+  dlg->TrackBarQuality->setValue(5);
+  EXPECT_EQ(dlg->LabelQuality->text(), "5");
+  dlg->CBFileFormat->setCurrentIndex(1);
+  EXPECT_FALSE(dlg->PanelJPGQuality->isVisible());
+  dlg->CBFileFormat->setCurrentIndex(0);
+  EXPECT_TRUE(dlg->PanelJPGQuality->isVisible());
+  EXPECT_EQ(dlg->TrackBarQuality->value(), 5);
+
+  dlg->ChooseFolder = [](QWidget*) { return QString("/chosen"); };
+  dlg->BtnOutFolderClick();
+  EXPECT_EQ(dlg->EditOutputFolder->text(), "/chosen");
+  dlg->ChooseFolder = [](QWidget*) { return QString(); };
+  dlg->BtnOutFolderClick();
+  EXPECT_EQ(dlg->EditOutputFolder->text(), "/chosen");
+}
+
+TEST_F(TStripFixture, FiveFramesAsJpegAtSliderQuality) {
+  addFrames(5);
+  strip.SetSrcVideoFileName("movie.avi");
+  for (int slider : {5, 10}) {
+    open();
+    dlg->TrackBarQuality->setValue(slider);
+    ClearBoxes();
+    dlg->BtnOKClick();
+    EXPECT_EQ(files(), QStringList({"movie-001.jpg", "movie-002.jpg", "movie-003.jpg", "movie-004.jpg", "movie-005.jpg"}));
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].Text, "Task completed !");
+    EXPECT_EQ(RecordedBoxes()[0].Caption, "Done");
+    EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Info);
+    EXPECT_EQ(dlg->TeProgressBar->value(), 0);
+    EXPECT_TRUE(dlg->isVisible());  // the dialog stays open
+    QByteArray q;
+    ASSERT_EQ(RunProgram("identify", {"-format", "%Q", out + "/movie-003.jpg"}, &q), 0);
+    EXPECT_EQ(q.toInt(), slider * 10);
+    delete dlg;
+  }
+}
+
+TEST_F(TStripFixture, SelectedFramesInSelectionOrderAsBmp) {
+  addFrames(6);
+  open();
+  dlg->RBSelect->setChecked(true);
+  dlg->BtnOKClick();
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "No Captured Frames Found.");
+  EXPECT_EQ(RecordedBoxes()[0].Caption, "Warning");
+  EXPECT_TRUE(files().isEmpty());
+
+  strip.Model()->SetItemSelected(strip.Model()->Items(4), true);
+  strip.Model()->SetItemSelected(strip.Model()->Items(1), true);
+  dlg->EditFileName->setText("");
+  dlg->EditFileCount->setText("");
+  dlg->CBFileFormat->setCurrentIndex(1);
+  ClearBoxes();
+  dlg->BtnOKClick();
+  EXPECT_EQ(files(), QStringList({"000.bmp", "001.bmp"}));
+  EXPECT_EQ(QImage(out + "/000.bmp").pixel(3, 3), colourOf(4));
+  EXPECT_EQ(QImage(out + "/001.bmp").pixel(3, 3), colourOf(1));
+}
+
+TEST_F(TStripFixture, NoFolderAndFailingFrame) {
+  addFrames(5);
+  open();
+  dlg->EditOutputFolder->clear();
+  dlg->BtnOKClick();
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Please select the output folder at first!");
+  EXPECT_EQ(RecordedBoxes()[0].Caption, "Warning");
+
+  // A folder where the third file goes: two files, an error naming the third, no
+  // completion box, the bar left at the third frame.
+  dlg->EditOutputFolder->setText(out);
+  dlg->EditFileName->setText("m");
+  dlg->CBFileFormat->setCurrentIndex(3);
+  QDir().mkpath(out + "/m003.png");
+  ClearBoxes();
+  dlg->BtnOKClick();
+  EXPECT_EQ(files(), QStringList({"m001.png", "m002.png"}));
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
+  EXPECT_TRUE(RecordedBoxes()[0].Text.contains("m003.png")) << RecordedBoxes()[0].Text.toStdString();
+  EXPECT_EQ(dlg->TeProgressBar->value(), 2);
+
+  // A missing folder fails at the first frame.
+  dlg->EditOutputFolder->setText(out + "/missing");
+  ClearBoxes();
+  dlg->BtnOKClick();
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Cannot create the file " + out + "/missing/m001.png: No such file or directory.");
+}
+
+TEST_F(TStripFixture, CloseReleasesTheDialog) {
+  open();
+  FormExportFrames = dlg;
+  dlg->BtnCancelClick();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(dlg.isNull());
+  EXPECT_EQ(FormExportFrames, nullptr);
+}

@@ -1,0 +1,317 @@
+// Numbered frame files: names, the four encoders read back by independent decoders, and
+// how a failing frame ends the run.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "export/frame_codecs.h"
+#include "export/frame_export.h"
+#include "support/testenv.h"
+
+namespace {
+
+// A frame whose pixels tell their position and the frame number.
+QImage makeFrame(int w, int h, int seed, QImage::Format format = QImage::Format_RGB888) {
+  QImage img(w, h, QImage::Format_RGB888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) img.setPixel(x, y, qRgb((x * 7 + seed * 40) & 255, (y * 5 + seed) & 255, ((x ^ y) * 3) & 255));
+  return format == QImage::Format_RGB888 ? img : img.convertToFormat(format);
+}
+
+QList<QImage> frames(int n, int w = 8, int h = 6) {
+  QList<QImage> out;
+  for (int i = 0; i < n; ++i) out << makeFrame(w, h, i);
+  return out;
+}
+
+QStringList listDir(const QString& dir) { return QDir(dir).entryList(QDir::Files, QDir::Name); }
+
+// Decodes a file with ImageMagick into raw RGB bytes (independent of our code and Qt).
+QByteArray decodeRgb(const QString& file, QSize* size = nullptr) {
+  QByteArray out;
+  EXPECT_EQ(RunProgram(QStringLiteral("/usr/bin/convert"), {file, QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")}, &out), 0) << file.toStdString();
+  if (size) {
+    QByteArray dim;
+    RunProgram(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%w %h"), file}, &dim);
+    const QList<QByteArray> p = dim.split(' ');
+    *size = p.size() == 2 ? QSize(p[0].toInt(), p[1].toInt()) : QSize();
+  }
+  return out;
+}
+
+QByteArray rgbOf(const QImage& img) {
+  const QImage c = img.convertToFormat(QImage::Format_RGB888);
+  QByteArray out;
+  for (int y = 0; y < c.height(); ++y) out.append(reinterpret_cast<const char*>(c.constScanLine(y)), c.width() * 3);
+  return out;
+}
+
+// The quality factor of a JPEG file from its luminance quantisation table: the table is
+// the standard one scaled by the libjpeg rule, so table entry 0 (16 at quality 50) tells it.
+struct TJpegFacts {
+  bool Baseline = false;
+  bool Progressive = false;
+  int Components = 0;
+  std::vector<int> LumaTable;  // natural (zig-zag) order as stored
+};
+TJpegFacts jpegFacts(const QByteArray& d) {
+  TJpegFacts f;
+  for (qsizetype i = 2; i + 4 < d.size();) {
+    if (uchar(d[i]) != 0xFF) break;
+    const int m = uchar(d[i + 1]);
+    const int len = (uchar(d[i + 2]) << 8) | uchar(d[i + 3]);
+    if (m == 0xC0) { f.Baseline = true; f.Components = uchar(d[i + 9]); }
+    if (m == 0xC2) f.Progressive = true;
+    if (m == 0xDB) {
+      for (qsizetype p = i + 4; p < i + 2 + len;) {
+        const int pq = uchar(d[p]) >> 4, tq = uchar(d[p]) & 15;
+        ++p;
+        std::vector<int> t;
+        for (int k = 0; k < 64; ++k) { t.push_back(pq ? (uchar(d[p]) << 8 | uchar(d[p + 1])) : uchar(d[p])); p += pq ? 2 : 1; }
+        if (tq == 0) f.LumaTable = t;
+      }
+    }
+    if (m == 0xDA) break;
+    i += 2 + len;
+  }
+  return f;
+}
+
+}  // namespace
+
+TEST(FrameNames, DigitRuleAndStart) {
+  struct Case {
+    qsizetype n;
+    qint64 start;
+    qsizetype i;
+    const char* expect;
+  } cases[] = {
+      {5, 1, 0, "movie-001.jpg"},     {5, 1, 4, "movie-005.jpg"},      {999, 1, 998, "movie-999.jpg"},
+      {1000, 1, 0, "movie-0001.jpg"}, {1000, 1, 999, "movie-1000.jpg"}, {9999, 1, 0, "movie-0001.jpg"},
+      {10000, 1, 0, "movie-00001.jpg"}, {10000, 1, 9999, "movie-10000.jpg"}, {12, 995, 0, "movie-995.jpg"},
+      {12, 995, 5, "movie-1000.jpg"}, {12, 995, 11, "movie-1006.jpg"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(FrameFileName(QStringLiteral("/out"), QStringLiteral("movie-"), c.start, c.i, c.n, TFrameFileFormat::Jpg),
+              QStringLiteral("/out/") + QLatin1String(c.expect))
+        << c.n << " " << c.start << " " << c.i;
+  EXPECT_EQ(FrameStartNumber(QString()), 0);
+  EXPECT_EQ(FrameStartNumber(QStringLiteral("12x")), 0);
+  EXPECT_EQ(FrameStartNumber(QStringLiteral("99999999999")), 0);
+  EXPECT_EQ(FrameStartNumber(QStringLiteral("0042")), 42);
+  // An empty name, and a folder typed with its trailing separator.
+  EXPECT_EQ(FrameFileName(QStringLiteral("/out"), QString(), 0, 1, 3, TFrameFileFormat::Png), QStringLiteral("/out/001.png"));
+  EXPECT_EQ(FrameFileName(QStringLiteral("/"), QStringLiteral("a"), 0, 0, 3, TFrameFileFormat::Bmp), QStringLiteral("//a000.bmp"));
+  EXPECT_EQ(FrameFileName(QStringLiteral("/x/"), QStringLiteral("a"), 7, 0, 3, TFrameFileFormat::Gif), QStringLiteral("/x//a007.gif"));
+}
+
+TEST(FrameExport, FiveFramesNumberedWithProgress) {
+  const QString dir = NewTestDir();
+  TFrameExportJob job{frames(5), dir, QStringLiteral("movie-"), 1, TFrameFileFormat::Jpg, 90};
+  std::vector<qsizetype> steps;
+  EXPECT_EQ(ExportFrameFiles(job, [&](qsizetype i) { steps.push_back(i); }), 5);
+  EXPECT_EQ(listDir(dir), QStringList({"movie-001.jpg", "movie-002.jpg", "movie-003.jpg", "movie-004.jpg", "movie-005.jpg"}));
+  EXPECT_EQ(steps, (std::vector<qsizetype>{0, 1, 2, 3, 4}));
+
+  // Exporting again replaces the files; an empty start box numbers from 0; an empty name.
+  job.Start = FrameStartNumber(QString());
+  job.Name.clear();
+  job.Format = TFrameFileFormat::Png;
+  ExportFrameFiles(job);
+  EXPECT_TRUE(QFileInfo::exists(dir + "/000.png"));
+  EXPECT_TRUE(QFileInfo::exists(dir + "/004.png"));
+  EXPECT_FALSE(QFileInfo::exists(dir + "/005.png"));
+}
+
+TEST(FrameExport, ManyFramesUseFourAndFiveDigits) {
+  // Tiny frames keep this quick; the names are what is checked.
+  for (int n : {999, 1000}) {
+    const QString dir = NewTestDir();
+    QList<QImage> list(n, makeFrame(2, 2, 1));
+    ExportFrameFiles({list, dir, QStringLiteral("f"), 1, TFrameFileFormat::Bmp, 90});
+    const QStringList files = listDir(dir);
+    ASSERT_EQ(files.size(), n);
+    EXPECT_EQ(files.first(), n == 999 ? "f001.bmp" : "f0001.bmp");
+    EXPECT_EQ(files.last(), n == 999 ? "f999.bmp" : "f1000.bmp");
+  }
+  const QString dir = NewTestDir();
+  QList<QImage> list(10000, makeFrame(1, 1, 1));
+  ExportFrameFiles({list, dir, QString(), 1, TFrameFileFormat::Bmp, 90});
+  const QStringList files = listDir(dir);
+  ASSERT_EQ(files.size(), 10000);
+  EXPECT_EQ(files.first(), "00001.bmp");
+  EXPECT_EQ(files.last(), "10000.bmp");
+}
+
+TEST(FrameCodecs, JpegQualityFromSliderIsBaselineColour) {
+  const QImage f = makeFrame(64, 48, 3);
+  // Standard luminance table entries (natural order of the stored zig-zag list begins 16, 11, 12).
+  for (int slider : {5, 9, 10}) {
+    const QByteArray d = EncodeJpeg(f, slider * 10);
+    const TJpegFacts facts = jpegFacts(d);
+    EXPECT_TRUE(facts.Baseline);
+    EXPECT_FALSE(facts.Progressive);
+    EXPECT_EQ(facts.Components, 3);
+    ASSERT_EQ(facts.LumaTable.size(), 64u);
+    const int q = slider * 10;
+    const int scale = q < 50 ? 5000 / q : 200 - 2 * q;
+    EXPECT_EQ(facts.LumaTable[0], qBound(1, (16 * scale + 50) / 100, 255)) << q;
+    EXPECT_EQ(facts.LumaTable[1], qBound(1, (11 * scale + 50) / 100, 255)) << q;
+    // ImageMagick estimates the same quality from the tables.
+    const QString file = NewTestDir() + "/q.jpg";
+    WriteFileData(file, d);
+    QByteArray est;
+    ASSERT_EQ(RunProgram(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%Q"), file}, &est), 0);
+    EXPECT_EQ(est.trimmed().toInt(), q);
+  }
+  // 24- and 32-bit frames give the same colours (channel order of the 32-bit rows).
+  for (QImage::Format fmt : {QImage::Format_RGB888, QImage::Format_RGB32, QImage::Format_ARGB32}) {
+    QImage solid(16, 16, fmt);
+    solid.fill(qRgb(200, 40, 90));
+    const QString file = NewTestDir() + "/c.jpg";
+    WriteFileData(file, EncodeJpeg(solid, 100));
+    const QByteArray rgb = decodeRgb(file);
+    ASSERT_EQ(rgb.size(), 16 * 16 * 3);
+    EXPECT_NEAR(uchar(rgb[0]), 200, 3) << int(fmt);
+    EXPECT_NEAR(uchar(rgb[1]), 40, 3) << int(fmt);
+    EXPECT_NEAR(uchar(rgb[2]), 90, 3) << int(fmt);
+  }
+}
+
+TEST(FrameCodecs, BmpPngGifReadBackByIndependentDecoder) {
+  const QString dir = NewTestDir();
+  for (QImage::Format fmt : {QImage::Format_RGB888, QImage::Format_RGB32}) {
+    const QImage f = makeFrame(37, 21, 5, fmt);  // odd width: BMP rows are padded
+    const QByteArray bmp = EncodeBmp(f);
+    EXPECT_EQ(uchar(bmp[28]), fmt == QImage::Format_RGB888 ? 24 : 32);  // bits per pixel in the header
+    for (const auto& [ext, data] : {std::pair{QStringLiteral("bmp"), bmp}, std::pair{QStringLiteral("png"), EncodePng(f)}}) {
+      const QString file = dir + QStringLiteral("/f%1.%2").arg(int(fmt)).arg(ext);
+      WriteFileData(file, data);
+      QSize size;
+      const QByteArray rgb = decodeRgb(file, &size);
+      EXPECT_EQ(size, QSize(37, 21)) << file.toStdString();
+      EXPECT_TRUE(rgb == rgbOf(f)) << file.toStdString();
+    }
+  }
+  const QByteArray png = EncodePng(makeFrame(10, 10, 1));
+  EXPECT_EQ(uchar(png[24]), 8);  // bit depth
+  EXPECT_EQ(uchar(png[25]), 2);  // true colour
+  EXPECT_EQ(EncodeBmp24(makeFrame(5, 5, 1, QImage::Format_ARGB32))[28], 24);
+}
+
+TEST(FrameCodecs, GifPaletteHoldsStaticColoursAndNearestEntries) {
+  const QString dir = NewTestDir();
+  // Few colours: every pixel comes back exactly.
+  QImage few(40, 30, QImage::Format_RGB888);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) few.setPixel(x, y, x < 20 ? qRgb(12, 200, 99) : (y < 15 ? qRgb(250, 3, 77) : qRgb(0, 0, 0)));
+  WriteFileData(dir + "/few.gif", EncodeGif(few));
+  QSize size;
+  EXPECT_TRUE(decodeRgb(dir + "/few.gif", &size) == rgbOf(few));
+  EXPECT_EQ(size, QSize(40, 30));
+
+  // Many colours: the palette is 256 entries with the 20 static colours, and every pixel
+  // is the entry nearest to its original.
+  const QImage many = makeFrame(120, 90, 2, QImage::Format_RGB32);
+  const QByteArray gif = EncodeGif(many);
+  WriteFileData(dir + "/many.gif", gif);
+  ASSERT_GE(gif.size(), 13 + 768);
+  EXPECT_EQ(gif.left(6), "GIF89a");
+  EXPECT_EQ(uchar(gif[10]) & 0x87, 0x87);  // global table of 256 entries
+  std::vector<QRgb> pal;
+  for (int k = 0; k < 256; ++k) pal.push_back(qRgb(uchar(gif[13 + 3 * k]), uchar(gif[14 + 3 * k]), uchar(gif[15 + 3 * k])));
+  for (uint32_t c : StaticSystemColors()) EXPECT_NE(std::find(pal.begin(), pal.end(), QRgb(0xFF000000u | c)), pal.end()) << std::hex << c;
+  const QByteArray rgb = decodeRgb(dir + "/many.gif", &size);
+  ASSERT_EQ(size, QSize(120, 90));
+  std::set<QRgb> used;
+  int wrong = 0;
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) {
+      const char* p = rgb.constData() + 3 * (y * 120 + x);
+      const QRgb got = qRgb(uchar(p[0]), uchar(p[1]), uchar(p[2]));
+      used.insert(got);
+      const QRgb o = many.pixel(x, y);
+      auto dist = [&](QRgb c) {
+        const int dr = qRed(c) - qRed(o), dg = qGreen(c) - qGreen(o), db = qBlue(c) - qBlue(o);
+        return dr * dr + dg * dg + db * db;
+      };
+      int best = INT32_MAX;
+      for (QRgb c : pal) best = std::min(best, dist(c));
+      if (dist(got) != best) ++wrong;
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_LE(used.size(), 256u);
+  EXPECT_GT(used.size(), 100u);  // the computed colours are really used
+}
+
+TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
+  struct Case {
+    const char* what;
+    std::function<QString(const QString& dir)> prepare;  // returns the folder to export to
+  } cases[] = {
+      {"missing folder", [](const QString& dir) { return dir + "/no/such/folder"; }},
+      {"folder below a regular file",
+       [](const QString& dir) {
+         QFile f(dir + "/plain");
+         f.open(QIODevice::WriteOnly);
+         return dir + "/plain";
+       }},
+  };
+  for (const Case& c : cases) {
+    const QString dir = NewTestDir();
+    const QString folder = c.prepare(dir);
+    try {
+      ExportFrameFiles({frames(3), folder, QStringLiteral("m"), 1, TFrameFileFormat::Png, 90});
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const KcError& e) {
+      EXPECT_TRUE(e.Text.contains(folder + "/m001.png")) << e.Text.toStdString();
+    }
+  }
+
+  // A folder in place of the third file's name: the first two stay, the fourth is not written.
+  {
+    const QString dir = NewTestDir();
+    QDir().mkpath(dir + "/m003.jpg");
+    std::vector<qsizetype> steps;
+    try {
+      ExportFrameFiles({frames(5), dir, QStringLiteral("m"), 1, TFrameFileFormat::Jpg, 90}, [&](qsizetype i) { steps.push_back(i); });
+      ADD_FAILURE() << "no error";
+    } catch (const KcError& e) {
+      EXPECT_TRUE(e.Text.contains("m003.jpg")) << e.Text.toStdString();
+    }
+    EXPECT_EQ(listDir(dir), QStringList({"m001.jpg", "m002.jpg"}));
+    EXPECT_EQ(steps.back(), 2);
+  }
+
+  // A full disk at the second file (the kernel's full device stands in for it).
+  {
+    const QString dir = NewTestDir();
+    const auto writer = [&](const QString& path, const QByteArray& data) {
+      if (!path.endsWith("m002.bmp")) return WriteFileData(path, data);
+      QFile full(QStringLiteral("/dev/full"));
+      ASSERT_TRUE(full.open(QIODevice::WriteOnly));
+      WriteToDevice(full, path, data);
+    };
+    try {
+      ExportFrameFiles({frames(4, 64, 64), dir, QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90}, {}, writer);
+      ADD_FAILURE() << "no error";
+    } catch (const KcError& e) {
+      EXPECT_TRUE(e.Text.contains("m002.bmp")) << e.Text.toStdString();
+      EXPECT_TRUE(e.Text.contains("No space left on device")) << e.Text.toStdString();
+    }
+    EXPECT_EQ(listDir(dir), QStringList({"m001.bmp"}));
+  }
+
+  // A codec error: a frame without a picture.
+  {
+    const QString dir = NewTestDir();
+    QList<QImage> list = frames(3);
+    list[1] = QImage();
+    EXPECT_THROW(ExportFrameFiles({list, dir, QStringLiteral("m"), 1, TFrameFileFormat::Gif, 90}), KcError);
+    EXPECT_EQ(listDir(dir), QStringList({"m001.gif"}));
+  }
+}
