@@ -5,13 +5,10 @@
 
 #include "app/KcApplication.h"
 #include "app/kcp_common.h"
+#include "export/form_export_frames.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
-#if __has_include("export/form_export_frames.h")
-#include "export/form_export_frames.h"
-#define KC_HAVE_EXPORT_FRAMES 1
-#endif
 
 namespace {
 bool haveDisplay() {
@@ -48,9 +45,7 @@ int main(int argc, char** argv) {
   FormMain = formMain.get();
   auto formSettings = std::make_unique<TFormSettings>();
   FormSettings = formSettings.get();
-#ifdef KC_HAVE_EXPORT_FRAMES
   FormExportFrames = new TFormExportFrames(::Thumbnails, formMain.get());  // hidden; the main window owns it
-#endif
   // FormEditKCP and FormChanged exist only while the editor and its "Save" prompt are shown.
   // 6. the message loop; showing the main window sizes it to the screen
   formMain->show();

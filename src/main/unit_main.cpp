@@ -26,19 +26,9 @@
 #include "player/VideoPanel.h"
 #include "strip/thumbnails.h"
 
-// The export dialogs and the wallpaper command, bound where they are part of the build.
-#if __has_include("export/form_export_frames.h")
 #include "export/form_export_frames.h"
-#define KC_HAVE_EXPORT_FRAMES 1
-#endif
-#if __has_include("export/save_gif.h")
 #include "export/save_gif.h"
-#define KC_HAVE_SAVE_GIF 1
-#endif
-#if __has_include("strip/save_thumb.h")
 #include "strip/save_thumb.h"
-#define KC_HAVE_SAVE_THUMB 1
-#endif
 
 TFormMain* FormMain = nullptr;
 TThumbnails* Thumbnails = nullptr;
@@ -553,31 +543,23 @@ void TFormMain::BtnSetWallpaperClick() {
 
 // The wallpaper styles: the strip's SetWallpaper with 0 (tile), 1 (center) and 2 (stretch).
 void TFormMain::CustomItem1Click() {
-#ifdef KC_HAVE_SAVE_THUMB
   SetWallpaper(Thumbnails, 0);
-#endif
 }
 
 void TFormMain::CustomItem2Click() {
-#ifdef KC_HAVE_SAVE_THUMB
   SetWallpaper(Thumbnails, 1);
-#endif
 }
 
 void TFormMain::CustomItem3Click() {
-#ifdef KC_HAVE_SAVE_THUMB
   SetWallpaper(Thumbnails, 2);
-#endif
 }
 
 // Export Captured Frames: a new frame export dialog, which the global reference points at.
 void TFormMain::CustomItem4Click() {
-#ifdef KC_HAVE_EXPORT_FRAMES
   QPointer<TFormExportFrames> dlg = new TFormExportFrames(Thumbnails, this);  // released when it closes
   FormExportFrames = dlg;
   dlg->exec();
   delete dlg.data();
-#endif
 }
 
 // Export as Animated GIF.
@@ -587,11 +569,9 @@ void TFormMain::CustomItem5Click() {
     return;
   }
   FFPlayer1->Pause();
-#ifdef KC_HAVE_SAVE_GIF
   QPointer<TFormSaveGIF> dlg = new TFormSaveGIF(Thumbnails->Model(), this);
   dlg->exec();
   delete dlg.data();
-#endif
 }
 
 // Export as Thumbnail: the contact sheet.
@@ -601,11 +581,9 @@ void TFormMain::CustomItem6Click() {
     return;
   }
   FFPlayer1->Pause();
-#ifdef KC_HAVE_SAVE_THUMB
   QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(Thumbnails, this);
   dlg->exec();
   delete dlg.data();
-#endif
 }
 
 void TFormMain::ThumbnailsItemsChanged(int select, int total) {

@@ -22,6 +22,8 @@
 #include "main/form_options.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
+#include "export/form_export_frames.h"
+#include "strip/setwallpaper.h"
 #include "main/main_layout.h"
 #include "main/main_widgets.h"
 #include "main/unit_main.h"
@@ -513,9 +515,6 @@ TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
 }
 
 
-#if __has_include("export/form_export_frames.h") && __has_include("export/save_gif.h") && \
-    __has_include("strip/save_thumb.h")
-#include "export/form_export_frames.h"
 
 TEST_F(MainWindow, ExportMenuOpensEachDialogAndReleasesIt) {
   QImage frame(160, 120, QImage::Format_RGB888);
@@ -539,10 +538,7 @@ TEST_F(MainWindow, ExportMenuOpensEachDialogAndReleasesIt) {
   W->CustomItem6Click();
   EXPECT_EQ(seen, (QStringList{"TFormExportFrames", "TFormSaveGIF", "TFormSaveThumb"}));
 }
-#endif
 
-#if __has_include("strip/setwallpaper.h") && __has_include("strip/save_thumb.h")
-#include "strip/setwallpaper.h"
 
 TEST_F(MainWindow, WallpaperMenuSetsTheFirstSelectedFrameInEachStyle) {
   QImage frame(160, 120, QImage::Format_RGB888);
@@ -569,4 +565,3 @@ TEST_F(MainWindow, WallpaperMenuSetsTheFirstSelectedFrameInEachStyle) {
   EXPECT_GT(calls.size(), afterTile);
   for (const auto& box : RecordedBoxes()) ADD_FAILURE() << box.Text.toStdString();
 }
-#endif
