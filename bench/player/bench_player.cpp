@@ -168,6 +168,12 @@ int main(int argc, char** argv) {
       s.start();
       player.Seek(std::llround(t * 1e6), sfExact, true);
       const double seek = s.nsecsElapsed() / 1e9;
+      // ... and to the frame the tenth step lands on.
+      player.Seek(std::llround((t + 3) * 1e6), sfExact, true);
+      s.restart();
+      player.Seek(std::llround((start - 10 + 0.5) / 30.0 * 1e6), sfExact, true);
+      const double seekLast = s.nsecsElapsed() / 1e9;
+      player.Seek(std::llround(t * 1e6), sfExact, true);
       if (ReadFrameIndex(player.CurrentFrame().copy(0, 0, 320, 240)) != start)
         std::printf("    the seek to %.1f s missed frame %d\n", t, start);
       int exact = 0;
@@ -191,10 +197,12 @@ int main(int argc, char** argv) {
                   start - 10, exact);
       std::printf("    steps (ms):");
       for (double v : steps) std::printf(" %.1f", v * 1e3);
-      std::printf("\n    per step:  ours %.1f ms (slowest %.1f ms)   one exact seek: ours %.1f ms, ffmpeg -ss %.1f ms\n",
-                  total / 10 * 1e3, slowest * 1e3, seek * 1e3, ff * 1e3);
-      std::printf("    ten steps: ours %.3f s = %.2f exact seeks   ratio per step to ffmpeg -ss %.2f\n\n", total,
-                  total / seek, total / 10 / ff);
+      std::printf("\n    per step:  ours %.1f ms (slowest %.1f ms)   ffmpeg -ss %.1f ms   ratio %.2f\n",
+                  total / 10 * 1e3, slowest * 1e3, ff * 1e3, total / 10 / ff);
+      std::printf("    one exact seek of ours: to frame %d %.1f ms, to frame %d %.1f ms\n", start, seek * 1e3,
+                  start - 10, seekLast * 1e3);
+      std::printf("    ten steps: ours %.3f s = %.2f x the seek to frame %d, %.2f x the seek to frame %d\n\n", total,
+                  total / seek, start, total / seekLast, start - 10);
     }
   }
 

@@ -57,7 +57,7 @@ constexpr qint64 kMaxWaitingBytes = 64 << 20;
 constexpr int64_t kMaxLateness = 80000;  // a picture later than this is skipped when the next is due
 constexpr int64_t kPositionGap = 10000;  // OnPosition during playback: more than 10 ms apart
 // Memory for the frames kept for stepping backward (decoded frames and pictures).
-constexpr qint64 kBackCacheBytes = 192 << 20;
+constexpr qint64 kBackCacheBytes = 128 << 20;
 // Internal seek flag: a step backward, which collects the frames before its target.
 constexpr TSeekFlags kStepBack = 1u << 8;
 
@@ -1209,6 +1209,7 @@ class TFFPlayerPrivate {
     e.Pts = p.Pts;
     e.Kind = kind;
     e.Serial = p.Serial;
+    e.History = std::move(p.History);
     FEvents.push_back(std::move(e));
     CvUi.notify_all();
     QMetaObject::invokeMethod(Q, [this] { DeliverEvents(); }, Qt::QueuedConnection);
@@ -1417,11 +1418,12 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   }
   d->FDuration = std::max<int64_t>(dur, 0);
   {
-    // As many frames as the step-back cache holds, with room for a varying frame rate.
+    // About as many frames as the step-back cache holds (fewer where the frame rate varies:
+    // the cache then starts later, never with a gap).
     const int64_t frameBytes = std::max<int64_t>(1, int64_t(vs->codecpar->width) * vs->codecpar->height * 3 / 2);
     const int64_t frames = kBackCacheBytes / frameBytes + 2;
     const int64_t frameUs = d->FFrameRate > 0 ? int64_t(kUs / d->FFrameRate) : 40000;
-    d->FBackWindowUs = frames * frameUs * 3 / 2;
+    d->FBackWindowUs = frames * frameUs;
   }
   first.Pts = 0;
   d->FFrameWidth = first.Image.width();
