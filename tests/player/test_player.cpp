@@ -2,6 +2,8 @@
 // the notifications follow the rules, bad input is refused, playback ends cleanly.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -146,7 +148,9 @@ TEST_P(PlayerFileTest, StepsBackwardLandOnThePreviousFrame) {
   rec.Bind(p);
   ASSERT_TRUE(p.Open(file, nullptr, true));
   ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() == 1; }));
-  int at = std::min(55, n - 1);  // 12 steps back from here cross a key frame (every 50, 30, 15)
+  // 16 steps back from here cross key frames (at 60 every 30 or 15 frames; at 65 and 57 in
+  // the open-GOP H.264 file).
+  int at = std::min(70, n - 1);
   p.Seek(times[at], sfExact, true);
   ASSERT_EQ(ReadFrameIndex(p.CurrentFrame()), at);
   auto step = [&](bool back) {
@@ -165,7 +169,7 @@ TEST_P(PlayerFileTest, StepsBackwardLandOnThePreviousFrame) {
     EXPECT_NEAR(double(p.CurrentPTS()), double(times[at]), tolerance) << "to frame " << at;
     EXPECT_TRUE(p.Paused());
   };
-  for (int i = 0; i < 12; ++i) step(true);
+  for (int i = 0; i < 16; ++i) step(true);
   // Round trips: forward from the cached run, back again, forward past the seek's picture.
   for (bool back : {false, false, false, true, true, true, true, true, false, false, false, false, false, false})
     step(back);
@@ -353,6 +357,39 @@ TEST_F(PlayerTest, StepBackwardWhilePlayingWithAFilterAndAtTheEnd) {
     EXPECT_EQ(p.CurrentFrame().size(), QSize(80, 60));
   }
   p.SetVideoFilters(QString());
+}
+
+// After the first step backward (one seek), the following steps are served from the frames
+// kept: they land exactly even when the file cannot be read any more. (A noisy copy with one
+// key frame, too big for the reader's buffer to hide a seek.)
+TEST_F(PlayerTest, StepsBackwardAfterTheFirstDecodeNothingAgain) {
+  const QString file = NewTestDir(QStringLiteral("backstep")) + "/noisy.mp4";
+  ASSERT_EQ(RunTool(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-i", Video("h264_25_bframes_aac.mp4"), "-an", "-vf", "noise=alls=30:allf=t",
+                     "-c:v", "libx264", "-preset", "veryfast", "-crf", "8", "-bf", "3", "-g", "250",
+                     "-sc_threshold", "0", file}),
+            0);
+  ASSERT_GT(QFileInfo(file).size(), 1000000);
+  const std::vector<int64_t> times = ProbeFrameTimes(file);
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(file, nullptr, true));
+  p.Seek(times[70], sfExact, true);
+  p.StepToPreviousFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() == 69; }));
+  ASSERT_TRUE(QFile::resize(file, 0));
+  for (int want = 68; want >= 55; --want) {
+    const size_t before = rec.Positions.size();
+    p.StepToPreviousFrame();
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > before; })) << want;
+    EXPECT_EQ(rec.PositionIndices.back(), want);
+  }
+  // Forward again over the same frames.
+  for (int want = 56; want <= 60; ++want) {
+    p.StepToNextFrame();
+    ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() == want; })) << want;
+  }
 }
 
 TEST_F(PlayerTest, StepPastTheEndReportsTheEnd) {
