@@ -375,7 +375,7 @@ class TFFPlayerPrivate {
   void Settle() {
     {
       std::unique_lock<std::mutex> lk(M);
-      const int64_t limit = NowUs() + 60 * kUs;
+      const int64_t limit = NowUs() + 10 * kUs;  // a hang is no reason to freeze for long
       while (!FAbort && (FSeekPending || FSeekBusy || FSeekDoneId < FNextRequestId || FStepRequests > 0) &&
              NowUs() < limit)
         CvUi.wait_for(lk, std::chrono::milliseconds(10));
@@ -1535,11 +1535,15 @@ void TFFPlayer::StepToPreviousFrame() {
     d->PostState(psStep);
   }
   int serial;
+  qint64 queued = d->FShownImage.sizeInBytes();
   {
     std::lock_guard<std::mutex> lk(d->M);
     serial = d->FSerial;
+    for (const TPicture& p : d->FPictures) queued += p.Image.sizeInBytes();
   }
-  if (d->FBack.empty() || d->FBackSerial != serial) {
+  // The pictures stepped away from wait in the presenter's queue; beyond the memory limit
+  // a seek starts afresh instead.
+  if (d->FBack.empty() || d->FBackSerial != serial || queued > kBackCacheBytes) {
     // Nothing kept: one exact seek to the last frame before this one, which brings the
     // frames before that along for the next steps.
     d->ClearBack();

@@ -18,7 +18,7 @@ enum TPlayState {
   psPlay,    // playback started (Open without pausing)
   psPause,   // Pause, or TogglePause into pause
   psResume,  // TogglePause out of pause
-  psStep,    // the first StepToNextFrame after playing or pausing
+  psStep,    // the first StepToNextFrame or StepToPreviousFrame after playing or pausing
   psStop,    // playback ended: Stop, a new Open, or a failure
   psEnd      // the end of the stream was reached
 };
