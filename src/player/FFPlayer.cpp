@@ -1418,10 +1418,11 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   }
   d->FDuration = std::max<int64_t>(dur, 0);
   {
-    // About as many frames as the step-back cache holds (fewer where the frame rate varies:
-    // the cache then starts later, never with a gap).
+    // About as many frames as the step-back cache holds, at most 32: each one costs a
+    // decode the exact seek would skip (fewer where the frame rate varies: the cache then
+    // starts later, never with a gap).
     const int64_t frameBytes = std::max<int64_t>(1, int64_t(vs->codecpar->width) * vs->codecpar->height * 3 / 2);
-    const int64_t frames = kBackCacheBytes / frameBytes + 2;
+    const int64_t frames = std::min<int64_t>(kBackCacheBytes / frameBytes + 2, 32);
     const int64_t frameUs = d->FFrameRate > 0 ? int64_t(kUs / d->FFrameRate) : 40000;
     d->FBackWindowUs = frames * frameUs;
   }
