@@ -17,20 +17,6 @@ enum : uint8_t {
   vaLString = 12, vaWString = 18, vaUTF8String = 20
 };
 
-QByteArray aesEcb(const QByteArray& in, const TAESKey256& key, bool encipher) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  QByteArray out(in.size() + 16, '\0');
-  int n1 = 0, n2 = 0;
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_ecb(), nullptr, key.data(), nullptr, encipher ? 1 : 0) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-      EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n1,
-                       reinterpret_cast<const unsigned char*>(in.constData()), int(in.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) != 1)
-    throw KcError(QStringLiteral("The cipher failed."));
-  out.resize(n1 + n2);
-  return out;
-}
-
 class StreamReader {
  public:
   explicit StreamReader(const QByteArray& d) : d_(d) {}
@@ -69,15 +55,30 @@ void putShortName(QByteArray& s, const QByteArray& name) {
 
 }  // namespace
 
+QByteArray AesWholeBlocks(const evp_cipher_st* cipher, const uint8_t* key, const uint8_t* iv, const QByteArray& in,
+                          bool encipher) {
+  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
+  QByteArray out(in.size() + 16, '\0');
+  int n1 = 0, n2 = 0;
+  if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, iv, encipher ? 1 : 0) != 1 ||
+      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
+      EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n1,
+                       reinterpret_cast<const unsigned char*>(in.constData()), int(in.size())) != 1 ||
+      EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) != 1)
+    throw KcError(QStringLiteral("The cipher failed."));
+  out.resize(n1 + n2);
+  return out;
+}
+
 QByteArray AesEcbEncipher(const QByteArray& plain, const TAESKey256& key) {
   QByteArray p = plain;
   if (p.size() % 16) p.append(QByteArray(16 - p.size() % 16, '\0'));
-  return aesEcb(p, key, true);
+  return AesWholeBlocks(EVP_aes_256_ecb(), key.data(), nullptr, p, true);
 }
 
 QByteArray AesEcbDecipher(const QByteArray& body, const TAESKey256& key) {
   if (body.size() % 16) throw KcError(QStringLiteral("The enciphered size is not a multiple of 16."));
-  return aesEcb(body, key, false);
+  return AesWholeBlocks(EVP_aes_256_ecb(), key.data(), nullptr, body, false);
 }
 
 TCustomSettings::TCustomSettings(const QString& settingsFileName, const TAESKey256& key)

@@ -212,17 +212,7 @@ QString RandomName(uint16_t length) {
 
 namespace {
 QByteArray aesCbc(const QByteArray& in, bool encipher) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  QByteArray out(in.size() + 16, '\0');
-  int n1 = 0, n2 = 0;
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, SealKey().data(), SealIV().data(), encipher ? 1 : 0) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-      EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n1,
-                       reinterpret_cast<const unsigned char*>(in.constData()), int(in.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) != 1)
-    throw KcError(QStringLiteral("The cipher failed."));
-  out.resize(n1 + n2);
-  return out;
+  return AesWholeBlocks(EVP_aes_256_cbc(), SealKey().data(), SealIV().data(), in, encipher);
 }
 }  // namespace
 

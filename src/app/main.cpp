@@ -1,11 +1,14 @@
 // Kinoclip: start-up and shutdown.
-#include <QMainWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "app/KcApplication.h"
 #include "app/kcp_common.h"
+#include "export/form_export_frames.h"
+#include "main/form_settings.h"
+#include "main/theme.h"
+#include "main/unit_main.h"
 
 namespace {
 bool haveDisplay() {
@@ -26,8 +29,8 @@ int main(int argc, char** argv) {
   InstallQtMessageBoxes();
   InstallTerminationHandler();
 
-  // 1. the two web addresses
-  OnlineHelpURL = QStringLiteral("https://kinoclip.org/help/");
+  // 1. the two web addresses; the help is the page shipped inside the application
+  OnlineHelpURL = HelpPageResource();
   HomePageURL = QStringLiteral("https://kinoclip.org/");
   // 2. the per-user data folder, 3. the settings object
   const QString settingsFile = KcpDataFolder() + QStringLiteral("kcp.dat");
@@ -36,14 +39,20 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kinoclip"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kinoclip"));
   QApplication::setApplicationVersion(Settings->Version());
-  // 5. the windows
-  auto formMain = std::make_unique<QMainWindow>();
-  formMain->setWindowTitle(QStringLiteral("Kinoclip"));
-  formMain->resize(760, 540);
-  // 6. the message loop
+  InstallTheme(app);
+  // 5. the windows, in this order; creating FormMain creates the frame strip
+  auto formMain = std::make_unique<TFormMain>();
+  FormMain = formMain.get();
+  auto formSettings = std::make_unique<TFormSettings>();
+  FormSettings = formSettings.get();
+  FormExportFrames = new TFormExportFrames(::Thumbnails, formMain.get());  // hidden; the main window owns it
+  // FormEditKCP and FormChanged exist only while the editor and its "Save" prompt are shown.
+  // 6. the message loop; showing the main window sizes it to the screen
   formMain->show();
   const int rc = app.exec();
 
+  FormSettings = nullptr;
+  formSettings.reset();
   formMain.reset();
   delete Settings;  // writes the settings file
   Settings = nullptr;

@@ -1,0 +1,3 @@
+# Animated GIF against ffmpeg and ImageMagick; see README.md.
+add_executable(bench_gif ${CMAKE_CURRENT_LIST_DIR}/bench_gif.cpp)
+target_link_libraries(bench_gif PRIVATE kc_core)

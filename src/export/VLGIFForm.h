@@ -1,0 +1,115 @@
+#pragma once
+// The animated GIF builder: frames go in one by one, each is reduced to at most 256
+// colours with a colour table of its own, and the whole animation is written as one
+// GIF89a file; on request it also writes and opens an HTML page showing the result.
+#include <QByteArray>
+#include <QColor>
+#include <QFuture>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QThreadPool>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class QWidget;
+
+// One frame of the animation, already reduced to indexed colour.
+struct TGIFFrame {
+  int Width = 0, Height = 0;
+  std::vector<uint8_t> Pixels;   // Width * Height palette indices, top row first (until compressed)
+  std::vector<uint8_t> Palette;  // r, g, b per entry; at most 256 entries
+  bool Transparent = false;
+  int TransIndex = 0;            // index of the lower-left pixel when Transparent, else 0
+  uint16_t DelayCs = 0;          // hundredths of a second
+  QByteArray Compressed;         // the LZW data sub-blocks of the image, each with its length byte
+  QString Error;                 // set when the reduction failed
+};
+
+// The settings a frame is reduced with, taken when the frame is added.
+struct TGIFFrameSettings {
+  int Width = 0, Height = 0;
+  bool Grayscale = false;
+  bool Transparent = false;
+  uint32_t Delay = 0;
+  float Tolerance = 0;  // see TVLGIF::Tolerance
+};
+
+// Reduces one Frame image (any of Qt's RGB formats) with the given settings:
+// stretched nearest-neighbour to Width x Height when its size differs, then colour
+// (adaptive palette, Floyd-Steinberg) or grey (the 256-shade ramp, nearest entry).
+TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s);
+
+// The NETSCAPE2.0 repeat count for a loop count, or -1 when no looping extension is written.
+int GIFRepeatCount(int32_t loops);
+
+// The 49 lines of the preview page with every placeholder replaced.
+QStringList GIFPreviewLines(const QString& gifFileName, const QString& sizeText, int32_t width, int32_t height,
+                            int32_t loops, int frameCount);
+// The folder the preview page is written to: a folder of the temporary-files folder
+// that only this user can write to, created when missing (with trailing "/").
+QString GIFPreviewFolder();
+
+class TVLGIF;
+// The size text of a GIF image: the bytes SaveToDisk wrote (or would write), as GIFSizeText
+// of a byte count gives it.
+QString GIFSizeText(TVLGIF& GIF);
+
+class TVLGIF {
+ public:
+  explicit TVLGIF(QWidget* owner = nullptr);  // FormCreate
+  ~TVLGIF();                                   // FormDestroy
+  TVLGIF(const TVLGIF&) = delete;
+  TVLGIF& operator=(const TVLGIF&) = delete;
+
+  bool Grayscale() const { return FGrayscale; }
+  void SetGrayscale(bool value) { FGrayscale = value; }
+
+  int32_t Loops = 0;
+  bool Transparent = false;
+  QColor TransColor;  // kept for callers; no operation reads it
+  uint32_t Delay = 0;
+  QString GIFFileName;
+  int32_t GIFWidth = 0;
+  int32_t GIFHeight = 0;
+  // Colour output: 0 (the default) keeps the Floyd-Steinberg result as it is. Above 0, a
+  // pixel may take another entry within this RGB distance when that entry continues the
+  // string the LZW encoder is matching: smaller files for a little less fidelity.
+  float Tolerance = 0;
+  // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
+  // The file is the same either way.
+  int Workers = 0;
+
+  // Appends one frame; the caller's bitmap is not changed. Throws KcError when the
+  // size is not positive or the frame cannot be reduced.
+  void AddFrame(const QImage& Frame);
+  // Writes the animation to GIFFileName, replacing an existing file. Without frames it
+  // shows the error box and writes nothing (returns false). Throws KcError when the
+  // file cannot be written.
+  bool SaveToDisk();
+  // Writes the preview page and opens it; returns the page's path.
+  QString MakeGIFPreview();
+
+  int FrameCount() const { return int(FFrames.size()); }
+  // The whole GIF stream (waits for frames still being reduced).
+  QByteArray Encode();
+  // Bytes of the last file written by SaveToDisk, or of the encoded stream.
+  qint64 EncodedSize();
+  const TGIFFrame& Frame(int i);
+
+  static QString EmptyGIFMessage();
+
+ private:
+  // Takes the reduced frames up to and including frame i, in order.
+  void CollectUpTo(size_t i);
+  void CollectAll();
+
+  QWidget* FOwner;
+  bool FGrayscale = false;
+  int FRepeatCount = -1;                  // NETSCAPE2.0 repeat count of the first frame, -1: none
+  std::vector<QFuture<TGIFFrame>> FJobs;  // one per frame added, in order
+  std::vector<TGIFFrame> FFrames;         // the reduced frames, taken from FJobs in order
+  std::unique_ptr<QThreadPool> FPool;
+  qint64 FWrittenSize = -1;
+};

@@ -1,0 +1,350 @@
+#include "export/save_gif.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QToolButton>
+
+#include <cfenv>
+#include <cmath>
+#include <limits>
+
+#include "app/kcp_common.h"
+#include "controls/VLLinePanel.h"
+#include "export/VLGIFForm.h"
+#include "strip/thumbnails_model.h"
+
+// ---- the arrows of a number box ----------------------------------------------------------
+
+TUpDown::TUpDown(QLineEdit* associate, int min, int max, int increment, QWidget* parent)
+    : QWidget(parent), FAssociate(associate), FMin(min), FMax(max), FIncrement(increment), FPosition(min) {
+  FUp = new QToolButton(this);
+  FDown = new QToolButton(this);
+  FUp->setArrowType(Qt::UpArrow);
+  FDown->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {FUp, FDown}) {
+    b->setFocusPolicy(Qt::NoFocus);  // clicking the arrows leaves the focus where it was
+    b->setAutoRepeat(true);
+    b->setIconSize(QSize(6, 6));
+  }
+  connect(FUp, &QToolButton::clicked, this, [this] { StepUp(); });
+  connect(FDown, &QToolButton::clicked, this, [this] { StepDown(); });
+  setFocusPolicy(Qt::NoFocus);
+}
+
+int TUpDown::Position() const {
+  bool ok = false;
+  const int v = FAssociate->text().toInt(&ok);
+  return ok ? std::clamp(v, FMin, FMax) : FPosition;
+}
+
+void TUpDown::SetPosition(int value) {
+  FPosition = std::clamp(value, FMin, FMax);
+  FAssociate->setText(QString::number(FPosition));
+}
+
+void TUpDown::Step(int direction) {
+  const qint64 v = qint64(Position()) + qint64(direction) * FIncrement;
+  SetPosition(int(std::clamp<qint64>(v, FMin, FMax)));
+}
+
+void TUpDown::resizeEvent(QResizeEvent*) {
+  const int h = height() / 2;
+  FUp->setGeometry(0, 0, width(), h);
+  FDown->setGeometry(0, h, width(), height() - h);
+}
+
+// ---- the dialog --------------------------------------------------------------------------
+
+namespace {
+
+// The link between the two size boxes, shown while Constrain Proportions is ticked.
+QPixmap ChainPicture() {
+  QPixmap p(24, 25);
+  p.fill(Qt::transparent);
+  QPainter g(&p);
+  g.setRenderHint(QPainter::Antialiasing);
+  g.setPen(QPen(QColor(90, 90, 90), 1.5));
+  g.drawLine(QPointF(2, 3.5), QPointF(10, 3.5));
+  g.drawLine(QPointF(10, 3.5), QPointF(10, 9));
+  g.drawLine(QPointF(2, 21.5), QPointF(10, 21.5));
+  g.drawLine(QPointF(10, 21.5), QPointF(10, 16));
+  g.drawRoundedRect(QRectF(7, 8, 6, 9), 3, 3);
+  return p;
+}
+
+TVLLinePanel* LinePanel(QWidget* parent) {
+  auto* p = new TVLLinePanel(parent);
+  p->SetBorderWidth(1);
+  p->SetBorderColor1(QColor(0xD3, 0xE0, 0xDC));
+  return p;
+}
+
+QLineEdit* NumberBox(QWidget* parent, const QString& text, int x, int y) {
+  auto* e = new QLineEdit(text, parent);
+  e->setGeometry(x, y, 73, 22);
+  return e;
+}
+
+QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w, bool bold = false) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(x, y, w, 22);
+  if (bold) {
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+  }
+  return l;
+}
+
+}  // namespace
+
+TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(parent), FStrip(strip) {
+  setObjectName(QStringLiteral("FormSaveGIF"));
+  setWindowTitle(QStringLiteral("Save As GIF Image"));
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  const int W = 420;
+  setFixedSize(W, 392);
+
+  panel_source_frame = LinePanel(this);
+  panel_source_frame->setGeometry(8, 8, W - 16, 64);
+  Label3 = Label(panel_source_frame, QStringLiteral("Source Frames:"), 12, 6, 300, true);
+  Rb_allframes = new QRadioButton(QStringLiteral("All frames"), panel_source_frame);
+  Rb_allframes->setGeometry(24, 32, 150, 22);
+  Rb_allframes->setChecked(true);
+  Rb_selected = new QRadioButton(QStringLiteral("Selected frames"), panel_source_frame);
+  Rb_selected->setGeometry(190, 32, 180, 22);
+
+  VLLinePanel1 = LinePanel(this);
+  VLLinePanel1->setGeometry(8, 80, W - 16, 236);
+  Label4 = Label(VLLinePanel1, QStringLiteral("GIF Animation Settings:"), 12, 6, 300, true);
+  Label1 = Label(VLLinePanel1, QStringLiteral("GIF Width : "), 24, 36, 110);
+  Edit_width = NumberBox(VLLinePanel1, QStringLiteral("1"), 136, 36);
+  UpDown_Width = new TUpDown(Edit_width, 1, 10000, 10, VLLinePanel1);
+  Label2 = Label(VLLinePanel1, QStringLiteral("GIF Height : "), 24, 66, 110);
+  Edit_Height = NumberBox(VLLinePanel1, QStringLiteral("1"), 136, 66);
+  UpDownHeight = new TUpDown(Edit_Height, 1, 10000, 10, VLLinePanel1);
+  ImageCP = new QLabel(VLLinePanel1);
+  ImageCP->setPixmap(ChainPicture());
+  ImageCP->setGeometry(214, 48, 24, 25);
+  CheckBoxCP = new QCheckBox(QStringLiteral("Constrain Proportions"), VLLinePanel1);
+  CheckBoxCP->setGeometry(244, 50, 150, 22);
+  CheckBoxCP->setChecked(true);
+  lb_framedelay = Label(VLLinePanel1, QStringLiteral("Frame Delay : "), 24, 100, 110);
+  edit_delay = NumberBox(VLLinePanel1, QStringLiteral("150"), 136, 100);
+  UpDown_Delay = new TUpDown(edit_delay, 10, 32767, 10, VLLinePanel1);
+  UpDown_Delay->SetPosition(150);
+  lb_millisecond = Label(VLLinePanel1, QStringLiteral("Milliseconds"), 216, 100, 120);
+  lb_loops = Label(VLLinePanel1, QStringLiteral("Loops : "), 24, 130, 110);
+  edit_loops = NumberBox(VLLinePanel1, QStringLiteral("0"), 136, 130);
+  UpDown_Loops = new TUpDown(edit_loops, 0, 32767, 1, VLLinePanel1);
+  lb_zero = Label(VLLinePanel1, QStringLiteral("(0 means loop forever)"), 216, 130, 180);
+  CheckBoxGray = new QCheckBox(QStringLiteral("256 grayscale GIF image"), VLLinePanel1);
+  CheckBoxGray->setGeometry(24, 166, 300, 22);
+  CheckBoxTransColor = new QCheckBox(QStringLiteral("Transparent"), VLLinePanel1);
+  CheckBoxTransColor->setGeometry(24, 196, 300, 22);
+  CheckBoxTransColor->setToolTip(QStringLiteral("Use the lower left pixel as the transparent color"));
+
+  panel_bottom = LinePanel(this);
+  panel_bottom->setGeometry(8, 324, W - 16, 48);
+  Btn_Save = new QPushButton(QStringLiteral("Save"), panel_bottom);
+  Btn_Save->setGeometry(W - 16 - 200, 10, 88, 28);
+  Btn_Cancel = new QPushButton(QStringLiteral("Cancel"), panel_bottom);
+  Btn_Cancel->setGeometry(W - 16 - 104, 10, 88, 28);
+  ProgressBar1 = new QProgressBar(this);
+  ProgressBar1->setGeometry(0, 392 - 14, W, 14);
+  ProgressBar1->setTextVisible(false);
+  ProgressBar1->setRange(0, 100);
+  ProgressBar1->setValue(0);
+
+  for (QLineEdit* e : {Edit_width, Edit_Height, edit_delay, edit_loops}) e->installEventFilter(this);
+  connect(Edit_width, &QLineEdit::textChanged, this, [this] { Edit_widthChange(); });
+  connect(Edit_Height, &QLineEdit::textChanged, this, [this] { Edit_HeightChange(); });
+  connect(CheckBoxCP, &QCheckBox::clicked, this, [this] { CheckBoxCPClick(); });
+  connect(Btn_Save, &QPushButton::clicked, this, [this] { Btn_SaveClick(); });
+  connect(Btn_Cancel, &QPushButton::clicked, this, [this] { Btn_CancelClick(); });
+
+  AskFileName = [this](const QString& startFolder) {
+    return QFileDialog::getSaveFileName(this, QStringLiteral("Specify GIF file name"), startFolder, QStringLiteral("GIF Image (*.gif)"),
+                                        nullptr, QFileDialog::DontConfirmOverwrite);
+  };
+  AskComplete = [this] {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Complete"),
+                    QStringLiteral("Task completed! Click [OK] to check it or click [Cancel] to return."), QMessageBox::Ok | QMessageBox::Cancel,
+                    this);
+    return box.exec() == QMessageBox::Ok;
+  };
+  Beep = [] { QApplication::beep(); };
+}
+
+void TFormSaveGIF::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (!e->spontaneous()) {
+    if (const QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
+    FormShow();
+  }
+}
+
+void TFormSaveGIF::FormShow() {
+  for (TUpDown* u : {UpDown_Width, UpDownHeight, UpDown_Delay, UpDown_Loops}) {
+    const QRect r = u->Associate()->geometry();
+    u->setGeometry(r.left() + 58, r.top() + 2, 14, r.height() - 4);
+    u->raise();
+  }
+  Rb_allframes->setFocus();
+  if (FStrip && FStrip->ItemsCount() > 0) {
+    const QImage& first = FStrip->Items(0)->Bitmap;
+    Edit_width->setText(QString::number(first.width()));
+    Edit_Height->setText(QString::number(first.height()));
+  }
+}
+
+bool TFormSaveGIF::ProportionalSize(int32_t v, int frameWidth, int frameHeight, int32_t& result) {
+  // In that order, in extended precision; the default rounding mode sends halves to the even neighbour.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  const long double r = static_cast<long double>(v) / static_cast<long double>(frameWidth) * static_cast<long double>(frameHeight);
+  if (!std::isfinite(r) || std::fetestexcept(FE_INVALID | FE_DIVBYZERO)) return false;
+  const long double n = std::nearbyintl(r);
+  if (n < static_cast<long double>(std::numeric_limits<int32_t>::min()) || n > static_cast<long double>(std::numeric_limits<int32_t>::max()))
+    return false;
+  result = static_cast<int32_t>(n);
+  return true;
+}
+
+void TFormSaveGIF::ProportionalChange(QLineEdit* from, QLineEdit* to, int fromSize, int toSize) {
+  if (!from->hasFocus() || !CheckBoxCP->isChecked() || from->text().isEmpty()) return;
+  bool ok = false;
+  const int32_t v = from->text().toInt(&ok);
+  if (!ok) {
+    // The conversion message; nothing changes.
+    ErrorBox(this, QStringLiteral("'%1' is not a valid integer value.").arg(from->text()));
+    return;
+  }
+  int32_t r = 0;
+  if (ProportionalSize(v, fromSize, toSize, r))
+    to->setText(QString::number(r));
+  else
+    from->clear();
+}
+
+void TFormSaveGIF::Edit_widthChange() {
+  if (FStrip) ProportionalChange(Edit_width, Edit_Height, FStrip->FrameWidth(), FStrip->FrameHeight());
+}
+
+void TFormSaveGIF::Edit_HeightChange() {
+  if (FStrip) ProportionalChange(Edit_Height, Edit_width, FStrip->FrameHeight(), FStrip->FrameWidth());
+}
+
+bool TFormSaveGIF::Edit_widthKeyPress(const QString& text, int key) {
+  if (key == Qt::Key_Backspace) return true;
+  if (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')) return true;
+  if (Beep) Beep();
+  return false;
+}
+
+bool TFormSaveGIF::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress &&
+      (watched == Edit_width || watched == Edit_Height || watched == edit_delay || watched == edit_loops)) {
+    const auto* k = static_cast<QKeyEvent*>(event);
+    // Only keys that type a character are filtered: moving the cursor still works, and the
+    // dialog keys (Tab, Enter, Escape) still reach the dialog.
+    switch (k->key()) {
+      case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
+        return QDialog::eventFilter(watched, event);
+      default:
+        break;
+    }
+    if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace) return !Edit_widthKeyPress(k->text(), k->key());
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TFormSaveGIF::CheckBoxCPClick() { ImageCP->setVisible(!ImageCP->isVisible()); }
+
+QString TFormSaveGIF::WithGifExtension(const QString& name) {
+  const QString file = name.section(QLatin1Char('/'), -1);
+  const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
+  const QString ext = dot >= 0 ? file.mid(dot).toLower() : QString();
+  return ext == QLatin1String(".gif") ? name : name + QStringLiteral(".gif");
+}
+
+namespace {
+int32_t IntOr(const QLineEdit* e, int32_t fallback) {
+  bool ok = false;
+  const int32_t v = e->text().toInt(&ok);
+  return ok ? v : fallback;
+}
+}  // namespace
+
+void TFormSaveGIF::Btn_SaveClick() {
+  if (FBusy) return;
+  const int32_t width = IntOr(Edit_width, 100), height = IntOr(Edit_Height, 100);
+  if (width < 1 || height < 1 || width > 65535 || height > 65535) {
+    ErrorBox(this, QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
+    return;
+  }
+  // The busy state, undone however the command ends.
+  FBusy = true;
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Btn_Save->setEnabled(false);
+  Btn_Cancel->setEnabled(false);
+  struct Restore {
+    TFormSaveGIF* d;
+    ~Restore() {
+      d->ProgressBar1->setValue(0);
+      QApplication::restoreOverrideCursor();
+      d->Btn_Save->setEnabled(true);
+      d->Btn_Cancel->setEnabled(true);
+      d->FBusy = false;
+    }
+  } restore{this};
+  QApplication::processEvents();
+
+  try {
+    QString name = AskFileName(Settings ? Settings->SaveGIFFilePath : QString());
+    if (name.isEmpty()) return;
+    if (Settings) Settings->SaveGIFFilePath = QFileInfo(name).absolutePath();
+    name = WithGifExtension(name);
+
+    TVLGIF gif(this);
+    gif.Loops = IntOr(edit_loops, 1);
+    gif.Transparent = CheckBoxTransColor->isChecked();
+    gif.Delay = uint32_t(IntOr(edit_delay, 100));
+    gif.GIFFileName = name;
+    gif.GIFWidth = width;
+    gif.GIFHeight = height;
+    gif.SetGrayscale(CheckBoxGray->isChecked());
+
+    const QList<TThumbFrame*> frames = FStrip ? (Rb_allframes->isChecked() ? FStrip->ThumbsList() : FStrip->Selected()) : QList<TThumbFrame*>();
+    const int n = int(frames.size());
+    ProgressBar1->setRange(0, std::max(0, n - 1));
+    for (int i = 0; i < n; ++i) {
+      ProgressBar1->setValue(i);
+      ProgressBar1->repaint();
+      gif.AddFrame(frames[i]->Bitmap);
+    }
+    if (!gif.SaveToDisk()) return;  // nothing was written: the builder has said so
+    if (AskComplete()) gif.MakeGIFPreview();
+  } catch (const KcError& e) {
+    ErrorBox(this, e.Text);
+  } catch (const std::bad_alloc&) {
+    ErrorBox(this, QStringLiteral("There is not enough memory to build the GIF image."));
+  } catch (const std::exception& e) {
+    ErrorBox(this, QString::fromLocal8Bit(e.what()));
+  }
+}
+
+void ShowSaveGIFDialog(TThumbsModel* strip, QWidget* owner) {
+  TFormSaveGIF dlg(strip, owner);
+  dlg.exec();
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The "Save As GIF Image" dialog: which frames, the size, delay, loops, grey and
+// transparency; "Save" asks for a file name, builds the animation with TVLGIF, writes
+// it and offers the preview page.
+#include <QDialog>
+#include <QString>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+class TThumbsModel;
+class TVLLinePanel;
+
+// The arrows bound to an edit box: each click steps the number in the box by Increment
+// within Min..Max. Typed numbers are not limited by the range.
+class TUpDown : public QWidget {
+  Q_OBJECT
+ public:
+  TUpDown(QLineEdit* associate, int min, int max, int increment, QWidget* parent);
+  QLineEdit* Associate() const { return FAssociate; }
+  int Min() const { return FMin; }
+  int Max() const { return FMax; }
+  int Increment() const { return FIncrement; }
+  int Position() const;
+  void SetPosition(int value);
+  void StepUp() { Step(+1); }
+  void StepDown() { Step(-1); }
+
+ protected:
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  void Step(int direction);
+  QLineEdit* FAssociate;
+  int FMin, FMax, FIncrement;
+  int FPosition;
+  QToolButton* FUp;
+  QToolButton* FDown;
+};
+
+class TFormSaveGIF : public QDialog {
+  Q_OBJECT
+ public:
+  // strip: the frame strip whose frames are saved (the main window passes its
+  // Thumbnails->Model()); the dialog only reads it.
+  TFormSaveGIF(TThumbsModel* strip, QWidget* parent = nullptr);
+
+  TVLLinePanel* panel_source_frame;
+  QLabel* Label3;
+  QRadioButton* Rb_allframes;
+  QRadioButton* Rb_selected;
+  TVLLinePanel* VLLinePanel1;
+  QLabel* Label4;
+  QLabel* Label1;
+  QLineEdit* Edit_width;
+  TUpDown* UpDown_Width;
+  QLabel* Label2;
+  QLineEdit* Edit_Height;
+  TUpDown* UpDownHeight;
+  QCheckBox* CheckBoxCP;
+  QLabel* ImageCP;
+  QLabel* lb_framedelay;
+  QLineEdit* edit_delay;
+  TUpDown* UpDown_Delay;
+  QLabel* lb_millisecond;
+  QLabel* lb_loops;
+  QLineEdit* edit_loops;
+  TUpDown* UpDown_Loops;
+  QLabel* lb_zero;
+  QCheckBox* CheckBoxGray;
+  QCheckBox* CheckBoxTransColor;
+  TVLLinePanel* panel_bottom;
+  QPushButton* Btn_Save;
+  QPushButton* Btn_Cancel;
+  QProgressBar* ProgressBar1;
+
+  // The steps that talk to the user; tests replace them.
+  // Returns the chosen file name, or an empty text when the user cancels.
+  std::function<QString(const QString& startFolder)> AskFileName;
+  // The completion box: true for OK.
+  std::function<bool()> AskComplete;
+  std::function<void()> Beep;
+
+  void FormShow();
+  void Edit_widthChange();
+  void Edit_HeightChange();
+  // Whether a typed character may enter a number box (beeps when not).
+  bool Edit_widthKeyPress(const QString& text, int key);
+  void CheckBoxCPClick();
+  void Btn_SaveClick();
+  void Btn_CancelClick() { close(); }
+
+  // The ".gif" rule: a name whose extension is not ".gif" (in any case) gets ".gif" added.
+  static QString WithGifExtension(const QString& name);
+  // round(v / frameWidth * frameHeight), halves to even; false on a floating-point error.
+  static bool ProportionalSize(int32_t v, int frameWidth, int frameHeight, int32_t& result);
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void ProportionalChange(QLineEdit* from, QLineEdit* to, int fromSize, int toSize);
+  TThumbsModel* FStrip;
+  bool FBusy = false;
+};
+
+// What the main window's "Export as Animated GIF" command calls: a new modal dialog on
+// the strip, released when it closes.
+void ShowSaveGIFDialog(TThumbsModel* strip, QWidget* owner);

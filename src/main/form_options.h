@@ -1,0 +1,40 @@
+#pragma once
+// The Options dialog of a custom capture: every (M + 1)-th frame until N are taken, or one
+// picture every X milliseconds while the video plays.
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class TClickLabel;
+class TFrameCapture;
+class TNumberBoxFilter;
+
+class TFormOptions : public QDialog {
+  Q_OBJECT
+ public:
+  // capture: the main window, which the chosen capture is started on.
+  TFormOptions(QWidget* owner, TFrameCapture* capture);
+
+  QRadioButton* RB1;
+  QRadioButton* RB2;
+  QLineEdit* Edit1;  // frames to capture (N)
+  QLineEdit* Edit2;  // frames to skip between two (M)
+  QLineEdit* Edit3;  // milliseconds (X)
+  TClickLabel* Label1;  // "Capture next "
+  TClickLabel* Label2;  // "frames every "
+  TClickLabel* Label3;  // "frames"
+  TClickLabel* Label4;  // "Capture one frame every  "
+  TClickLabel* Label5;  // "milliseconds"
+  QPushButton* BtnOK;
+  QPushButton* BtnCancel;
+
+  void BtnOKClick();
+  void BtnCancelClick();
+  void Label2Click();  // selects the first mode
+  void Label5Click();  // selects the second mode
+
+ private:
+  TFrameCapture* FCapture;
+  TNumberBoxFilter* FNumberFilter;
+};

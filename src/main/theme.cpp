@@ -1,0 +1,44 @@
+#include "main/theme.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QSaveFile>
+#include <QStyleFactory>
+
+#include "main/capture.h"
+
+static void InitMainResources() {
+  static const bool done = [] {
+    Q_INIT_RESOURCE(kc_main);
+    return true;
+  }();
+  (void)done;
+}
+
+QString ThemeStyleSheet() {
+  InitMainResources();
+  QFile f(QStringLiteral(":/kcp/%1.qss").arg(QLatin1String(kThemeName)));
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  return QString::fromUtf8(f.readAll());
+}
+
+void InstallTheme(QApplication& app) {
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  app.setFont(BaseFont());
+  app.setStyleSheet(ThemeStyleSheet());
+}
+
+QString HelpPageResource() {
+  InitMainResources();
+  return QStringLiteral(":/kcp/help/index.html");
+}
+
+QString WriteHelpPage(const QString& folder) {
+  QFile src(HelpPageResource());
+  if (!src.open(QIODevice::ReadOnly)) return {};
+  const QString path = folder + QStringLiteral("help.html");
+  QSaveFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) return {};
+  out.write(src.readAll());
+  return out.commit() ? path : QString();
+}

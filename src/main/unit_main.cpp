@@ -1,0 +1,591 @@
+#include "main/unit_main.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "app/kcp_common.h"
+#include "controls/SkinArt.h"
+#include "controls/VLImgBtn.h"
+#include "controls/VLImgPanel.h"
+#include "editor/form_edit_kcp.h"
+#include "main/form_about.h"
+#include "main/form_options.h"
+#include "main/form_settings.h"
+#include "main/main_layout.h"
+#include "main/main_widgets.h"
+#include "main/theme.h"
+#include "player/FFPlayer.h"
+#include "player/VideoPanel.h"
+#include "strip/thumbnails.h"
+
+#include "export/form_export_frames.h"
+#include "export/save_gif.h"
+#include "strip/save_thumb.h"
+
+TFormMain* FormMain = nullptr;
+TThumbnails* Thumbnails = nullptr;
+
+bool TFormMain::PopupMenus = true;
+
+void TFormMain::SetUpOpenDialog(QFileDialog& dlg, const QString& folder) {
+  dlg.setWindowTitle(QStringLiteral("Open"));
+  dlg.setDirectory(folder);
+  dlg.setFileMode(QFileDialog::ExistingFile);
+  dlg.setAcceptMode(QFileDialog::AcceptOpen);
+  // Qt's own dialog, so that the filter's any-case patterns behave the same everywhere.
+  dlg.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+  dlg.setNameFilters(VideoOpenFilters());
+  dlg.selectNameFilter(VideoOpenFilters().first());
+  dlg.setSizeGripEnabled(true);
+}
+
+std::function<QString(QWidget*, const QString&)> TFormMain::ChooseVideoFile = [](QWidget* owner, const QString& folder) {
+  QFileDialog dlg(owner);
+  SetUpOpenDialog(dlg, folder);
+  if (dlg.exec() != QDialog::Accepted) return QString();
+  const QStringList files = dlg.selectedFiles();
+  return files.isEmpty() ? QString() : files.first();
+};
+
+// What capturing needs of the player.
+class TFormMain::TPlayerLink : public TCapturePlayer {
+ public:
+  explicit TPlayerLink(TFFPlayer* p) : P(p) {}
+  QImage& CurrentFrame() override { return P->CurrentFrame(); }
+  int64_t CurrentPTS() override { return P->CurrentPTS(); }
+  void Pause() override { P->Pause(); }
+  void TogglePause() override { P->TogglePause(); }
+  void StepToNextFrame() override { P->StepToNextFrame(); }
+  TFFPlayer* P;
+};
+
+namespace {
+TVLImgBtn* imageButton(QWidget* parent, const QString& name, const QString& hint = QString()) {
+  auto* b = new TVLImgBtn(parent);
+  b->setObjectName(name);
+  const QSize size = TSkinArt::LogicalSize(name);
+  b->SetPic(TSkinArt::Picture(name));
+  b->resize(size.width(), size.height() / 4);  // the picture stacks the four states
+  if (!hint.isEmpty()) b->setToolTip(hint);
+  return b;
+}
+}  // namespace
+
+TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
+  FPlayerOwner = std::make_unique<TFFPlayer>();
+  FFPlayer1 = FPlayerOwner.get();
+  FPlayerLink = std::make_unique<TPlayerLink>(FFPlayer1);
+  BuildControls();
+  FormCreate();
+}
+
+TFormMain::~TFormMain() {
+  // The player stops and joins its threads while the video panel still exists.
+  disconnect(FFPlayer1, nullptr, this, nullptr);
+  FPlayerOwner.reset();
+  FFPlayer1 = nullptr;
+  if (FormMain == this) FormMain = nullptr;
+  if (::Thumbnails == Thumbnails) ::Thumbnails = nullptr;
+}
+
+void TFormMain::BuildControls() {
+  setObjectName(QStringLiteral("FormMain"));
+  setWindowTitle(QStringLiteral("Kinoclip"));
+  setMinimumSize(kMainMinWidth, kMainMinHeight);
+  setFont(BaseFont());
+
+  auto* root = new QVBoxLayout(this);
+  root->setContentsMargins(0, 0, 0, 0);
+  root->setSpacing(0);
+  auto* body = new QHBoxLayout;
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(0);
+  root->addLayout(body, 1);
+
+  // ---- left area -------------------------------------------------------------------------
+  PanelLeft = new QWidget(this);
+  PanelLeft->setObjectName(QStringLiteral("PanelLeft"));
+  auto* left = new QVBoxLayout(PanelLeft);
+  left->setContentsMargins(0, 0, 0, 0);
+  left->setSpacing(0);
+  body->addWidget(PanelLeft, 1);
+
+  PanelVideoPlayer = new TVideoPanel(PanelLeft);
+  PanelVideoPlayer->setObjectName(QStringLiteral("PanelVideoPlayer"));
+  left->addWidget(PanelVideoPlayer, 1);
+
+  TeTrackBar1 = new TTrackBar(PanelLeft);
+  TeTrackBar1->setObjectName(QStringLiteral("TeTrackBar1"));
+  left->addWidget(TeTrackBar1);
+
+  PanelPlayerBtn = new QWidget(PanelLeft);
+  PanelPlayerBtn->setObjectName(QStringLiteral("PanelPlayerBtn"));
+  PanelPlayerBtn->setFixedHeight(44);
+  auto* bar = new QHBoxLayout(PanelPlayerBtn);
+  bar->setContentsMargins(0, 0, 0, 0);
+  bar->setSpacing(0);
+  PanelPlayerBtnLeft = new TVLImgPanel(PanelPlayerBtn);
+  PanelPlayerBtnLeft->setObjectName(QStringLiteral("PanelPlayerBtnLeft"));
+  PanelPlayerBtnLeft->SetPicture(TSkinArt::Picture(QStringLiteral("PlayerBarLeft")));
+  PanelPlayerBtnLeft->SetDrawStyle(suiStretch);
+  PanelPlayerBtnLeft->setFixedWidth(TSkinArt::LogicalSize(QStringLiteral("PlayerBarLeft")).width());
+  PanelPlayerBtnCenter = new TVLImgPanel(PanelPlayerBtn);
+  PanelPlayerBtnCenter->setObjectName(QStringLiteral("PanelPlayerBtnCenter"));
+  PanelPlayerBtnCenter->SetPicture(TSkinArt::Picture(QStringLiteral("PlayerBarTile")));
+  PanelPlayerBtnCenter->SetDrawStyle(suiTile);
+  PanelPlayerBtnRight = new TVLImgPanel(PanelPlayerBtn);
+  PanelPlayerBtnRight->setObjectName(QStringLiteral("PanelPlayerBtnRight"));
+  PanelPlayerBtnRight->SetPicture(TSkinArt::Picture(QStringLiteral("PlayerBarRight")));
+  PanelPlayerBtnRight->SetDrawStyle(suiStretch);
+  {
+    // Wide enough for the longest time text in either size of the label.
+    auto textWidth = [](int pointSize, const QString& text) {
+      QFont f = BaseFont();
+      f.setPointSize(pointSize);
+      f.setBold(true);
+      return QFontMetrics(f).horizontalAdvance(text);
+    };
+    const int need = std::max(textWidth(9, QStringLiteral("00:00.000 / 00:00.000")),
+                              textWidth(8, QStringLiteral("00:00:00.000 / 00:00:00.000"))) + 16;
+    PanelPlayerBtnRight->setFixedWidth(std::max(TSkinArt::LogicalSize(QStringLiteral("PlayerBarRight")).width(), need));
+  }
+  bar->addWidget(PanelPlayerBtnLeft);
+  bar->addWidget(PanelPlayerBtnCenter, 1);
+  bar->addWidget(PanelPlayerBtnRight);
+  left->addWidget(PanelPlayerBtn);
+
+  BtnOpen = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnOpen"), QStringLiteral("Click to open a video file to play"));
+  BtnPlay = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnPlay"), QStringLiteral("Play"));
+  BtnPause = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnPause"), QStringLiteral("Pause"));
+  BtnStop = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnStop"), QStringLiteral("Stop"));
+  BtnStep = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnStep"), QStringLiteral("Step Forward"));
+  {
+    int x = 2;
+    for (TVLImgBtn* b : {BtnOpen, BtnPlay, BtnPause, BtnStop, BtnStep}) {
+      b->setGeometry(x, (44 - 29) / 2, 36, 29);
+      x += 36 + 6;
+    }
+  }
+  LabelTime = new QLabel(QStringLiteral("00:00.000 / 00:00.000"), PanelPlayerBtnRight);
+  LabelTime->setObjectName(QStringLiteral("LabelTime"));
+  LabelTime->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  SetTimeLabelFont(9, 14);
+
+  PanelCaptureBtn = new QWidget(PanelLeft);
+  PanelCaptureBtn->setObjectName(QStringLiteral("PanelCaptureBtn"));
+  PanelCaptureBtn->setFixedHeight(95);
+  left->addWidget(PanelCaptureBtn);
+  PanelCaptureBtnLeft = new QWidget(PanelCaptureBtn);
+  PanelCaptureBtnLeft->setObjectName(QStringLiteral("PanelCaptureBtnLeft"));
+  PanelCaptureBtnLeft->setGeometry(0, 0, 490, 95);
+  PanelCaptureBtnRight = new QWidget(PanelCaptureBtn);
+  PanelCaptureBtnRight->setObjectName(QStringLiteral("PanelCaptureBtnRight"));
+  BtnSingleCapture = imageButton(PanelCaptureBtnLeft, QStringLiteral("BtnSingleCapture"));
+  BtnStopCapture = imageButton(PanelCaptureBtnLeft, QStringLiteral("BtnStopCapture"));
+  BtnCustomCapture = imageButton(PanelCaptureBtnLeft, QStringLiteral("BtnCustomCapture"));
+  BtnNext10 = imageButton(PanelCaptureBtnLeft, QStringLiteral("BtnNext10"));
+  BtnNext50 = imageButton(PanelCaptureBtnLeft, QStringLiteral("BtnNext50"));
+  BtnSettings = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnSettings"), QStringLiteral("Settings"));
+  BtnHelp = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnHelp"), QStringLiteral("Online Help"));
+  BtnAbout = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnAbout"), QStringLiteral("About"));
+  BtnSettings->setGeometry(4, 6, 16, 16);
+  BtnHelp->setGeometry(4, 26, 16, 16);
+  BtnAbout->setGeometry(4, 46, 16, 16);
+  PanelCaptureBtn->installEventFilter(this);
+
+  // ---- right column --------------------------------------------------------------------
+  PanelThumbnail = new QWidget(this);
+  PanelThumbnail->setObjectName(QStringLiteral("PanelThumbnail"));
+  PanelThumbnail->setFixedWidth(220);
+  PanelThumbnail->setAttribute(Qt::WA_StyledBackground);
+  auto* right = new QVBoxLayout(PanelThumbnail);
+  right->setContentsMargins(0, 0, 0, 0);
+  right->setSpacing(0);
+  body->addWidget(PanelThumbnail);
+  LabelTnsItems = new QLabel(QStringLiteral("select 0 pictures, total 0 pictures"), PanelThumbnail);
+  LabelTnsItems->setObjectName(QStringLiteral("LabelTnsItems"));
+  LabelTnsItems->setAlignment(Qt::AlignCenter);
+  LabelTnsItems->setFixedHeight(22);
+  PanelThumbnaiBtn = new QWidget(PanelThumbnail);
+  PanelThumbnaiBtn->setObjectName(QStringLiteral("PanelThumbnaiBtn"));
+  PanelThumbnaiBtn->setAttribute(Qt::WA_StyledBackground);
+  PanelThumbnaiBtn->setFixedHeight(50);
+  BtnEdit = imageButton(PanelThumbnaiBtn, QStringLiteral("BtnEdit"), QStringLiteral("Edit the selected images"));
+  BtnExport = imageButton(PanelThumbnaiBtn, QStringLiteral("BtnExport"), QStringLiteral("Export the captured images"));
+  BtnSetWallpaper = imageButton(PanelThumbnaiBtn, QStringLiteral("BtnSetWallpaper"),
+                                QStringLiteral("Set selected image to desktop wallpaper"));
+  BtnEdit->setGeometry(6, 3, 66, 42);
+  BtnExport->setGeometry(77, 3, 66, 42);
+  BtnSetWallpaper->setGeometry(148, 3, 66, 42);
+
+  // ---- status line -------------------------------------------------------------------------
+  PanelStatusbar = new QWidget(this);
+  PanelStatusbar->setObjectName(QStringLiteral("PanelStatusbar"));
+  PanelStatusbar->setAttribute(Qt::WA_StyledBackground);
+  PanelStatusbar->setFixedHeight(20);
+  auto* status = new QHBoxLayout(PanelStatusbar);
+  status->setContentsMargins(6, 0, 6, 0);
+  LabelStatusbar = new QLabel(PanelStatusbar);
+  LabelStatusbar->setObjectName(QStringLiteral("LabelStatusbar"));
+  status->addWidget(LabelStatusbar);
+  root->addWidget(PanelStatusbar);
+
+  // ---- menus ---------------------------------------------------------------------------
+  TePopupMenuExport = new QMenu(this);
+  TePopupMenuExport->setObjectName(QStringLiteral("TePopupMenuExport"));
+  CustomItem4 = TePopupMenuExport->addAction(QStringLiteral("Export Captured Frames"));
+  CustomItem5 = TePopupMenuExport->addAction(QStringLiteral("Export as Animated GIF"));
+  CustomItem6 = TePopupMenuExport->addAction(QStringLiteral("Export as Thumbnail"));
+  TePopupMenuWallpaper = new QMenu(this);
+  TePopupMenuWallpaper->setObjectName(QStringLiteral("TePopupMenuWallpaper"));
+  CustomItem1 = TePopupMenuWallpaper->addAction(QStringLiteral("Tile"));
+  CustomItem2 = TePopupMenuWallpaper->addAction(QStringLiteral("Center"));
+  CustomItem3 = TePopupMenuWallpaper->addAction(QStringLiteral("Stretch"));
+
+  // ---- bindings --------------------------------------------------------------------------
+  auto click = [this](TVLImgBtn* b, void (TFormMain::*handler)()) {
+    connect(b, &TVLImgBtn::OnClick, this, [this, handler] { (this->*handler)(); });
+  };
+  click(BtnOpen, &TFormMain::BtnOpenClick);
+  click(BtnPlay, &TFormMain::BtnPlayClick);
+  click(BtnPause, &TFormMain::BtnPauseClick);
+  click(BtnStop, &TFormMain::BtnStopClick);
+  click(BtnStep, &TFormMain::BtnStepClick);
+  click(BtnSingleCapture, &TFormMain::BtnSingleCaptureClick);
+  click(BtnStopCapture, &TFormMain::BtnStopCaptureClick);
+  click(BtnCustomCapture, &TFormMain::BtnCustomCaptureClick);
+  click(BtnNext10, &TFormMain::BtnNext10Click);
+  click(BtnNext50, &TFormMain::BtnNext50Click);
+  click(BtnSettings, &TFormMain::BtnSettingsClick);
+  click(BtnHelp, &TFormMain::BtnHelpClick);
+  click(BtnAbout, &TFormMain::BtnAboutClick);
+  click(BtnEdit, &TFormMain::BtnEditClick);
+  click(BtnExport, &TFormMain::BtnExportClick);
+  click(BtnSetWallpaper, &TFormMain::BtnSetWallpaperClick);
+  connect(CustomItem1, &QAction::triggered, this, &TFormMain::CustomItem1Click);
+  connect(CustomItem2, &QAction::triggered, this, &TFormMain::CustomItem2Click);
+  connect(CustomItem3, &QAction::triggered, this, &TFormMain::CustomItem3Click);
+  connect(CustomItem4, &QAction::triggered, this, &TFormMain::CustomItem4Click);
+  connect(CustomItem5, &QAction::triggered, this, &TFormMain::CustomItem5Click);
+  connect(CustomItem6, &QAction::triggered, this, &TFormMain::CustomItem6Click);
+  connect(TeTrackBar1, &QSlider::valueChanged, this, &TFormMain::TeTrackBar1Change);
+  connect(TeTrackBar1, &TTrackBar::MouseDown, this, &TFormMain::TeTrackBar1MouseDown);
+  connect(TeTrackBar1, &TTrackBar::MouseUp, this, &TFormMain::TeTrackBar1MouseUp);
+  connect(FFPlayer1, &TFFPlayer::OnFileOpen, this, &TFormMain::FFPlayer1FileOpen);
+  connect(FFPlayer1, &TFFPlayer::OnPosition, this, &TFormMain::FFPlayer1Position);
+  connect(FFPlayer1, &TFFPlayer::OnState, this, &TFormMain::FFPlayer1State);
+
+  for (TVLImgBtn* b : {BtnPlay, BtnPause, BtnStop, BtnStep}) b->setEnabled(false);
+  FormResize();
+}
+
+void TFormMain::FormCreate() {
+  FTrackBarMouseDown = false;
+  CapturingByFrame = false;
+  FVideoFileName.clear();
+  SetCaptureButtonNormal(true);
+  TeTrackBar1->setTickPosition(QSlider::NoTicks);
+  TeTrackBar1->setValue(0);
+  SelectedBorderColor = QColor(243, 175, 0);
+
+  Thumbnails = new TThumbnails(PanelThumbnail);
+  Thumbnails->setObjectName(QStringLiteral("Thumbnails"));
+  Thumbnails->SetSingleLine(true);
+  Thumbnails->SetScrollBars(ssVertical);
+  Thumbnails->setFrameShape(QFrame::NoFrame);
+  auto* right = static_cast<QVBoxLayout*>(PanelThumbnail->layout());
+  right->insertWidget(0, Thumbnails, 1);
+  right->addWidget(LabelTnsItems);
+  right->addWidget(PanelThumbnaiBtn);
+  connect(Thumbnails, &TThumbnails::OnItemsChanged, this, &TFormMain::ThumbnailsItemsChanged);
+  ConnectFrameEditor(Thumbnails);  // double click and the menu's "Edit" open the editor
+  ::Thumbnails = Thumbnails;
+}
+
+// ---- window --------------------------------------------------------------------------------
+
+void TFormMain::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!e->spontaneous()) FormShow();
+}
+
+void TFormMain::FormShow() {
+  QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+  if (!s) return;
+  const QRect avail = s->geometry();
+  const QSize size = MainWindowSize(avail.width(), avail.height());
+  resize(size);
+  move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == PanelCaptureBtn && event->type() == QEvent::Resize) FormResize();
+  return QWidget::eventFilter(watched, event);
+}
+
+void TFormMain::FormResize() {
+  const int W = PanelCaptureBtn->width();
+  const TCaptureLayout L = CaptureAreaLayout(W, kCaptureRightWidth);
+  PanelCaptureBtn->setFixedHeight(L.AreaHeight);
+  PanelCaptureBtnLeft->setGeometry(L.FlowPanel);
+  PanelCaptureBtnRight->setGeometry(W - kCaptureRightWidth, 0, kCaptureRightWidth, L.AreaHeight);
+  TVLImgBtn* buttons[cbCount] = {BtnSingleCapture, BtnStopCapture, BtnCustomCapture, BtnNext10, BtnNext50};
+  for (int i = 0; i < cbCount; ++i) buttons[i]->setGeometry(L.Buttons[i]);
+}
+
+void TFormMain::closeEvent(QCloseEvent* e) {
+  bool CanClose = true;
+  FormCloseQuery(CanClose);
+  if (CanClose)
+    e->accept();
+  else
+    e->ignore();
+}
+
+void TFormMain::FormCloseQuery(bool& CanClose) {
+  // No player notification reaches the window while it closes; the picture and the sound
+  // stop with playback.
+  disconnect(FFPlayer1, &TFFPlayer::OnPosition, this, &TFormMain::FFPlayer1Position);
+  disconnect(FFPlayer1, &TFFPlayer::OnState, this, &TFormMain::FFPlayer1State);
+  StopCapture();
+  FFPlayer1->Stop(false);
+  CanClose = true;
+}
+
+void TFormMain::wheelEvent(QWheelEvent* e) {
+  FormMouseWheel(e->angleDelta().y() != 0 ? e->angleDelta().y() : e->angleDelta().x());
+  e->ignore();  // not marked as handled
+}
+
+void TFormMain::FormMouseWheel(int WheelDelta) {
+  if (WheelDelta < 0)
+    Thumbnails->ScrollLineDown();
+  else
+    Thumbnails->ScrollLineUp();
+}
+
+// ---- playback --------------------------------------------------------------------------------
+
+void TFormMain::CustomItemOpenFileClick() {
+  FVideoFileName.clear();
+  // The media libraries: from the data folder, or extracted there first.
+  if (!TFFPlayer::AVLibLoaded()) {
+    const QString folder = KcpDataFolder();
+    if (!TFFPlayer::LoadAVLib(folder)) {
+      if (Settings)
+        Settings->ExtractDllLib();  // a write failure ends the command with its message
+      else
+        ExtractDllLibTo(folder);
+      if (!TFFPlayer::LoadAVLib(folder)) {
+        ErrorBox(this, QStringLiteral("Library load failure, please reinstall!"), QStringLiteral("Error"));
+        QCoreApplication::quit();
+        return;
+      }
+    }
+  }
+
+  const QString file = ChooseVideoFile(this, Settings ? Settings->OpenVideoFilePath : QString());
+  if (file.isEmpty()) return;  // cancelled: whatever plays goes on
+  const QFileInfo info(file);
+  if (Settings) Settings->OpenVideoFilePath = info.absolutePath();
+  Thumbnails->SetSrcVideoFileName(info.fileName());
+  FFPlayer1->SetVideoFilters(QString());
+  if (FFPlayer1->Open(info.absoluteFilePath(), PanelVideoPlayer, false)) {
+    FVideoFileName = info.absoluteFilePath();
+  } else {
+    FVideoFileName.clear();
+    ErrorBox(this, QStringLiteral("Error 501, Open Video File Failure!"), QStringLiteral("Error"));
+  }
+}
+
+void TFormMain::SetTimeLabelFont(int pointSize, int topMargin) {
+  QFont f = BaseFont();
+  f.setPointSize(pointSize);
+  f.setBold(true);
+  LabelTime->setFont(f);
+  LabelTime->setGeometry(0, topMargin, PanelPlayerBtnRight->maximumWidth(), 44 - topMargin);
+}
+
+void TFormMain::FFPlayer1FileOpen(QObject*, qint64 ADuration, int AFrameWidth, int AFrameHeight, int*, int*) {
+  FDuration = ADuration;
+  TeTrackBar1->setMaximum(int(std::min<qint64>(ADuration / 10000, INT32_MAX)));
+  if (ADuration > 3600000000LL)
+    SetTimeLabelFont(8, 15);
+  else
+    SetTimeLabelFont(9, 14);
+  FTotalTime = FormatPlayTime(uint32_t(std::clamp<qint64>(ADuration / 1000, 0, UINT32_MAX)));
+  Thumbnails->DeleteAll();
+  Thumbnails->SetFrameSizeAndThumbSize(AFrameWidth, AFrameHeight);
+}
+
+void TFormMain::FFPlayer1Position(QObject*, qint64 APTS) {
+  LabelTime->setText(FormatPlayTime(uint32_t(std::clamp<qint64>(APTS / 1000, 0, UINT32_MAX))) + QStringLiteral(" / ") +
+                     FTotalTime);
+  if (!FTrackBarMouseDown) TeTrackBar1->setValue(int(std::clamp<qint64>(APTS / 10000, 0, INT32_MAX)));
+  CaptureByFrameStep();
+}
+
+void TFormMain::FFPlayer1State(QObject*, TPlayState APlayState) {
+  switch (APlayState) {
+    case psPlay:
+    case psResume:
+      BtnPlay->setEnabled(false);
+      BtnPause->setEnabled(true);
+      BtnStop->setEnabled(true);
+      BtnStep->setEnabled(true);
+      break;
+    case psPause:
+    case psStep:
+      BtnPlay->setEnabled(true);
+      BtnPause->setEnabled(false);
+      BtnStop->setEnabled(true);
+      BtnStep->setEnabled(true);
+      PlayerPausedOrStepped();
+      break;
+    case psStop:
+      BtnPlay->setEnabled(false);
+      BtnPause->setEnabled(false);
+      BtnStop->setEnabled(false);
+      BtnStep->setEnabled(false);
+      PlayerStoppedOrEnded();
+      TeTrackBar1->setValue(0);
+      PanelVideoPlayer->update();
+      break;
+    case psEnd:
+      PlayerStoppedOrEnded();
+      break;
+  }
+}
+
+void TFormMain::TeTrackBar1Change() {
+  if (FTrackBarMouseDown) FFPlayer1->Seek(int64_t(TeTrackBar1->value()) * 10000, sfExact, false);
+}
+
+void TFormMain::BtnPlayClick() { FFPlayer1->TogglePause(); }
+void TFormMain::BtnPauseClick() { FFPlayer1->TogglePause(); }
+void TFormMain::BtnStopClick() { FFPlayer1->Stop(false); }
+void TFormMain::BtnStepClick() { FFPlayer1->StepToNextFrame(); }
+
+// ---- capture ---------------------------------------------------------------------------------
+
+TCapturePlayer* TFormMain::CapturePlayer() { return FPlayerLink.get(); }
+
+void TFormMain::AppendToStrip(const QImage& B) { Thumbnails->AppendItem(B); }
+
+void TFormMain::SetCaptureButtonNormal(bool Value) {
+  BtnSingleCapture->setEnabled(Value);
+  BtnNext10->setEnabled(Value);
+  BtnNext50->setEnabled(Value);
+  BtnCustomCapture->setEnabled(Value);
+  BtnStopCapture->setEnabled(!Value);
+}
+
+void TFormMain::BtnCustomCaptureClick() {
+  FFPlayer1->Pause();
+  TFormOptions dlg(this, this);
+  dlg.exec();
+}
+
+// ---- other commands ---------------------------------------------------------------------------
+
+void TFormMain::BtnSettingsClick() {
+  TFormSettings* previous = FormSettings;
+  auto* dlg = new TFormSettings(this);
+  FormSettings = dlg;
+  dlg->exec();
+  // The dialog is released when it closes; the reference goes back to the start-up one.
+  FormSettings = previous;
+  delete dlg;
+}
+
+void TFormMain::BtnHelpClick() {
+  QString target = OnlineHelpURL;
+  if (target.startsWith(QStringLiteral(":/"))) {
+    // The help page shipped inside the application: written out for the browser first.
+    target = WriteHelpPage(KcpDataFolder());
+    if (target.isEmpty()) return;
+  }
+  ShellOpen(this, target);
+}
+
+void TFormMain::BtnAboutClick() {
+  TFormAbout about(this);
+  about.exec();
+}
+
+void TFormMain::BtnEditClick() { EditSelectedFrames(Thumbnails, this); }
+
+QPoint TFormMain::ExportMenuPoint() const {
+  return mapToGlobal(QPoint(PanelLeft->width() + BtnExport->x() + BtnOpen->width() + 7,
+                            PanelThumbnaiBtn->y() + BtnExport->y() + BtnOpen->height() - 10));
+}
+
+QPoint TFormMain::WallpaperMenuPoint() const {
+  return mapToGlobal(QPoint(PanelLeft->width() + BtnExport->x() + BtnEdit->width() + 7,
+                            PanelThumbnaiBtn->y() + BtnExport->y() + BtnExport->height() / 2));
+}
+
+void TFormMain::BtnExportClick() {
+  if (PopupMenus) TePopupMenuExport->popup(ExportMenuPoint());
+}
+
+void TFormMain::BtnSetWallpaperClick() {
+  if (PopupMenus) TePopupMenuWallpaper->popup(WallpaperMenuPoint());
+}
+
+// The wallpaper styles: the strip's SetWallpaper with 0 (tile), 1 (center) and 2 (stretch).
+void TFormMain::CustomItem1Click() {
+  SetWallpaper(Thumbnails, 0);
+}
+
+void TFormMain::CustomItem2Click() {
+  SetWallpaper(Thumbnails, 1);
+}
+
+void TFormMain::CustomItem3Click() {
+  SetWallpaper(Thumbnails, 2);
+}
+
+// Export Captured Frames: a new frame export dialog, which the global reference points at.
+void TFormMain::CustomItem4Click() {
+  QPointer<TFormExportFrames> dlg = new TFormExportFrames(Thumbnails, this);  // released when it closes
+  FormExportFrames = dlg;
+  dlg->exec();
+  delete dlg.data();
+}
+
+// Export as Animated GIF.
+void TFormMain::CustomItem5Click() {
+  if (Thumbnails->ItemsCount() == 0) {
+    WarningBox(this, QStringLiteral("No images found."), QStringLiteral("Warning"));
+    return;
+  }
+  FFPlayer1->Pause();
+  QPointer<TFormSaveGIF> dlg = new TFormSaveGIF(Thumbnails->Model(), this);
+  dlg->exec();
+  delete dlg.data();
+}
+
+// Export as Thumbnail: the contact sheet.
+void TFormMain::CustomItem6Click() {
+  if (Thumbnails->ItemsCount() == 0) {
+    WarningBox(this, QStringLiteral("No images found."), QStringLiteral("Warning"));
+    return;
+  }
+  FFPlayer1->Pause();
+  QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(Thumbnails, this);
+  dlg->exec();
+  delete dlg.data();
+}
+
+void TFormMain::ThumbnailsItemsChanged(int select, int total) {
+  LabelTnsItems->setText(QStringLiteral("select %1 pictures, total %2 pictures").arg(select).arg(total));
+}

@@ -1,0 +1,154 @@
+#pragma once
+// The main window: the video with its play controls, time label and position bar on the
+// left, the capture buttons below them, and the frame strip with its buttons on the right.
+#include <QLabel>
+#include <QMenu>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "main/capture.h"
+#include "player/FFPlayer.h"
+
+class TFFPlayer;
+class TThumbnails;
+class TTrackBar;
+class TVLImgBtn;
+class TVLImgPanel;
+class TVideoPanel;
+class QAction;
+class QFileDialog;
+
+class TFormMain : public QWidget, public TFrameCapture {
+  Q_OBJECT
+ public:
+  explicit TFormMain(QWidget* parent = nullptr);
+  ~TFormMain() override;
+
+  // ---- playback state ----------------------------------------------------------------
+  int64_t FDuration = 0;           // length of the open video, microseconds
+  QString FTotalTime;              // that length as play-time text
+  QString FVideoFileName;          // the video the last open command opened
+  bool FTrackBarMouseDown = false; // a mouse button holds the position bar
+
+  // ---- controls ----------------------------------------------------------------------
+  QWidget* PanelLeft;
+  TVideoPanel* PanelVideoPlayer;
+  TTrackBar* TeTrackBar1;
+  QWidget* PanelPlayerBtn;
+  TVLImgPanel* PanelPlayerBtnLeft;
+  TVLImgPanel* PanelPlayerBtnCenter;
+  TVLImgPanel* PanelPlayerBtnRight;
+  TVLImgBtn* BtnOpen;
+  TVLImgBtn* BtnPlay;
+  TVLImgBtn* BtnPause;
+  TVLImgBtn* BtnStop;
+  TVLImgBtn* BtnStep;
+  QLabel* LabelTime;
+  QWidget* PanelCaptureBtn;
+  QWidget* PanelCaptureBtnLeft;
+  QWidget* PanelCaptureBtnRight;
+  TVLImgBtn* BtnSingleCapture;
+  TVLImgBtn* BtnStopCapture;
+  TVLImgBtn* BtnCustomCapture;
+  TVLImgBtn* BtnNext10;
+  TVLImgBtn* BtnNext50;
+  TVLImgBtn* BtnSettings;
+  TVLImgBtn* BtnHelp;
+  TVLImgBtn* BtnAbout;
+  QWidget* PanelThumbnail;
+  QLabel* LabelTnsItems;
+  QWidget* PanelThumbnaiBtn;
+  TVLImgBtn* BtnEdit;
+  TVLImgBtn* BtnExport;
+  TVLImgBtn* BtnSetWallpaper;
+  QWidget* PanelStatusbar;
+  QLabel* LabelStatusbar;
+  QMenu* TePopupMenuExport;
+  QMenu* TePopupMenuWallpaper;
+  QAction* CustomItem1;  // "Tile"
+  QAction* CustomItem2;  // "Center"
+  QAction* CustomItem3;  // "Stretch"
+  QAction* CustomItem4;  // "Export Captured Frames"
+  QAction* CustomItem5;  // "Export as Animated GIF"
+  QAction* CustomItem6;  // "Export as Thumbnail"
+  TFFPlayer* FFPlayer1;
+  TThumbnails* Thumbnails;  // the frame strip
+
+  // ---- window ------------------------------------------------------------------------
+  void FormCreate();
+  void FormShow();
+  void FormResize();
+  void FormCloseQuery(bool& CanClose);
+  void FormMouseWheel(int WheelDelta);
+
+  // ---- playback ------------------------------------------------------------------------
+  void BtnOpenClick() { CustomItemOpenFileClick(); }
+  void CustomItemOpenFileClick();
+  void FFPlayer1FileOpen(QObject* Sender, qint64 ADuration, int AFrameWidth, int AFrameHeight, int* AScreenWidth,
+                         int* AScreenHeight);
+  void FFPlayer1Position(QObject* Sender, qint64 APTS);
+  void FFPlayer1State(QObject* Sender, TPlayState APlayState);
+  void TeTrackBar1Change();
+  void TeTrackBar1MouseDown() { FTrackBarMouseDown = true; }
+  void TeTrackBar1MouseUp() { FTrackBarMouseDown = false; }
+  void BtnPlayClick();
+  void BtnPauseClick();
+  void BtnStopClick();
+  void BtnStepClick();
+
+  // ---- capture ---------------------------------------------------------------------------
+  void SetCaptureButtonNormal(bool Value) override;
+  void BtnSingleCaptureClick() { SingleCapture(); }
+  void BtnNext10Click() { StartCaptureByFrame(10, 0); }
+  void BtnNext50Click() { StartCaptureByFrame(50, 0); }
+  void BtnCustomCaptureClick();
+  void BtnStopCaptureClick() { StopCapture(); }
+
+  // ---- other commands ------------------------------------------------------------------
+  void BtnSettingsClick();
+  void BtnHelpClick();
+  void BtnAboutClick();
+  void BtnEditClick();
+  void BtnExportClick();
+  void BtnSetWallpaperClick();
+  void CustomItem1Click();  // wallpaper, tiled
+  void CustomItem2Click();  // wallpaper, centred
+  void CustomItem3Click();  // wallpaper, stretched
+  void CustomItem4Click();  // export captured frames
+  void CustomItem5Click();  // export as animated GIF
+  void CustomItem6Click();  // export as contact sheet
+  void ThumbnailsItemsChanged(int select, int total);
+
+  // Where the two menus pop up, in screen coordinates.
+  QPoint ExportMenuPoint() const;
+  QPoint WallpaperMenuPoint() const;
+
+  // The open dialog; replaced by tests. Returns the chosen file or nothing.
+  static std::function<QString(QWidget* owner, const QString& folder)> ChooseVideoFile;
+  // The open dialog's folder, filter and options.
+  static void SetUpOpenDialog(QFileDialog& dlg, const QString& folder);
+  // Whether the menus really pop up (tests look at the points instead).
+  static bool PopupMenus;
+
+ protected:
+  TCapturePlayer* CapturePlayer() override;
+  void AppendToStrip(const QImage& B) override;
+  void showEvent(QShowEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void wheelEvent(QWheelEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  class TPlayerLink;
+  void BuildControls();
+  void SetTimeLabelFont(int pointSize, int topMargin);
+  std::unique_ptr<TPlayerLink> FPlayerLink;
+  std::unique_ptr<TFFPlayer> FPlayerOwner;
+};
+
+extern TFormMain* FormMain;
+// The one frame strip, created by the main window.
+extern TThumbnails* Thumbnails;

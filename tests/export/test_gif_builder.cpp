@@ -1,0 +1,356 @@
+// The animated GIF builder, read back with gifsicle and ImageMagick.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+#include <gif_lib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/kcp_common.h"
+#include "export/VLGIFForm.h"
+#include "export/gif_testutil.h"
+
+namespace {
+
+// A colourful frame: gradients with a hue that moves with seed.
+QImage ColourFrame(int w, int h, int seed, QImage::Format format = QImage::Format_RGB888) {
+  QImage img(w, h, QImage::Format_RGB888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      img.setPixel(x, y, qRgb((x * 255 / std::max(1, w - 1) + seed * 37) & 255, (y * 255 / std::max(1, h - 1) + seed * 11) & 255,
+                              ((x + y) * 4 + seed * 53) & 255));
+  return format == QImage::Format_RGB888 ? img : img.convertToFormat(format);
+}
+
+QString Write(TVLGIF& gif, const QString& name, const std::vector<QImage>& frames) {
+  gif.GIFFileName = NewTestDir() + QLatin1Char('/') + name;
+  for (const QImage& f : frames) gif.AddFrame(f);
+  EXPECT_TRUE(gif.SaveToDisk());
+  return gif.GIFFileName;
+}
+
+QByteArray ReadAll(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}  // namespace
+
+TEST(GifBuilder, FramesSizesDelaysAndLocalTables) {
+  // Frames of the target size, of another size in one dimension only, and 32-bit ones.
+  TVLGIF gif;
+  gif.Loops = 0;
+  gif.Delay = 150;
+  gif.GIFWidth = 64;
+  gif.GIFHeight = 48;
+  const QString file = Write(gif, QStringLiteral("a.gif"),
+                             {ColourFrame(64, 48, 0), ColourFrame(80, 48, 1), ColourFrame(64, 30, 2),
+                              ColourFrame(64, 48, 3, QImage::Format_ARGB32), ColourFrame(200, 150, 4, QImage::Format_RGB32)});
+  EXPECT_EQ(QFileInfo(file).size(), gif.EncodedSize());
+  const TGifInfo info = ReadGifInfo(file);
+  ASSERT_TRUE(info.Ok);
+  EXPECT_EQ(info.ScreenW, 64);
+  EXPECT_EQ(info.ScreenH, 48);
+  EXPECT_FALSE(info.GlobalTable);
+  ASSERT_EQ(info.Images.size(), 5u);
+  for (const auto& im : info.Images) {
+    EXPECT_EQ(im.Width, 64);
+    EXPECT_EQ(im.Height, 48);
+    EXPECT_GT(im.LocalTableSize, 0);
+    EXPECT_LE(im.LocalTableSize, 256);
+    EXPECT_EQ(im.DelayCs, 15);
+    EXPECT_EQ(im.TransIndex, -1);
+  }
+  EXPECT_TRUE(ReadAll(file).startsWith("GIF89a"));
+}
+
+TEST(GifBuilder, LoopExtensionAndDelayTable) {
+  struct Case {
+    int32_t loops;
+    uint32_t delay;
+    int loop;  // as gifsicle reports it: -1 none, 0 forever, n repeat count
+    int delayCs;
+  } cases[] = {{0, 150, 0, 15}, {1, 10, -1, 1}, {3, 9, 2, 0}, {2, 15, 1, 1},
+               // Beyond what the 16-bit fields hold (typed numbers are not limited): the largest value.
+               {70000, 700000, 65535, 65535}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "loops " << c.loops << " delay " << c.delay);
+    TVLGIF gif;
+    gif.Loops = c.loops;
+    gif.Delay = c.delay;
+    gif.GIFWidth = 16;
+    gif.GIFHeight = 12;
+    const QString file = Write(gif, QStringLiteral("l.gif"), {ColourFrame(16, 12, 0), ColourFrame(16, 12, 1)});
+    const TGifInfo info = ReadGifInfo(file);
+    ASSERT_TRUE(info.Ok);
+    EXPECT_EQ(info.Loop, c.loop);
+    ASSERT_EQ(info.Images.size(), 2u);
+    for (const auto& im : info.Images) EXPECT_EQ(im.DelayCs, c.delayCs);
+    // The stream itself: one looping extension at most, before the first graphic control
+    // extension; then one graphic control extension (disposal 0) before every image.
+    const QByteArray b = ReadAll(file);
+    const qsizetype app = b.indexOf(QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01", 16));
+    EXPECT_EQ(b.count(QByteArray("NETSCAPE2.0")), c.loop < 0 ? 0 : 1);
+    const qsizetype gce = b.indexOf(QByteArray("\x21\xF9\x04", 3));
+    ASSERT_GE(gce, 0);
+    EXPECT_EQ(uchar(b[gce + 3]) & 0x1C, 0);  // disposal method 0
+    if (c.loop >= 0) {
+      EXPECT_LT(app, gce);
+      EXPECT_EQ(uchar(b[app + 16]) | (uchar(b[app + 17]) << 8), c.loop);
+    }
+  }
+}
+
+TEST(GifBuilder, SingleColourFrameKeepsItsColour) {
+  TVLGIF gif;
+  gif.GIFWidth = 20;
+  gif.GIFHeight = 10;
+  QImage f(20, 10, QImage::Format_RGB888);
+  f.fill(qRgb(12, 200, 99));
+  const QString file = Write(gif, QStringLiteral("one.gif"), {f});
+  const QImage d = DecodeGifFrame(file, 0, 20, 10);
+  ASSERT_FALSE(d.isNull());
+  EXPECT_EQ(d.pixel(0, 0), qRgb(12, 200, 99));
+  EXPECT_EQ(d.pixel(19, 9), qRgb(12, 200, 99));
+}
+
+TEST(GifBuilder, GreyOutputUsesTheRampAndNearestShade) {
+  TVLGIF gif;
+  gif.SetGrayscale(true);
+  gif.Loops = 1;
+  gif.Delay = 100;
+  gif.GIFWidth = 32;
+  gif.GIFHeight = 8;
+  // A frame twice as wide: the builder keeps every other column (nearest neighbour).
+  QImage wide(64, 8, QImage::Format_RGB888);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 64; ++x) wide.setPixel(x, y, x % 2 ? qRgb(255, 0, 0) : qRgb(x * 4, x * 4, x * 4));
+  QImage colour(32, 8, QImage::Format_RGB888);
+  colour.fill(qRgb(200, 100, 0));  // mean 100
+  const QString file = Write(gif, QStringLiteral("g.gif"), {wide, colour});
+  const TGifInfo info = ReadGifInfo(file);
+  ASSERT_TRUE(info.Ok);
+  ASSERT_EQ(info.Images.size(), 2u);
+  for (const auto& im : info.Images) {
+    ASSERT_EQ(im.LocalTableSize, 256);
+    ASSERT_EQ(im.Colors.size(), 256u);
+    for (int i = 0; i < 256; ++i) EXPECT_EQ(im.Colors[size_t(i)], qRgb(i, i, i)) << i;
+  }
+  const QImage f0 = DecodeGifFrame(file, 0, 32, 8);
+  const QImage f1 = DecodeGifFrame(file, 1, 32, 8);
+  ASSERT_FALSE(f0.isNull());
+  ASSERT_FALSE(f1.isNull());
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(f0.pixel(x, 3), qRgb(x * 8, x * 8, x * 8)) << x;
+  for (int x = 0; x < 32; ++x) EXPECT_EQ(f1.pixel(x, 5), qRgb(100, 100, 100)) << x;  // no dithering
+}
+
+TEST(GifBuilder, TransparentIndexIsTheLowerLeftPixel) {
+  for (bool grey : {false, true}) {
+    SCOPED_TRACE(grey ? "grey" : "colour");
+    TVLGIF gif;
+    gif.SetGrayscale(grey);
+    gif.Transparent = true;
+    gif.Delay = 150;
+    gif.GIFWidth = 40;
+    gif.GIFHeight = 30;
+    QImage f = ColourFrame(40, 30, 5);
+    for (int x = 0; x < 6; ++x) f.setPixel(x, 29, qRgb(0, 0, 255));  // lower-left, pure blue
+    f.setPixel(20, 10, qRgb(0, 0, 255));
+    const QString file = Write(gif, QStringLiteral("t.gif"), {f, ColourFrame(40, 30, 6)});
+    const TGifInfo info = ReadGifInfo(file);
+    ASSERT_TRUE(info.Ok);
+    ASSERT_EQ(info.Images.size(), 2u);
+    const auto& im = info.Images[0];
+    ASSERT_GE(im.TransIndex, 0);
+    ASSERT_LT(size_t(im.TransIndex), im.Colors.size());
+    EXPECT_EQ(im.Colors[size_t(im.TransIndex)], grey ? qRgb(85, 85, 85) : qRgb(0, 0, 255));
+    EXPECT_EQ(gif.Frame(0).TransIndex, im.TransIndex);
+    // The raster as giflib's decoder reads it: the blue pixels elsewhere share the index.
+    int err = 0;
+    GifFileType* g = DGifOpenFileName(file.toLocal8Bit().constData(), &err);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(DGifSlurp(g), GIF_OK);
+    const GifByteType* raster = g->SavedImages[0].RasterBits;
+    EXPECT_EQ(raster[29 * 40], im.TransIndex);
+    EXPECT_EQ(raster[10 * 40 + 20], im.TransIndex);
+    EXPECT_NE(raster[0], im.TransIndex);
+    DGifCloseFile(g, &err);
+    EXPECT_GE(info.Images[1].TransIndex, 0);
+  }
+}
+
+TEST(GifBuilder, ParallelReductionGivesTheSameFile) {
+  std::vector<QImage> frames;
+  for (int i = 0; i < 9; ++i) frames.push_back(ColourFrame(96 + (i % 3) * 8, 64, i));
+  QByteArray bytes[2];
+  for (int workers : {1, 2}) {
+    TVLGIF gif;
+    gif.Workers = workers;
+    gif.Tolerance = 4;
+    gif.Loops = 0;
+    gif.Delay = 150;
+    gif.Transparent = true;
+    gif.GIFWidth = 96;
+    gif.GIFHeight = 64;
+    bytes[workers - 1] = ReadAll(Write(gif, QStringLiteral("p.gif"), frames));
+  }
+  ASSERT_FALSE(bytes[0].isEmpty());
+  EXPECT_EQ(bytes[0], bytes[1]);
+}
+
+TEST(GifBuilder, LzwTolerancePassStaysCloseAndShrinksTheFile) {
+  // A smooth picture (long strings to gain) with fine stripes (detail to keep).
+  QImage f(160, 120, QImage::Format_RGB888);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) f.setPixel(x, y, (y / 8) % 2 && x % 2 ? qRgb(0, 0, 0) : qRgb(100 + x / 4, 80 + y / 4, 120 + (x + y) / 8));
+  qint64 size[2];
+  QImage decoded[2];
+  for (int i = 0; i < 2; ++i) {
+    TVLGIF gif;
+    gif.Tolerance = i ? 6.f : 0.f;
+    gif.GIFWidth = 160;
+    gif.GIFHeight = 120;
+    const QString file = Write(gif, QStringLiteral("z.gif"), {f});
+    size[i] = QFileInfo(file).size();
+    decoded[i] = DecodeGifFrame(file, 0, 160, 120);
+    ASSERT_FALSE(decoded[i].isNull());
+  }
+  EXPECT_LT(size[1], size[0]);
+  // Averaged over 8 x 8 blocks the two pictures agree closely; the stripes survive.
+  for (int by = 0; by < 120; by += 8)
+    for (int bx = 0; bx < 160; bx += 8) {
+      double d = 0;
+      for (int y = by; y < by + 8; ++y)
+        for (int x = bx; x < bx + 8; ++x) {
+          const QRgb a = decoded[0].pixel(x, y), b = decoded[1].pixel(x, y);
+          d += qRed(a) - qRed(b) + qGreen(a) - qGreen(b) + qBlue(a) - qBlue(b);
+        }
+      EXPECT_LT(std::abs(d / 64 / 3), 4.0) << bx << "," << by;
+    }
+  EXPECT_EQ(decoded[1].pixel(1, 8), qRgb(0, 0, 0));
+}
+
+TEST(GifBuilder, EmptyBuilderShowsErrorAndWritesNothing) {
+  ClearBoxes();
+  TVLGIF gif;
+  gif.GIFWidth = 10;
+  gif.GIFHeight = 10;
+  gif.GIFFileName = NewTestDir() + QStringLiteral("/empty.gif");
+  EXPECT_FALSE(gif.SaveToDisk());
+  EXPECT_FALSE(QFileInfo::exists(gif.GIFFileName));
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
+  EXPECT_EQ(RecordedBoxes()[0].Caption, QStringLiteral("Error"));
+  EXPECT_TRUE(RecordedBoxes()[0].Text.startsWith(QStringLiteral("Cannot save empty GIF, please contact author (")));
+  EXPECT_TRUE(RecordedBoxes()[0].Text.endsWith(QStringLiteral(")!")));
+}
+
+TEST(GifBuilder, BadSizeOrFolderIsAnError) {
+  TVLGIF gif;
+  gif.GIFWidth = 0;
+  gif.GIFHeight = 10;
+  EXPECT_THROW(gif.AddFrame(ColourFrame(10, 10, 0)), KcError);
+  TVLGIF gif2;
+  gif2.GIFWidth = 10;
+  gif2.GIFHeight = 10;
+  gif2.AddFrame(ColourFrame(10, 10, 0));
+  gif2.GIFFileName = NewTestDir() + QStringLiteral("/missing/folder/x.gif");
+  EXPECT_THROW(gif2.SaveToDisk(), KcError);
+}
+
+// ---- the preview page ------------------------------------------------------------------
+
+namespace {
+struct OpenRecorder {
+  QStringList opened;
+  OpenRecorder() {
+    TShellOpenSteps s;
+    s.Desktop = [this](const QString& t) {
+      opened << t;
+      return true;
+    };
+    SetShellOpenSteps(s);
+  }
+  ~OpenRecorder() { SetShellOpenSteps(DefaultShellOpenSteps()); }
+};
+}  // namespace
+
+TEST(GifPreview, PageLinesEncodingAndEscaping) {
+  OpenRecorder rec;
+  const QString dir = NewTestDir();
+  TVLGIF gif;
+  gif.Loops = 3;
+  gif.Delay = 150;
+  gif.GIFWidth = 32;
+  gif.GIFHeight = 240;
+  const QString file = Write(gif, QStringLiteral("a <b>&c #1.gif"), {ColourFrame(32, 240, 0), ColourFrame(32, 240, 1)});
+  const QString page = gif.MakeGIFPreview();
+  ASSERT_EQ(rec.opened, QStringList{page});
+  EXPECT_EQ(QFileInfo(page).fileName(), QStringLiteral("GIF-Preview.html"));
+  EXPECT_TRUE(page.startsWith(GetTempFolder()));
+
+  const QByteArray bytes = ReadAll(page);
+  ASSERT_TRUE(bytes.startsWith("\xEF\xBB\xBF"));
+  ASSERT_TRUE(bytes.endsWith("</html>\r\n"));
+  EXPECT_EQ(bytes.count("\r\n"), 49);
+  EXPECT_EQ(bytes.count("\n"), 49);
+  const QStringList lines = QString::fromUtf8(bytes.mid(3)).split(QStringLiteral("\r\n"));
+  ASSERT_EQ(lines.size(), 50);  // 49 lines and the empty rest after the last CR LF
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\"")));
+  EXPECT_EQ(lines[17], QStringLiteral("<table width=\"70%\" height=\"270\" align=\"center\">"));
+  const QString url = QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded);
+  EXPECT_TRUE(url.startsWith(QStringLiteral("file:///")) && !url.startsWith(QStringLiteral("file:////")));
+  EXPECT_TRUE(url.contains(QStringLiteral("%20%3Cb%3E&c%20%231.gif"))) << qPrintable(url);
+  EXPECT_EQ(lines[18], QStringLiteral("    <tr><td align=\"center\"><img src=\"%1\"></td></tr>").arg(url.toHtmlEscaped()));
+  EXPECT_EQ(lines[23], QStringLiteral("        <td class=\"content\">%1</td>").arg(file.toHtmlEscaped()));
+  EXPECT_TRUE(lines[23].contains(QStringLiteral("a &lt;b&gt;&amp;c #1.gif")));
+  EXPECT_EQ(GIFSizeText(gif), GIFSizeText(QFileInfo(file).size()));
+  EXPECT_EQ(lines[27], QStringLiteral("        <td class=\"content\">%1</td>").arg(GIFSizeText(QFileInfo(file).size())));
+  EXPECT_EQ(lines[31], QStringLiteral("        <td class=\"content\">32  pixels</td>"));
+  EXPECT_EQ(lines[35], QStringLiteral("        <td class=\"content\">240 Pixels</td>"));
+  EXPECT_EQ(lines[39], QStringLiteral("        <td class=\"content\">3 times  (0 means loop forever)</td>"));
+  EXPECT_EQ(lines[43], QStringLiteral("        <td class=\"content\">2</td>"));
+  EXPECT_EQ(lines[46], QString());
+  EXPECT_EQ(lines[48], QStringLiteral("</html>"));
+  EXPECT_FALSE(bytes.contains("{{"));
+  (void)dir;
+}
+
+TEST(GifPreview, PlaceholdersMatchWithoutCaseAndValuesAreNotReplacedAgain) {
+  const QStringList lines = GIFPreviewLines(QStringLiteral("/x/{{GIFSize}}.gif"), QStringLiteral("5 KB"), 10, 20, 0, 7);
+  ASSERT_EQ(lines.size(), 49);
+  EXPECT_EQ(lines[23], QStringLiteral("        <td class=\"content\">/x/{{GIFSize}}.gif</td>"));
+  EXPECT_EQ(lines[18], QStringLiteral("    <tr><td align=\"center\"><img src=\"file:///x/%7B%7BGIFSize%7D%7D.gif\"></td></tr>"));
+  EXPECT_EQ(lines[39], QStringLiteral("        <td class=\"content\">0 times  (0 means loop forever)</td>"));
+}
+
+TEST(GifPreview, PlantedFilesInTheTemporaryFolderAreNeverFollowed) {
+  OpenRecorder rec;
+  // Someone has put a link where our private folder would be, pointing at a folder of theirs.
+  const QString victim = NewTestDir(QStringLiteral("victim"));
+  const QString usual = GetTempFolder() + QStringLiteral("kinoclip-%1").arg(getuid());
+  QDir(usual).removeRecursively();
+  QFile::remove(usual);
+  ASSERT_TRUE(QFile::link(victim, usual));
+  TVLGIF gif;
+  gif.GIFWidth = 8;
+  gif.GIFHeight = 8;
+  Write(gif, QStringLiteral("v.gif"), {ColourFrame(8, 8, 0)});
+  const QString page = gif.MakeGIFPreview();
+  EXPECT_FALSE(page.startsWith(usual + QLatin1Char('/')));
+  EXPECT_TRUE(QDir(victim).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  struct stat st;
+  ASSERT_EQ(lstat(QFile::encodeName(QFileInfo(page).path()).constData(), &st), 0);
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u);
+  QFile::remove(usual);
+
+  // Our own folder is used again and again, and the page is replaced each time.
+  const QString p1 = gif.MakeGIFPreview();
+  const QString p2 = gif.MakeGIFPreview();
+  EXPECT_EQ(p1, usual + QStringLiteral("/GIF-Preview.html"));
+  EXPECT_EQ(p1, p2);
+}

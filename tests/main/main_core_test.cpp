@@ -1,0 +1,346 @@
+// Layout figures, number boxes, the open filter, the time stamp and the capture state
+// machine, driven by a fake player whose frames carry their index.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFontMetrics>
+#include <deque>
+#include <vector>
+
+#include "app/kcp_common.h"
+#include "main/capture.h"
+#include "main/main_layout.h"
+#include "support/testenv.h"
+
+// ---- layout -----------------------------------------------------------------------------
+
+TEST(MainLayout, WindowSizeFromScreen) {
+  struct Case { int sw, sh, w, h; } cases[] = {
+      {1024, 768, 760, 550}, {1280, 1024, 900, 650}, {800, 600, 760, 540},
+      {1101, 769, 900, 650}, {1100, 601, 760, 550},
+      {900, 560, 760, 540},
+      {760, 540, 760, 540},    // a screen at the minimum size: the minimum wins
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(MainWindowSize(c.sw, c.sh), QSize(c.w, c.h)) << c.sw << "x" << c.sh;
+  }
+}
+
+TEST(MainLayout, CaptureAreaSwitchesRowsAt980) {
+  const TCaptureLayout one = CaptureAreaLayout(980);
+  EXPECT_TRUE(one.OneRow);
+  EXPECT_EQ(one.AreaHeight, 68);
+  EXPECT_EQ(one.FlowPanel, QRect(0, 0, 956, 68));
+  int x = 0;
+  for (int i = 0; i < cbCount; ++i) {
+    EXPECT_EQ(one.Buttons[i].top(), 17) << i;  // all on the first row
+    EXPECT_GT(one.Buttons[i].left(), x) << i;
+    x = one.Buttons[i].right();
+  }
+  EXPECT_LE(one.Buttons[cbNext50].right(), one.FlowPanel.width());
+  EXPECT_EQ(one.Buttons[cbSingle].left(), 10);
+  EXPECT_EQ(one.Buttons[cbStop].left(), 10 + 149 + 3 + 5);
+
+  const TCaptureLayout two = CaptureAreaLayout(979);
+  EXPECT_FALSE(two.OneRow);
+  EXPECT_EQ(two.AreaHeight, 95);
+  EXPECT_EQ(two.FlowPanel, QRect((979 - 24 - 490) / 2, 0, 490, 95));
+  for (int i : {cbSingle, cbStop, cbCustom}) EXPECT_EQ(two.Buttons[i].top(), 10) << i;
+  for (int i : {cbNext10, cbNext50}) EXPECT_EQ(two.Buttons[i].top(), 10 + 32 + 3 + 8) << i;
+  EXPECT_EQ(two.Buttons[cbNext10].left(), 10);
+  EXPECT_LE(two.Buttons[cbNext50].bottom(), 95);
+  EXPECT_LE(two.Buttons[cbCustom].right(), 490);
+
+  // The narrowest window: the flow panel is centred in what the right panel leaves.
+  const TCaptureLayout narrow = CaptureAreaLayout(760 - 220);
+  EXPECT_EQ(narrow.FlowPanel.left(), (540 - 24 - 490) / 2);
+}
+
+// ---- number boxes and the open filter -------------------------------------------------------
+
+TEST(OptionsNumbers, DigitsAndBackspaceOnly) {
+  for (char c = '0'; c <= '9'; ++c) EXPECT_TRUE(IsNumberBoxChar(QLatin1Char(c)));
+  EXPECT_TRUE(IsNumberBoxChar(QChar(8)));
+  for (QChar c : {QChar('a'), QChar('-'), QChar(' '), QChar(0x16) /* Ctrl+V */, QChar(0x0663) /* Arabic 3 */, QChar(13)})
+    EXPECT_FALSE(IsNumberBoxChar(c)) << int(c.unicode());
+}
+
+TEST(OptionsNumbers, FallbacksForEmptyOrBadText) {
+  EXPECT_EQ(ReadBoxNumber("", 10), 10);
+  EXPECT_EQ(ReadBoxNumber("", 5), 5);
+  EXPECT_EQ(ReadBoxNumber("", 1000), 1000);
+  EXPECT_EQ(ReadBoxNumber("12a", 10), 10);
+  EXPECT_EQ(ReadBoxNumber("99999999999", 1000), 1000);  // not a 32-bit number
+  EXPECT_EQ(ReadBoxNumber("0", 10), 0);                 // taken as it is
+  EXPECT_EQ(ReadBoxNumber("007", 10), 7);
+  EXPECT_EQ(ReadBoxNumber("2147483647", 1), 2147483647);
+}
+
+TEST(OpenFilter, MatchesExtensionsInAnyCase) {
+  const QString dir = NewTestDir(QStringLiteral("filter"));
+  const QStringList names = {"clip.mp4", "Clip.Mkv", "CLIP.AVI", "movie.mpeg", "a.Ts", "notes.txt", "clip.mp4.txt"};
+  for (const QString& n : names) {
+    QFile f(dir + "/" + n);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  const QStringList seen = QDir(dir).entryList(SupportedVideoPatterns(), QDir::Files | QDir::CaseSensitive, QDir::Name);
+  EXPECT_EQ(seen, (QStringList{"CLIP.AVI", "Clip.Mkv", "a.Ts", "clip.mp4", "movie.mpeg"}));
+  EXPECT_TRUE(IsSupportedVideoFile("x/Clip.Mkv"));
+  EXPECT_FALSE(IsSupportedVideoFile("notes.txt"));
+  EXPECT_TRUE(VideoOpenFilters().first().startsWith("All Supported Video Files ("));
+}
+
+// ---- time stamp ------------------------------------------------------------------------
+
+namespace {
+QImage GreyFrame(int w, int h) {
+  QImage img(w, h, QImage::Format_RGB888);
+  img.fill(QColor(90, 90, 90));
+  return img;
+}
+}  // namespace
+
+TEST(TimeStamp, RedTextInsideTheBottomRightCorner) {
+  for (const QSize size : {QSize(320, 240), QSize(97, 31)}) {
+    QImage B = GreyFrame(size.width(), size.height());
+    const QImage before = B;
+    StampPlayTime(B, 83456000);  // 01:23.456
+    const QFontMetrics fm(TimeStampFont());
+    const int TW = fm.horizontalAdvance(QStringLiteral("01:23.456")), TH = fm.height();
+    const QRect box(B.width() - TW - 2, B.height() - TH - 2, TW, TH);
+    int red = 0;
+    for (int y = 0; y < B.height(); ++y)
+      for (int x = 0; x < B.width(); ++x) {
+        const QRgb p = B.pixel(x, y);
+        if (box.contains(x, y)) {
+          if (p == qRgb(255, 0, 0)) ++red;
+          else EXPECT_EQ(p, before.pixel(x, y)) << x << "," << y;  // no background box, no blend
+        } else {
+          ASSERT_EQ(p, before.pixel(x, y)) << "outside the text at " << x << "," << y;
+        }
+      }
+    EXPECT_GT(red, 40);
+    // The text reaches near the right and bottom edges of its box.
+    bool nearRight = false;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.right() - 3; x <= box.right(); ++x) nearRight |= B.pixel(x, y) == qRgb(255, 0, 0);
+    EXPECT_TRUE(nearRight);
+  }
+}
+
+TEST(TimeStamp, HoursAndEmptyPicture) {
+  QImage a = GreyFrame(200, 60), b = GreyFrame(200, 60);
+  StampPlayTime(a, 3723456000LL);  // 01:02:03.456: longer text starts further left
+  StampPlayTime(b, 83456000);
+  auto leftmostRed = [](const QImage& img) {
+    for (int x = 0; x < img.width(); ++x)
+      for (int y = 0; y < img.height(); ++y)
+        if (img.pixel(x, y) == qRgb(255, 0, 0)) return x;
+    return -1;
+  };
+  EXPECT_LT(leftmostRed(a), leftmostRed(b));
+  QImage empty;
+  StampPlayTime(empty, 1000);  // nothing happens
+  EXPECT_TRUE(empty.isNull());
+}
+
+// ---- capture state machine ---------------------------------------------------------------
+
+namespace {
+// A player of numbered frames: frame i is a 32 x 24 picture whose red channel is i, shown
+// at i x 40 ms. Steps are answered later, as the real player does through its event queue.
+class TFakePlayer : public TCapturePlayer {
+ public:
+  int Shown = 0;
+  bool Paused = false;
+  int PendingSteps = 0;
+  int Steps = 0;
+  QImage Frame;
+  bool Open = true;
+
+  QImage& CurrentFrame() override {
+    if (!Open) {
+      Frame = QImage();
+      return Frame;
+    }
+    Frame = QImage(32, 24, QImage::Format_RGB888);
+    Frame.fill(QColor(Shown, 0, 0));
+    return Frame;
+  }
+  int64_t CurrentPTS() override { return Open ? int64_t(Shown) * 40000 : 0; }
+  void Pause() override { Paused = true; }
+  void TogglePause() override { Paused = !Paused; }
+  void StepToNextFrame() override {
+    Paused = true;
+    ++Steps;
+    if (Open) ++PendingSteps;
+  }
+};
+
+class TTestCapture : public TFrameCapture {
+ public:
+  TFakePlayer Player;
+  std::vector<int> Strip;  // index of each appended frame
+  std::vector<QImage> Pictures;
+  bool Normal = true;
+  bool Stamp = false;
+
+  void SetCaptureButtonNormal(bool v) override { Normal = v; }
+  TCapturePlayer* CapturePlayer() override { return &Player; }
+  void AppendToStrip(const QImage& B) override {
+    if (B.width() == 0 || B.height() == 0) return;
+    Strip.push_back(qRed(B.pixel(0, 0)));
+    Pictures.push_back(B.copy());
+  }
+  bool AddTimeWatermark() const override { return Stamp; }
+
+  // Delivers the player's pending step reports, each running the by-frame step.
+  void Deliver() {
+    while (Player.PendingSteps > 0) {
+      --Player.PendingSteps;
+      ++Player.Shown;
+      CaptureByFrameStep();
+    }
+  }
+};
+}  // namespace
+
+TEST(CaptureByFrame, CapturesEveryMPlusFirstFrameAndEndsOneAfter) {
+  struct Case { int n, m; std::vector<int> frames; int endsOn; } cases[] = {
+      {10, 0, {6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 16},  // Next 10 from frame 5
+      {3, 2, {8, 11, 14}, 15},                            // N = 3, M = 2: frames 3, 6, 9 after the start
+      {0, 0, {6}, 7},                                     // N = 0 captures one frame
+      {0, 4, {10}, 11},
+      {1, 0, {6}, 7},
+  };
+  for (const auto& c : cases) {
+    TTestCapture cap;
+    cap.Player.Shown = 5;
+    cap.StartCaptureByFrame(c.n, c.m);
+    EXPECT_TRUE(cap.Player.Paused);
+    EXPECT_FALSE(cap.Normal);
+    EXPECT_TRUE(cap.CapturingByFrame);
+    cap.Deliver();
+    EXPECT_EQ(cap.Strip, c.frames) << "N=" << c.n << " M=" << c.m;
+    EXPECT_EQ(cap.Player.Shown, c.endsOn);
+    EXPECT_FALSE(cap.CapturingByFrame);
+    EXPECT_TRUE(cap.Normal);
+    EXPECT_TRUE(cap.Player.Paused);
+  }
+}
+
+TEST(CaptureByFrame, StopCaptureAndPlayerStatesEndIt) {
+  TTestCapture cap;
+  cap.StartCaptureByFrame(10, 0);
+  cap.Player.PendingSteps = 0;
+  cap.Player.Shown = 1;
+  cap.CaptureByFrameStep();  // one frame captured
+  cap.Player.PendingSteps = 0;
+  cap.StopCapture();
+  EXPECT_FALSE(cap.CapturingByFrame);
+  EXPECT_TRUE(cap.Normal);
+  cap.Player.Shown = 2;
+  cap.CaptureByFrameStep();  // a late report captures nothing
+  EXPECT_EQ(cap.Strip.size(), 1u);
+
+  // psPause / psStep: buttons back to normal, but a by-frame capture goes on.
+  TTestCapture c2;
+  c2.StartCaptureByFrame(3, 0);
+  c2.PlayerPausedOrStepped();
+  EXPECT_TRUE(c2.Normal);
+  EXPECT_TRUE(c2.CapturingByFrame);
+  c2.Deliver();
+  EXPECT_EQ(c2.Strip.size(), 3u);
+
+  // psStop / psEnd: Stop Capture.
+  TTestCapture c3;
+  c3.StartCaptureByFrame(3, 0);
+  c3.PlayerStoppedOrEnded();
+  EXPECT_FALSE(c3.CapturingByFrame);
+  EXPECT_TRUE(c3.Normal);
+}
+
+TEST(CaptureByFrame, WithoutVideoStaysArmedUntilAVideoReports) {
+  TTestCapture cap;
+  cap.Player.Open = false;
+  cap.StartCaptureByFrame(2, 0);
+  cap.Deliver();
+  EXPECT_TRUE(cap.CapturingByFrame);
+  EXPECT_FALSE(cap.Normal);
+  EXPECT_TRUE(cap.Strip.empty());
+  // A video is opened: its first position report continues the capture.
+  cap.Player.Open = true;
+  cap.Player.Shown = 0;
+  cap.CaptureByFrameStep();
+  cap.Deliver();
+  EXPECT_EQ(cap.Strip, (std::vector<int>{0, 1}));
+}
+
+TEST(CaptureSingle, ThePictureNowShownStampedOnlyWhenAsked) {
+  TTestCapture cap;
+  cap.Player.Shown = 7;
+  cap.SingleCapture();
+  EXPECT_FALSE(cap.Player.Paused);
+  ASSERT_EQ(cap.Strip, std::vector<int>{7});
+  const QImage plain = cap.Pictures[0];
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) ASSERT_EQ(plain.pixel(x, y), qRgb(7, 0, 0));
+
+  // With the stamp on: the same picture with the play time drawn on it.
+  struct TWide : TFakePlayer {
+    QImage& CurrentFrame() override {
+      Frame = QImage(160, 40, QImage::Format_RGB888);
+      Frame.fill(QColor(7, 0, 0));
+      return Frame;
+    }
+  };
+  struct TWideCapture : TTestCapture {
+    TWide Wide;
+    TCapturePlayer* CapturePlayer() override { return &Wide; }
+  } wide;
+  wide.Stamp = true;
+  wide.Wide.Shown = 2086;  // 83.44 s
+  wide.SingleCapture();
+  ASSERT_EQ(wide.Pictures.size(), 1u);
+  QImage expected(160, 40, QImage::Format_RGB888);
+  expected.fill(QColor(7, 0, 0));
+  QImage unstamped = expected;
+  StampPlayTime(expected, 2086LL * 40000);
+  EXPECT_EQ(wide.Pictures[0], expected);
+  EXPECT_NE(wide.Pictures[0], unstamped);
+
+  // No video: nothing is appended.
+  TTestCapture none;
+  none.Player.Open = false;
+  none.SingleCapture();
+  EXPECT_TRUE(none.Strip.empty());
+}
+
+TEST(CaptureByTime, TicksCaptureAndPauseEndsIt) {
+  TTestCapture cap;
+  cap.Player.Paused = true;  // the Options command paused it
+  cap.StartCaptureByTime(500);
+  EXPECT_FALSE(cap.Player.Paused);  // resumed
+  EXPECT_FALSE(cap.Normal);
+  EXPECT_TRUE(cap.TimedCaptureOn());
+  for (int i = 0; i < 3; ++i) {
+    cap.Player.Shown += 12;
+    cap.TimerCaptureByTimeTimer();
+  }
+  EXPECT_EQ(cap.Strip, (std::vector<int>{12, 24, 36}));
+  cap.PlayerPausedOrStepped();
+  EXPECT_FALSE(cap.TimedCaptureOn());
+  EXPECT_TRUE(cap.Normal);
+  cap.TimerCaptureByTimeTimer();  // a tick already queued captures nothing
+  EXPECT_EQ(cap.Strip.size(), 3u);
+
+  // An interval of 0 never ticks but stays on until stopped.
+  TTestCapture zero;
+  zero.StartCaptureByTime(0);
+  EXPECT_TRUE(zero.TimedCaptureOn());
+  EXPECT_FALSE(zero.Normal);
+  zero.StopCapture();
+  EXPECT_FALSE(zero.TimedCaptureOn());
+  EXPECT_TRUE(zero.Normal);
+}

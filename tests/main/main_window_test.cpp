@@ -1,0 +1,567 @@
+// The main window with the real player on a generated video whose frames carry their
+// index: opening, playing, seeking, the play-state rules and every kind of capture.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QAbstractItemView>
+#include <QFile>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScreen>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "app/kcp_common.h"
+#include "controls/VLImgBtn.h"
+#include "main/form_options.h"
+#include "main/form_settings.h"
+#include "main/theme.h"
+#include "export/form_export_frames.h"
+#include "strip/setwallpaper.h"
+#include "main/main_layout.h"
+#include "main/main_widgets.h"
+#include "main/unit_main.h"
+#include "player/FFPlayer.h"
+#include "player/VideoPanel.h"
+#include "strip/thumbnails.h"
+#include "support/testenv.h"
+
+namespace {
+
+// Every frame shows its index as a 4 x 4 grid of blocks: block 0 white, block 3 black,
+// the other 14 the bits of the index, least significant first.
+const char* kPattern =
+    "geq=lum='st(0,floor(X*4/W)+4*floor(Y*4/H));"
+    "if(eq(ld(0),0),255,if(eq(ld(0),3),0,255*mod(floor(N/pow(2,ld(0)-1-gt(ld(0),3))),2)))':cb=128:cr=128";
+
+int ReadFrameIndex(const QImage& img) {
+  if (img.isNull() || img.width() < 8 || img.height() < 8) return -1;
+  auto block = [&](int k) {
+    const int x = (k % 4) * img.width() / 4 + img.width() / 8, y = (k / 4) * img.height() / 4 + img.height() / 8;
+    return qGray(img.pixel(x, y)) > 128;
+  };
+  if (!block(0) || block(3)) return -1;
+  int index = 0;
+  for (int k = 1; k < 16; ++k) {
+    if (k == 3) continue;
+    if (block(k)) index |= 1 << (k - 1 - (k > 3 ? 1 : 0));
+  }
+  return index;
+}
+
+QString VideoFolder() { return QString(KC_BINARY_DIR) + "/testvideos-main"; }
+
+// A 10-second, 25 frames per second, 160 x 120 video with numbered frames.
+QString IndexVideo() {
+  const QString file = VideoFolder() + "/index25_v1.mp4";
+  if (QFile::exists(file)) return file;
+  QDir().mkpath(VideoFolder());
+  const QString tmp = file + ".part.mp4";
+  QByteArray err;
+  const int rc = RunProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       "color=c=black:s=160x120:r=25:d=10", "-vf", QString(kPattern) + ",format=yuv420p",
+                                       "-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-crf", "26", tmp},
+                            nullptr, &err);
+  if (rc != 0) {
+    ADD_FAILURE() << "ffmpeg failed: " << err.constData();
+    return {};
+  }
+  QFile::rename(tmp, file);
+  return file;
+}
+
+// Runs the event loop until cond holds; false when it never does.
+bool WaitFor(const std::function<bool()>& cond, int maxMs = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > maxMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWait(2);
+  }
+  return true;
+}
+
+void Settle(int ms) { QTest::qWait(ms); }
+
+std::vector<int> StripIndices(TThumbnails* strip) {
+  std::vector<int> v;
+  for (TThumbItem* item : strip->ThumbsList()) v.push_back(ReadFrameIndex(item->Bitmap()));
+  return v;
+}
+
+std::vector<int> Range(int from, int count, int step = 1) {
+  std::vector<int> v;
+  for (int i = 0; i < count; ++i) v.push_back(from + i * step);
+  return v;
+}
+
+// Cancels every modal dialog that opens while it lives.
+struct CloseModalDialogs {
+  QTimer Timer;
+  CloseModalDialogs() {
+    QObject::connect(&Timer, &QTimer::timeout, [] {
+      if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    Timer.start(50);
+  }
+};
+
+class MainWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Video = IndexVideo();
+    Settings = new TSettings(TestHome() + "/.local/share/Morvane/kcp/kcp.dat", SettingsFileKey());
+  }
+  static void TearDownTestSuite() {
+    delete Settings;
+    Settings = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(Video.isEmpty());
+    ClearBoxes();
+    Settings->AddTimeWatermark = false;
+    TFormMain::ChooseVideoFile = [](QWidget*, const QString&) { return Video; };
+    TFormMain::PopupMenus = false;
+    W = std::make_unique<TFormMain>();
+    FormMain = W.get();
+    W->show();
+  }
+  void TearDown() override {
+    W.reset();
+    FormMain = nullptr;
+  }
+  // Opens the video and lets it play until frame `until` is shown.
+  void OpenAndPlay(int until = 10) {
+    W->BtnOpenClick();
+    ASSERT_TRUE(W->FFPlayer1->IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return Shown() >= until; }));
+  }
+  int Shown() const { return ReadFrameIndex(W->PanelVideoPlayer->Picture()); }
+  // Starts a custom capture through the Options dialog, filled in by `fill`.
+  void CustomCapture(const std::function<void(TFormOptions*)>& fill, int* shownAtStart = nullptr) {
+    QTimer::singleShot(0, [&] {
+      auto* dlg = qobject_cast<TFormOptions*>(QApplication::activeModalWidget());
+      ASSERT_NE(dlg, nullptr);
+      WaitFor([&] { return W->FFPlayer1->Paused(); });
+      Settle(150);  // the paused player delivers what it still had
+      if (shownAtStart) *shownAtStart = Shown();
+      fill(dlg);
+      dlg->BtnOK->click();
+    });
+    W->BtnCustomCaptureClick();
+  }
+
+  static QString Video;
+  std::unique_ptr<TFormMain> W;
+};
+QString MainWindow::Video;
+
+}  // namespace
+
+// Runs first: the first open command of the process extracts and loads the libraries.
+TEST_F(MainWindow, FirstOpenExtractsTheLibrariesBeforeTheDialog) {
+  ASSERT_FALSE(TFFPlayer::AVLibLoaded());
+  QStringList atDialog;
+  TFormMain::ChooseVideoFile = [&](QWidget*, const QString&) {
+    atDialog = QDir(KcpDataFolder()).entryList(QDir::Files);
+    return Video;
+  };
+  W->BtnOpenClick();
+  EXPECT_GE(atDialog.size(), 7) << atDialog.join(",").toStdString();
+  EXPECT_TRUE(TFFPlayer::AVLibLoaded());
+  EXPECT_EQ(W->FVideoFileName, Video);
+  EXPECT_EQ(Settings->OpenVideoFilePath, VideoFolder());
+  EXPECT_EQ(W->Thumbnails->SrcVideoFileName(), "index25_v1.mp4");
+  EXPECT_EQ(W->FDuration / 100000, 100);  // 10 s
+  EXPECT_EQ(W->TeTrackBar1->maximum(), int(W->FDuration / 10000));
+  ASSERT_TRUE(WaitFor([&] { return W->BtnPause->Enabled(); }));
+  EXPECT_FALSE(W->BtnPlay->Enabled());
+  EXPECT_TRUE(W->BtnStop->Enabled());
+  EXPECT_TRUE(W->BtnStep->Enabled());
+  ASSERT_TRUE(WaitFor([&] { return Shown() >= 5; }));
+  EXPECT_TRUE(W->LabelTime->text().endsWith(" / 00:10.000")) << W->LabelTime->text().toStdString();
+
+  // A second open command loads nothing; cancelling leaves the video playing.
+  QFile::remove(KcpDataFolder() + QDir(KcpDataFolder()).entryList(QDir::Files).first());
+  TFormMain::ChooseVideoFile = [](QWidget*, const QString&) { return QString(); };
+  W->BtnOpenClick();
+  EXPECT_FALSE(W->FFPlayer1->Paused());
+  EXPECT_TRUE(W->FFPlayer1->IsOpen());
+  EXPECT_TRUE(RecordedBoxes().empty());
+}
+
+TEST_F(MainWindow, RefusedFileShowsError501) {
+  const QString dir = NewTestDir("refused");
+  QFile bad(dir + "/Clip.Mkv");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("this is not a video");
+  bad.close();
+  TFormMain::ChooseVideoFile = [&](QWidget*, const QString&) { return bad.fileName(); };
+  W->BtnOpenClick();
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Error 501, Open Video File Failure!");
+  EXPECT_EQ(RecordedBoxes()[0].Caption, "Error");
+  EXPECT_TRUE(W->FVideoFileName.isEmpty());
+  EXPECT_EQ(Settings->OpenVideoFilePath, dir);
+  EXPECT_EQ(W->Thumbnails->SrcVideoFileName(), "Clip.Mkv");
+}
+
+TEST_F(MainWindow, Next10OnPlayingVideoTakesTheTenFramesAfterTheOneShown) {
+  OpenAndPlay(10);
+  const int s = Shown();
+  W->BtnNext10Click();
+  EXPECT_FALSE(W->BtnNext10->Enabled());
+  ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 11; }, 5000)) << Shown();
+  Settle(200);
+  EXPECT_EQ(StripIndices(W->Thumbnails), Range(s + 1, 10));
+  EXPECT_EQ(Shown(), s + 11);
+  EXPECT_TRUE(W->FFPlayer1->Paused());
+  EXPECT_TRUE(W->BtnNext10->Enabled());
+  EXPECT_FALSE(W->BtnStopCapture->Enabled());
+  EXPECT_EQ(W->LabelTnsItems->text(), "select 0 pictures, total 10 pictures");
+  // The captured pictures are exactly what was shown: the last one shown after it.
+  W->BtnStepClick();
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 12; }));
+}
+
+TEST_F(MainWindow, OptionsCaptureEveryThirdFrameAndZeroMeansOne) {
+  OpenAndPlay(10);
+  int s = -1;
+  CustomCapture([](TFormOptions* d) {
+    d->Edit1->setText("3");
+    d->Edit2->setText("2");
+  }, &s);
+  ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
+  Settle(200);
+  EXPECT_EQ(StripIndices(W->Thumbnails), Range(s + 3, 3, 3));
+  EXPECT_EQ(Shown(), s + 10);
+
+  W->Thumbnails->DeleteAll();
+  CustomCapture([](TFormOptions* d) {
+    d->Edit1->setText("0");
+    d->Edit2->setText("0");
+  }, &s);
+  ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
+  Settle(200);
+  EXPECT_EQ(StripIndices(W->Thumbnails), std::vector<int>{s + 1});
+}
+
+TEST_F(MainWindow, TimedCaptureEveryHalfSecondAndPauseEndsIt) {
+  OpenAndPlay(5);
+  CustomCapture([](TFormOptions* d) {
+    d->Label5Click();
+    d->Edit3->setText("500");
+  });
+  EXPECT_TRUE(W->TimedCaptureOn());
+  EXPECT_FALSE(W->BtnSingleCapture->Enabled());
+  EXPECT_TRUE(W->BtnStopCapture->Enabled());
+  ASSERT_TRUE(WaitFor([&] { return !W->FFPlayer1->Paused(); }));
+  const int64_t start = W->FFPlayer1->CurrentPTS();
+  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->CurrentPTS() - start >= 5000000; }));
+  const int n = W->Thumbnails->ItemsCount();
+  EXPECT_GE(n, 6);
+  EXPECT_LE(n, 14);
+  // Captured in play order.
+  const std::vector<int> idx = StripIndices(W->Thumbnails);
+  for (size_t i = 1; i < idx.size(); ++i) EXPECT_GT(idx[i], idx[i - 1]);
+  W->BtnPauseClick();
+  ASSERT_TRUE(WaitFor([&] { return !W->TimedCaptureOn(); }));
+  EXPECT_TRUE(W->BtnSingleCapture->Enabled());
+  EXPECT_FALSE(W->BtnStopCapture->Enabled());
+  const int after = W->Thumbnails->ItemsCount();
+  Settle(1200);
+  EXPECT_EQ(W->Thumbnails->ItemsCount(), after);
+}
+
+TEST_F(MainWindow, TimeStampOnlyWhenSwitchedOn) {
+  OpenAndPlay(20);
+  W->BtnPauseClick();
+  ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
+  Settle(150);
+  const QImage shown = W->PanelVideoPlayer->Picture().copy();
+  W->BtnSingleCaptureClick();
+  Settings->AddTimeWatermark = true;
+  W->BtnSingleCaptureClick();
+  ASSERT_EQ(W->Thumbnails->ItemsCount(), 2);
+  const QImage plain = W->Thumbnails->Items(0)->Bitmap();
+  const QImage stamped = W->Thumbnails->Items(1)->Bitmap();
+  EXPECT_EQ(plain.convertToFormat(QImage::Format_RGB888), shown.convertToFormat(QImage::Format_RGB888));
+  QImage expected = shown.convertToFormat(QImage::Format_RGB888);
+  StampPlayTime(expected, W->FFPlayer1->CurrentPTS());
+  EXPECT_EQ(stamped.convertToFormat(QImage::Format_RGB888), expected);
+  int red = 0;
+  for (int y = stamped.height() - 20; y < stamped.height(); ++y)
+    for (int x = stamped.width() / 2; x < stamped.width(); ++x) red += stamped.pixel(x, y) == qRgb(255, 0, 0);
+  EXPECT_GT(red, 30);
+  // The player's picture itself is not stamped.
+  EXPECT_EQ(W->PanelVideoPlayer->Picture().convertToFormat(QImage::Format_RGB888),
+            shown.convertToFormat(QImage::Format_RGB888));
+}
+
+TEST_F(MainWindow, SeekOnlyWhileTheBarIsHeldAndStopDisablesThePlayButtons) {
+  OpenAndPlay(5);
+  W->BtnPauseClick();
+  ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
+  Settle(150);
+  const int before = Shown();
+  W->TeTrackBar1->setValue(500);  // moved by program, not by the mouse: no seek
+  Settle(400);
+  EXPECT_EQ(Shown(), before);
+  W->TeTrackBar1MouseDown();
+  W->TeTrackBar1->setValue(600);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 150; })) << Shown();  // 6 s at 25 fps
+  EXPECT_EQ(W->TeTrackBar1->value(), 600);
+  W->TeTrackBar1MouseUp();
+
+  // A click on the bar moves the thumb to the click point and seeks there.
+  TTrackBar* bar = W->TeTrackBar1;
+  QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
+  EXPECT_FALSE(W->FTrackBarMouseDown);
+  EXPECT_NEAR(bar->value(), 750, 40);
+  const int target = bar->value() * 25 / 100;  // frame at that time
+  ASSERT_TRUE(WaitFor([&] { return std::abs(Shown() - target) <= 1; })) << Shown() << " vs " << target;
+
+  W->BtnStopClick();
+  ASSERT_TRUE(WaitFor([&] { return !W->BtnStep->Enabled(); }));
+  EXPECT_FALSE(W->BtnPlay->Enabled());
+  EXPECT_FALSE(W->BtnPause->Enabled());
+  EXPECT_FALSE(W->BtnStop->Enabled());
+  EXPECT_EQ(W->TeTrackBar1->value(), 0);
+  EXPECT_TRUE(W->PanelVideoPlayer->PictureRect().isEmpty());
+}
+
+TEST_F(MainWindow, ExportsOfAnEmptyStripWarnWithoutPausing) {
+  OpenAndPlay(5);
+  W->CustomItem5Click();
+  W->CustomItem6Click();
+  ASSERT_EQ(RecordedBoxes().size(), 2u);
+  for (const auto& box : RecordedBoxes()) {
+    EXPECT_EQ(box.Text, "No images found.");
+    EXPECT_EQ(box.Caption, "Warning");
+    EXPECT_EQ(box.Kind, TMsgKind::Warning);
+  }
+  EXPECT_FALSE(W->FFPlayer1->Paused());
+  W->BtnSingleCaptureClick();
+  ClearBoxes();
+  CloseModalDialogs closer;  // the GIF dialog, where it is part of the build
+  W->CustomItem5Click();
+  EXPECT_TRUE(RecordedBoxes().empty());
+  EXPECT_TRUE(W->FFPlayer1->Paused());
+}
+
+TEST_F(MainWindow, ClosingUnbindsThePlayer) {
+  OpenAndPlay(5);
+  W->close();
+  const QString text = W->LabelTime->text();
+  Settle(500);
+  EXPECT_EQ(W->LabelTime->text(), text);
+  EXPECT_FALSE(W->FFPlayer1->IsOpen());
+  EXPECT_TRUE(W->BtnPause->Enabled());  // no state report reached the window
+}
+
+// ---- without a video ----------------------------------------------------------------------
+
+TEST_F(MainWindow, StartStateLayoutAndCaptureRows) {
+  EXPECT_EQ(W->windowTitle(), "Kinoclip");
+  EXPECT_EQ(W->minimumSize(), QSize(760, 540));
+  const QSize screen = W->screen()->geometry().size();
+  EXPECT_EQ(W->size(), MainWindowSize(screen.width(), screen.height()));
+  EXPECT_EQ(W->LabelTnsItems->text(), "select 0 pictures, total 0 pictures");
+  EXPECT_EQ(W->LabelTime->text(), "00:00.000 / 00:00.000");
+  EXPECT_TRUE(W->LabelStatusbar->text().isEmpty());
+  EXPECT_EQ(W->PanelThumbnail->width(), 220);
+  EXPECT_EQ(W->PanelPlayerBtn->height(), 44);
+  EXPECT_EQ(W->PanelStatusbar->height(), 20);
+  for (TVLImgBtn* b : {W->BtnPlay, W->BtnPause, W->BtnStop, W->BtnStep, W->BtnStopCapture}) EXPECT_FALSE(b->Enabled());
+  for (TVLImgBtn* b : {W->BtnOpen, W->BtnSingleCapture, W->BtnCustomCapture, W->BtnNext10, W->BtnNext50})
+    EXPECT_TRUE(b->Enabled());
+  EXPECT_EQ(W->TeTrackBar1->maximum(), 1000);
+  EXPECT_EQ(SelectedBorderColor, QColor(243, 175, 0));
+
+  auto widthFor = [&](int captureWidth) {
+    W->resize(captureWidth + 220, 600);
+    W->layout()->activate();
+    QCoreApplication::processEvents();
+    return W->PanelCaptureBtn->width();
+  };
+  ASSERT_EQ(widthFor(980), 980);
+  EXPECT_EQ(W->PanelCaptureBtn->height(), 68);
+  for (TVLImgBtn* b : {W->BtnStopCapture, W->BtnCustomCapture, W->BtnNext10, W->BtnNext50})
+    EXPECT_EQ(b->y(), W->BtnSingleCapture->y());
+  ASSERT_EQ(widthFor(979), 979);
+  EXPECT_EQ(W->PanelCaptureBtn->height(), 95);
+  EXPECT_EQ(W->BtnNext10->y(), W->BtnNext50->y());
+  EXPECT_GT(W->BtnNext10->y(), W->BtnSingleCapture->y());
+  EXPECT_EQ(W->PanelCaptureBtnLeft->x(), (979 - 24 - 490) / 2);
+  EXPECT_EQ(W->BtnAbout->parentWidget()->geometry().right(), 978);
+}
+
+TEST_F(MainWindow, LongVideoLabelAndOpeningEmptiesTheStrip) {
+  int sw = 0, sh = 0;
+  QImage frame(160, 120, QImage::Format_RGB888);
+  frame.fill(Qt::gray);
+  W->Thumbnails->AppendItem(frame);
+  ASSERT_EQ(W->Thumbnails->ItemsCount(), 1);
+  W->FFPlayer1FileOpen(nullptr, 3601000000LL, 320, 240, &sw, &sh);
+  EXPECT_EQ(W->Thumbnails->ItemsCount(), 0);
+  EXPECT_EQ(W->Thumbnails->FrameWidth(), 320);
+  W->FFPlayer1Position(nullptr, 10000000);
+  EXPECT_EQ(W->LabelTime->text(), "00:10.000 / 01:00:01.000");
+  EXPECT_EQ(W->LabelTime->font().pointSize(), 8);
+  EXPECT_EQ(W->LabelTime->y(), 15);
+  EXPECT_EQ(W->TeTrackBar1->value(), 1000);
+  W->FFPlayer1FileOpen(nullptr, 3600000000LL, 320, 240, &sw, &sh);
+  EXPECT_EQ(W->LabelTime->font().pointSize(), 9);
+  EXPECT_EQ(W->LabelTime->y(), 14);
+}
+
+TEST_F(MainWindow, WheelScrollsTheStripAndCaptureWithoutVideoStaysArmed) {
+  QImage frame(160, 120, QImage::Format_RGB888);
+  frame.fill(Qt::gray);
+  W->Thumbnails->SetFrameSizeAndThumbSize(160, 120);
+  for (int i = 0; i < 30; ++i) W->Thumbnails->AppendItem(frame);
+  QCoreApplication::processEvents();
+  QScrollBar* bar = W->Thumbnails->verticalScrollBar();
+  bar->setValue(bar->maximum() / 2);
+  const int mid = bar->value();
+  W->FormMouseWheel(-120);
+  EXPECT_GT(bar->value(), mid);
+  W->FormMouseWheel(+120);
+  W->FormMouseWheel(+1);
+  EXPECT_LT(bar->value(), mid);
+
+  // Edit without a selection: the editor's message.
+  W->BtnEditClick();
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "No Captured Frames Selected");
+
+  // No video: a single capture adds nothing; Next 10 stays armed until stopped.
+  W->BtnSingleCaptureClick();
+  EXPECT_EQ(W->Thumbnails->ItemsCount(), 30);
+  W->BtnNext10Click();
+  Settle(100);
+  EXPECT_TRUE(W->CapturingByFrame);
+  EXPECT_TRUE(W->BtnStopCapture->Enabled());
+  W->BtnStopCaptureClick();
+  EXPECT_FALSE(W->CapturingByFrame);
+  EXPECT_FALSE(W->BtnStopCapture->Enabled());
+}
+
+TEST(OpenDialog, ListsVideoFilesWhateverTheCaseOfTheirExtension) {
+  const QString dir = NewTestDir("dialog");
+  for (const QString n : {"clip.mp4", "Clip.Mkv", "MOVIE.AVI", "notes.txt", "song.mp3"}) {
+    QFile f(dir + "/" + n);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  QFileDialog dlg;
+  TFormMain::SetUpOpenDialog(dlg, dir);
+  dlg.show();
+  auto* view = dlg.findChild<QAbstractItemView*>("listView");
+  ASSERT_NE(view, nullptr);
+  auto names = [&] {
+    QStringList n;
+    const QModelIndex root = view->rootIndex();
+    for (int r = 0; r < view->model()->rowCount(root); ++r) n << view->model()->index(r, 0, root).data().toString();
+    n.sort();
+    return n;
+  };
+  EXPECT_TRUE(WaitFor([&] { return names().size() >= 3; }, 10000));
+  Settle(100);
+  EXPECT_EQ(names(), (QStringList{"Clip.Mkv", "MOVIE.AVI", "clip.mp4"}));
+  EXPECT_EQ(dlg.windowTitle(), "Open");
+  EXPECT_EQ(dlg.fileMode(), QFileDialog::ExistingFile);
+}
+
+TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
+  QStringList opened;
+  SetShellOpenSteps({[&](const QString& t) { opened << t; return true; }, nullptr, nullptr});
+  OnlineHelpURL = HelpPageResource();
+  W->BtnHelpClick();
+  ASSERT_EQ(opened.size(), 1);
+  EXPECT_EQ(opened[0], KcpDataFolder() + "help.html");
+  EXPECT_TRUE(QFile::exists(opened[0]));
+  OnlineHelpURL = "https://example.org/help";
+  W->BtnHelpClick();
+  EXPECT_EQ(opened.last(), "https://example.org/help");
+  SetShellOpenSteps(DefaultShellOpenSteps());
+  OnlineHelpURL.clear();
+
+  TFormSettings startup;
+  FormSettings = &startup;
+  Settings->AddTimeWatermark = false;
+  TFormSettings* shown = nullptr;
+  QTimer::singleShot(0, [&] {
+    shown = qobject_cast<TFormSettings*>(QApplication::activeModalWidget());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(FormSettings, shown);
+    EXPECT_EQ(shown->parentWidget(), W.get());
+    shown->LabelAddWatermarkClick();
+    shown->BtnOK->click();
+  });
+  W->BtnSettingsClick();
+  EXPECT_NE(shown, &startup);
+  EXPECT_TRUE(Settings->AddTimeWatermark);
+  EXPECT_EQ(FormSettings, &startup);
+  FormSettings = nullptr;
+  Settings->AddTimeWatermark = false;
+}
+
+
+
+TEST_F(MainWindow, ExportMenuOpensEachDialogAndReleasesIt) {
+  QImage frame(160, 120, QImage::Format_RGB888);
+  frame.fill(Qt::gray);
+  W->Thumbnails->SetFrameSizeAndThumbSize(160, 120);
+  W->Thumbnails->AppendItem(frame);
+  QStringList seen;
+  auto closeNext = [&] {
+    QTimer::singleShot(50, [&] {
+      QWidget* m = QApplication::activeModalWidget();
+      seen << (m ? QString(m->metaObject()->className()) : QString("none"));
+      if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+    });
+  };
+  closeNext();
+  W->CustomItem4Click();
+  EXPECT_EQ(FormExportFrames, nullptr);
+  closeNext();
+  W->CustomItem5Click();
+  closeNext();
+  W->CustomItem6Click();
+  EXPECT_EQ(seen, (QStringList{"TFormExportFrames", "TFormSaveGIF", "TFormSaveThumb"}));
+}
+
+
+TEST_F(MainWindow, WallpaperMenuSetsTheFirstSelectedFrameInEachStyle) {
+  QImage frame(160, 120, QImage::Format_RGB888);
+  frame.fill(Qt::gray);
+  W->Thumbnails->SetFrameSizeAndThumbSize(160, 120);
+  W->Thumbnails->AppendItem(frame);
+  W->CustomItem1Click();  // nothing selected: the strip's message
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "No Captured Frames Selected");
+  ClearBoxes();
+
+  QList<QStringList> calls;
+  SetWallpaperCommandRunner([&](const QString& program, const QStringList& args, QByteArray*) {
+    calls << (QStringList{program} + args);
+    return 0;
+  });
+  W->Thumbnails->SetSelect(W->Thumbnails->Items(0), true);
+  W->CustomItem1Click();
+  const int afterTile = calls.size();
+  W->CustomItem2Click();
+  W->CustomItem3Click();
+  SetWallpaperCommandRunner(DefaultCommandRunner());
+  EXPECT_GT(afterTile, 0);
+  EXPECT_GT(calls.size(), afterTile);
+  for (const auto& box : RecordedBoxes()) ADD_FAILURE() << box.Text.toStdString();
+}
