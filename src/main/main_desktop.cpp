@@ -60,10 +60,18 @@ void TFormMain::OpenVideoFile(const QString& FileName) {
 }
 
 void TFormMain::OpenFileArgument(const QStringList& Arguments) {
-  QStringList args = Arguments.mid(1);
-  if (!args.isEmpty() && args.first() == QLatin1String("--")) args.removeFirst();
-  if (args.isEmpty() || args.first().isEmpty()) return;
-  QString file = args.first();
+  // The first argument that is not an option; after "--" every argument is a file.
+  QString file;
+  bool options = true;
+  for (const QString& a : Arguments.mid(1)) {
+    if (options && a == QLatin1String("--")) {
+      options = false;
+    } else if (!(options && a.startsWith(QLatin1Char('-')))) {
+      file = a;
+      break;
+    }
+  }
+  if (file.isEmpty()) return;
   if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) file = QUrl(file).toLocalFile();
   // Once the window is up and the event loop runs, as a click on the open button would.
   QPointer<TFormMain> self(this);

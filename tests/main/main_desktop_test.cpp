@@ -154,6 +154,7 @@ QString MainDesktop::Video;
 TEST_F(MainDesktop, FileArgumentOpensTheVideoOnceTheEventLoopRuns) {
   const QString url = QUrl::fromLocalFile(Video).toString();
   for (const QStringList& args : {QStringList{"kinoclip", Video}, QStringList{"kinoclip", "--", Video},
+                                  QStringList{"kinoclip", "--unknown-option", Video},
                                   QStringList{"kinoclip", url}}) {
     SCOPED_TRACE(args.join(' ').toStdString());
     W = std::make_unique<TFormMain>();
@@ -175,6 +176,7 @@ TEST_F(MainDesktop, FileArgumentOpensTheVideoOnceTheEventLoopRuns) {
 TEST_F(MainDesktop, NoArgumentChangesNothingAndABadFileGivesError501) {
   W->OpenFileArgument({"kinoclip"});
   W->OpenFileArgument({"kinoclip", ""});
+  W->OpenFileArgument({"kinoclip", "--unknown-option"});
   QTest::qWait(100);
   EXPECT_FALSE(W->FFPlayer1->IsOpen());
   EXPECT_FALSE(DialogShown);
