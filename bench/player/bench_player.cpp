@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
   }
   std::printf("File: 1920x1080 H.264, 30 fps, 40 s, key frame every 250 frames, B-frames\n\n");
 
-  const QString parts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abc");
+  const QString parts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abcd");
   // ---- (a) capture: open, seek to 20 s, 50 x (step, wait, CurrentFrame, copy) --------------
   if (parts.contains('a')) {
     // Warm the file cache for both sides alike.
@@ -150,6 +150,60 @@ int main(int argc, char** argv) {
     std::printf("    total:     ours %.3f s   ffmpeg %.3f s   ratio %.2f\n", ours, ff, ours / ff);
     std::printf("    per seek:  ours %.1f ms  ffmpeg %.1f ms  (slowest: ours %.1f ms, ffmpeg %.1f ms)\n\n",
                 ours / 20 * 1e3, ff / 20 * 1e3, worstOurs * 1e3, worstFf * 1e3);
+  }
+
+  // ---- (d) ten steps backward ---------------------------------------------------------------
+  if (parts.contains('d')) {
+    TimeFfmpeg({"-i", file, "-t", "1", "-f", "null", "-"});
+    // In the middle of a group of pictures (key frames at 500 and 750), and just after a key
+    // frame, so that the steps cross it into the group before.
+    for (double t : {20.5, 16.9}) {
+      TFFPlayer player;
+      player.Open(file, nullptr, true);
+      const int start = int(std::floor(t * 30 + 1e-6));
+      // The exact seek to the same picture, as a reference (the first time: a cold decoder).
+      player.Seek(std::llround(t * 1e6), sfExact, true);
+      player.Seek(std::llround((t + 3) * 1e6), sfExact, true);
+      QElapsedTimer s;
+      s.start();
+      player.Seek(std::llround(t * 1e6), sfExact, true);
+      const double seek = s.nsecsElapsed() / 1e9;
+      // ... and to the frame the tenth step lands on.
+      player.Seek(std::llround((t + 3) * 1e6), sfExact, true);
+      s.restart();
+      player.Seek(std::llround((start - 10 + 0.5) / 30.0 * 1e6), sfExact, true);
+      const double seekLast = s.nsecsElapsed() / 1e9;
+      player.Seek(std::llround(t * 1e6), sfExact, true);
+      if (ReadFrameIndex(player.CurrentFrame().copy(0, 0, 320, 240)) != start)
+        std::printf("    the seek to %.1f s missed frame %d\n", t, start);
+      int exact = 0;
+      std::vector<double> steps;
+      for (int i = 1; i <= 10; ++i) {
+        QElapsedTimer st;
+        st.start();
+        player.StepToPreviousFrame();
+        WaitPosition(player);
+        steps.push_back(st.nsecsElapsed() / 1e9);
+        if (ReadFrameIndex(player.CurrentFrame().copy(0, 0, 320, 240)) == start - i) ++exact;
+      }
+      player.Stop(true);
+      double total = 0, slowest = 0;
+      for (double v : steps) {
+        total += v;
+        slowest = std::max(slowest, v);
+      }
+      const double ff = TimeFfmpeg({"-ss", QString::number(t, 'f', 3), "-i", file, "-frames:v", "1", "-f", "null", "-"});
+      std::printf("(d) 10 steps backward from %.1f s (frame %d to %d; %d of 10 on the exact frame)\n", t, start,
+                  start - 10, exact);
+      std::printf("    steps (ms):");
+      for (double v : steps) std::printf(" %.1f", v * 1e3);
+      std::printf("\n    per step:  ours %.1f ms (slowest %.1f ms)   ffmpeg -ss %.1f ms   ratio %.2f\n",
+                  total / 10 * 1e3, slowest * 1e3, ff * 1e3, total / 10 / ff);
+      std::printf("    one exact seek of ours: to frame %d %.1f ms, to frame %d %.1f ms\n", start, seek * 1e3,
+                  start - 10, seekLast * 1e3);
+      std::printf("    ten steps: ours %.3f s = %.2f x the seek to frame %d, %.2f x the seek to frame %d\n\n", total,
+                  total / seek, start, total / seekLast, start - 10);
+    }
   }
 
   // ---- (c) playback -------------------------------------------------------------------------

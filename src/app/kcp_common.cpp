@@ -24,6 +24,8 @@ TSettings* Settings = nullptr;
 QString OnlineHelpURL;
 QString HomePageURL;
 
+QString SupportEmail() { return QStringLiteral(KC_SUPPORT_EMAIL); }
+
 // ---- play time ---------------------------------------------------------------------
 
 QString FormatPlayTime(uint32_t t, bool alwaysShowHours) {

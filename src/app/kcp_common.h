@@ -96,6 +96,9 @@ void ExtractDllLibTo(const QString& folder);
 
 extern TSettings* Settings;  // the one settings object, from start-up to the end of the run
 
+// The maker's contact and support e-mail address (a build setting, KC_SUPPORT_EMAIL).
+QString SupportEmail();
+
 // The two web addresses of the configuration, set once at start-up.
 extern QString OnlineHelpURL;
 extern QString HomePageURL;

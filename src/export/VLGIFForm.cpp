@@ -21,9 +21,6 @@
 
 #include "app/kcp_common.h"
 
-#ifndef KC_SUPPORT_EMAIL
-#define KC_SUPPORT_EMAIL "support@kinoclip.invalid"
-#endif
 
 // ---- reducing one frame ---------------------------------------------------------------
 
@@ -324,7 +321,7 @@ TVLGIF::~TVLGIF() {
 }
 
 QString TVLGIF::EmptyGIFMessage() {
-  return QStringLiteral("Cannot save empty GIF, please contact author (%1)!").arg(QStringLiteral(KC_SUPPORT_EMAIL));
+  return QStringLiteral("Cannot save empty GIF, please contact author (%1)!").arg(SupportEmail());
 }
 
 void TVLGIF::AddFrame(const QImage& Frame) {

@@ -2,15 +2,12 @@
 pkg_check_modules(KC_IMAGEQUANT REQUIRED IMPORTED_TARGET GLOBAL imagequant)
 find_path(KC_GIFLIB_INCLUDE gif_lib.h REQUIRED)
 find_library(KC_GIFLIB gif REQUIRED)
-set(KC_SUPPORT_EMAIL "support@kinoclip.invalid" CACHE STRING "Support e-mail address shown in error messages")
 
 target_sources(kc_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VLGIFForm.cpp ${CMAKE_CURRENT_LIST_DIR}/VLGIFForm.h)
 target_include_directories(kc_core PRIVATE ${KC_GIFLIB_INCLUDE})
 find_package(OpenMP REQUIRED COMPONENTS CXX)  # to keep libimagequant's own threads at one per frame
 target_link_libraries(kc_core PUBLIC PkgConfig::KC_IMAGEQUANT ${KC_GIFLIB} ${OpenMP_CXX_LIBRARIES})
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/VLGIFForm.cpp TARGET_DIRECTORY kc_core
-  PROPERTIES COMPILE_DEFINITIONS "KC_SUPPORT_EMAIL=\"${KC_SUPPORT_EMAIL}\"")
 
 # The dialog reads the frame strip and is built from line panels.
 target_sources(kc_ui PRIVATE ${CMAKE_CURRENT_LIST_DIR}/save_gif.cpp ${CMAKE_CURRENT_LIST_DIR}/save_gif.h)

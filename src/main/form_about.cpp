@@ -10,7 +10,6 @@
 #include "main/capture.h"
 #include "main/main_widgets.h"
 
-const char* const kContactAddress = "support@kinoclip.org";
 
 TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("FormAbout"));
@@ -49,7 +48,7 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
   connect(lb_url, &TClickLabel::clicked, this, &TFormAbout::lb_urlClick);
 
   QLabel* contact = caption(QStringLiteral("Contact:"), 30);
-  lb_email = new QLabel(QString::fromLatin1(kContactAddress), panel_main);
+  lb_email = new QLabel(SupportEmail(), panel_main);
   lb_email->setObjectName(QStringLiteral("lb_email"));
   lb_email->setAttribute(Qt::WA_TransparentForMouseEvents);
   lb_email->setTextInteractionFlags(Qt::NoTextInteraction);

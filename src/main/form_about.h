@@ -7,7 +7,6 @@ class TClickLabel;
 class TVLImgPanel;
 
 // The maker's contact address shown in the About window.
-extern const char* const kContactAddress;
 
 class TFormAbout : public QDialog {
   Q_OBJECT

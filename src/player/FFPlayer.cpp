@@ -4,7 +4,9 @@
 //   UI thread     - the public members and every notification. Owns FShown* (the picture
 //                   on screen, CurrentFrame, CurrentPTS), FState, the screen, and the
 //                   session's life: Open creates the contexts and the threads, Stop/Open/
-//                   the destructor join the threads and free the contexts.
+//                   the destructor join the threads and free the contexts. Also owns the
+//                   step-back cache (FBack: the pictures just before the one shown, some
+//                   still decoded frames) and the scaler that converts those (FUiScaler).
 //   reader        - demultiplexes (FFmt) and fills the two packet queues; performs seeks.
 //   video         - owns the video decoder (FVCtx), the filter graph and the scaler; turns
 //                   packets into full-size RGB pictures and queues them; does the exact
@@ -16,6 +18,13 @@
 // threads talk to each other and to the UI thread only through it. Pictures and states
 // travel up as TEvent entries, delivered on the UI thread by DeliverEvents (queued call).
 // Every seek gets a new serial; packets, pictures and events of older serials are dropped.
+//
+// Stepping backward: a step-back seek (sfBackward plus kStepBack) decodes from the key frame
+// as every exact seek does, but hands the decoded frames just before its target up with
+// the target picture (TFrameHistory). The UI thread keeps them in FBack, together with the
+// pictures that forward steps leave behind, so further steps backward are served from
+// there (converted on the UI thread) without a seek; the picture stepped away from goes back
+// to the front of the presenter's queue, so a forward step or playback goes on from there.
 #include "player/FFPlayer.h"
 
 #include <QCoreApplication>
@@ -30,6 +39,7 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "app/AVLib.h"
 
@@ -46,6 +56,10 @@ constexpr int kMinWaitingPictures = 4;
 constexpr qint64 kMaxWaitingBytes = 64 << 20;
 constexpr int64_t kMaxLateness = 80000;  // a picture later than this is skipped when the next is due
 constexpr int64_t kPositionGap = 10000;  // OnPosition during playback: more than 10 ms apart
+// Memory for the frames kept for stepping backward (decoded frames and pictures).
+constexpr qint64 kBackCacheBytes = 128 << 20;
+// Internal seek flag: a step backward, which collects the frames before its target.
+constexpr TSeekFlags kStepBack = 1u << 8;
 
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -60,6 +74,36 @@ struct TPacket {
   bool Eof = false;    // the stream ended (for this serial)
 };
 
+// Decoded frames just before a step-back seek's target, oldest first, all contiguous.
+struct TFrameHistory {
+  struct TEntry {
+    AVFrame* Frame;
+    int64_t Pts;  // microseconds from the start
+  };
+  std::vector<TEntry> Frames;
+  qint64 Bytes = 0;
+  TFrameHistory() = default;
+  TFrameHistory(const TFrameHistory&) = delete;
+  TFrameHistory& operator=(const TFrameHistory&) = delete;
+  ~TFrameHistory() { Clear(); }
+  void Clear() {
+    for (TEntry& e : Frames) AV.av_frame_free(&e.Frame);
+    Frames.clear();
+    Bytes = 0;
+  }
+  void PopFront() {
+    Bytes -= FrameBytes(Frames.front().Frame);
+    AV.av_frame_free(&Frames.front().Frame);
+    Frames.erase(Frames.begin());
+  }
+  static qint64 FrameBytes(const AVFrame* f) {
+    qint64 n = 0;
+    for (int i = 0; i < AV_NUM_DATA_POINTERS; ++i)
+      if (f->buf[i]) n += qint64(f->buf[i]->size);
+    return n;
+  }
+};
+
 struct TPicture {
   QImage Image;
   int64_t Pts = 0;  // microseconds from the start
@@ -68,9 +112,22 @@ struct TPicture {
   bool SeekTarget = false;
   bool Eof = false;  // no picture: the end of the stream
   uint64_t RequestId = 0;
+  std::shared_ptr<TFrameHistory> History;  // a step-back seek's target: the frames before it
 };
 
-enum class TShowKind { First, Play, Step, Seek };
+// Back: a step backward served from the UI thread's cache.
+enum class TShowKind { First, Play, Step, Seek, Back };
+
+// A scaler to 24-bit RGB and the colour settings it was made for.
+struct TScaler {
+  SwsContext* Sws = nullptr;
+  int Space = -1, Range = -1;
+  void Free() {
+    if (Sws) AV.sws_freeContext(Sws);
+    Sws = nullptr;
+    Space = Range = -1;
+  }
+};
 
 struct TEvent {
   bool IsState = false;
@@ -82,6 +139,7 @@ struct TEvent {
   int64_t Pts = 0;
   TShowKind Kind = TShowKind::Play;
   int Serial = 0;
+  std::shared_ptr<TFrameHistory> History;
 };
 
 struct TSeekRequest {
@@ -122,6 +180,19 @@ class TFFPlayerPrivate {
   QString FFileName;
   int FFrameWidth = 0, FFrameHeight = 0;
   bool FDeliveryQueued = false;
+  // The step-back cache: the pictures just before the one shown, in order, the last one
+  // immediately before it; valid for serial FBackSerial only (-1: none).
+  struct TBackEntry {
+    int64_t Pts = 0;
+    QImage Image;        // a picture already shown ...
+    QSize Display;
+    AVFrame* Frame = nullptr;  // ... or a decoded frame, converted when needed
+    qint64 Bytes() const { return Frame ? TFrameHistory::FrameBytes(Frame) : Image.sizeInBytes(); }
+  };
+  std::deque<TBackEntry> FBack;
+  qint64 FBackBytes = 0;
+  int FBackSerial = -1;
+  TScaler FUiScaler;
 
   // ---- Fixed for a session (set in Open before the threads start) -----------------------
   AVFormatContext* FFmt = nullptr;
@@ -135,6 +206,7 @@ class TFFPlayerPrivate {
   double FFrameRate = 0;
   int FRotation = 0;  // clockwise degrees applied to every picture
   bool FCanSkipNonRef = false;
+  int64_t FBackWindowUs = 0;  // a step-back seek decodes every frame this close to its target
   std::atomic<bool> FAbort{false};
 
   // ---- Video thread ---------------------------------------------------------------------
@@ -142,8 +214,7 @@ class TFFPlayerPrivate {
   AVFilterContext* FSrc = nullptr;
   AVFilterContext* FSink = nullptr;
   int FGraphW = 0, FGraphH = 0, FGraphFmt = -1;
-  SwsContext* FSws = nullptr;
-  int FSwsSpace = -1, FSwsRange = -1;
+  TScaler FScaler;
   int64_t FLastFramePts = AV_NOPTS_VALUE;
   bool FFrameHadTime = true;  // the last decoded frame came with a time of its own
 
@@ -224,6 +295,7 @@ class TFFPlayerPrivate {
         continue;
       }
       if (e.Generation != FGeneration || !FOpen) continue;
+      UpdateBack(e);
       FShownImage = e.Image;
       FShownDisplay = e.Display;
       FShownPts = e.Pts;
@@ -235,6 +307,80 @@ class TFFPlayerPrivate {
         emit Q->OnPosition(Q, e.Pts);
       }
     }
+  }
+
+  // ---- Step-back cache (UI thread) ---------------------------------------------------------
+  void ClearBack() {
+    for (TBackEntry& b : FBack)
+      if (b.Frame) AV.av_frame_free(&b.Frame);
+    FBack.clear();
+    FBackBytes = 0;
+    FBackSerial = -1;
+  }
+  void PushBack(TBackEntry b) {
+    FBackBytes += b.Bytes();
+    FBack.push_back(std::move(b));
+    while (FBack.size() > 1 && FBackBytes > kBackCacheBytes) {
+      FBackBytes -= FBack.front().Bytes();
+      if (FBack.front().Frame) AV.av_frame_free(&FBack.front().Frame);
+      FBack.pop_front();
+    }
+  }
+  // A picture is about to replace the one shown: keeps the cache true to "the pictures just
+  // before the one shown".
+  void UpdateBack(TEvent& e) {
+    switch (e.Kind) {
+      case TShowKind::Back:
+        return;  // StepToPreviousFrame took it from the cache
+      case TShowKind::Step:
+        // The next picture of the same run: the one shown now comes just before it.
+        if (FBackSerial == e.Serial && e.Pts > FShownPts && !FShownImage.isNull()) {
+          TBackEntry b;
+          b.Pts = FShownPts;
+          b.Image = FShownImage;
+          b.Display = FShownDisplay;
+          PushBack(std::move(b));
+        } else {
+          ClearBack();
+        }
+        return;
+      case TShowKind::First:
+      case TShowKind::Seek:
+        ClearBack();
+        FBackSerial = e.Serial;
+        if (e.History) {
+          for (TFrameHistory::TEntry& h : e.History->Frames) {
+            if (h.Pts >= e.Pts) {
+              AV.av_frame_free(&h.Frame);
+              continue;
+            }
+            TBackEntry b;
+            b.Pts = h.Pts;
+            b.Frame = h.Frame;
+            h.Frame = nullptr;
+            PushBack(std::move(b));
+          }
+          e.History->Frames.clear();
+          e.History->Bytes = 0;
+        }
+        return;
+      case TShowKind::Play:
+        // Playback may skip pictures: the run is not known to be whole any more.
+        ClearBack();
+        return;
+    }
+  }
+
+  // Waits until every step and seek asked for has been shown, and delivers what is pending.
+  void Settle() {
+    {
+      std::unique_lock<std::mutex> lk(M);
+      const int64_t limit = NowUs() + 10 * kUs;  // a hang is no reason to freeze for long
+      while (!FAbort && (FSeekPending || FSeekBusy || FSeekDoneId < FNextRequestId || FStepRequests > 0) &&
+             NowUs() < limit)
+        CvUi.wait_for(lk, std::chrono::milliseconds(10));
+    }
+    DeliverEvents();
   }
 
   // ---- Session ------------------------------------------------------------------------------
@@ -267,9 +413,9 @@ class TFFPlayerPrivate {
     if (FGraph) AV.avfilter_graph_free(&FGraph);
     FSrc = FSink = nullptr;
     FGraphFmt = -1;
-    if (FSws) AV.sws_freeContext(FSws);
-    FSws = nullptr;
-    FSwsSpace = FSwsRange = -1;
+    FScaler.Free();
+    FUiScaler.Free();
+    ClearBack();
     if (FSwr) AV.swr_free(&FSwr);
     if (FAudioFrame) AV.av_frame_free(&FAudioFrame);
     if (FVCtx) AV.avcodec_free_context(&FVCtx);
@@ -334,7 +480,7 @@ class TFFPlayerPrivate {
   }
 
   // One decoded frame as a full-size 24-bit picture with the display rotation applied.
-  bool Convert(const AVFrame* f, QImage& out, QSize& display) {
+  bool Convert(const AVFrame* f, QImage& out, QSize& display, TScaler& sc) {
     if (f->width <= 0 || f->height <= 0) return false;
     int space = f->colorspace;
     if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED || space > AVCOL_SPC_BT2020_CL)
@@ -343,11 +489,11 @@ class TFFPlayerPrivate {
     const bool jpegFmt = fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P ||
                          fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;
     const int range = (f->color_range == AVCOL_RANGE_JPEG || jpegFmt) ? 1 : 0;
-    SwsContext* sws = AV.sws_getCachedContext(FSws, f->width, f->height, fmt, f->width, f->height,
+    SwsContext* sws = AV.sws_getCachedContext(sc.Sws, f->width, f->height, fmt, f->width, f->height,
                                               AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!sws) return false;
-    if (sws != FSws || space != FSwsSpace || range != FSwsRange) {
-      FSws = sws;
+    if (sws != sc.Sws || space != sc.Space || range != sc.Range) {
+      sc.Sws = sws;
       int swsSpace = SWS_CS_DEFAULT;
       switch (space) {
         case AVCOL_SPC_BT709: swsSpace = SWS_CS_ITU709; break;
@@ -358,15 +504,15 @@ class TFFPlayerPrivate {
         default: swsSpace = SWS_CS_ITU601; break;
       }
       const int* coefs = AV.sws_getCoefficients(swsSpace);
-      AV.sws_setColorspaceDetails(FSws, coefs, range, AV.sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-      FSwsSpace = space;
-      FSwsRange = range;
+      AV.sws_setColorspaceDetails(sc.Sws, coefs, range, AV.sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+      sc.Space = space;
+      sc.Range = range;
     }
     QImage img(f->width, f->height, QImage::Format_RGB888);
     if (img.isNull()) return false;
     uint8_t* dst[4] = {img.bits(), nullptr, nullptr, nullptr};
     int dstStride[4] = {int(img.bytesPerLine()), 0, 0, 0};
-    if (AV.sws_scale(FSws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return false;
+    if (AV.sws_scale(sc.Sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return false;
     AVRational sar = f->sample_aspect_ratio;
     if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
     int dw = f->width, dh = f->height;
@@ -416,7 +562,7 @@ class TFFPlayerPrivate {
     if (FVideoFilters.trimmed().isEmpty()) {
       TPicture p;
       p.Pts = FramePtsUs(f, FVTimeBase);
-      if (!Convert(f, p.Image, p.Display)) return false;
+      if (!Convert(f, p.Image, p.Display, FScaler)) return false;
       out.push_back(std::move(p));
       return true;
     }
@@ -427,7 +573,7 @@ class TFFPlayerPrivate {
     while (AV.av_buffersink_get_frame(FSink, g) >= 0) {
       TPicture p;
       p.Pts = FramePtsUs(g, tb);
-      if (Convert(g, p.Image, p.Display)) out.push_back(std::move(p));
+      if (Convert(g, p.Image, p.Display, FScaler)) out.push_back(std::move(p));
       AV.av_frame_unref(g);
     }
     AV.av_frame_free(&g);
@@ -751,7 +897,9 @@ class TFFPlayerPrivate {
 
   void DoSeek(const TSeekRequest& s) {
     int64_t posUs = s.Target - s.Backoff;
-    const int64_t ts = FOriginTs + Rescale(std::max<int64_t>(posUs, 0), AVRational{1, int(kUs)}, FVTimeBase);
+    int64_t ts = FOriginTs + Rescale(std::max<int64_t>(posUs, 0), AVRational{1, int(kUs)}, FVTimeBase);
+    // The last frame before a key frame's own time lies before that key frame.
+    if ((s.Flags & sfBackward) && s.Backoff == 0 && ts > FOriginTs) --ts;
     if (posUs <= 0) {
       // From the very start: by position where the format allows it (a search by time
       // in a transport stream may land a little after the first key frame).
@@ -775,7 +923,34 @@ class TFFPlayerPrivate {
     int FramesBeforeKey = 0;
     AVFrame* Kept = nullptr;
     int64_t KeptPts = 0;
+    // A step backward: the frames before Kept (those after every frame left undecoded).
+    std::shared_ptr<TFrameHistory> History;
+    int64_t MaxSkippedUs = INT64_MIN;  // the latest frame left undecoded
   };
+
+  bool CollectsHistory(const TSeekState& st) const {
+    return (st.Req.Flags & kStepBack) && FVideoFilters.trimmed().isEmpty();
+  }
+  // Drops what the cache cannot use: frames at or before one left undecoded, the oldest
+  // beyond the memory limit.
+  static void TrimHistory(TSeekState& st) {
+    if (!st.History) return;
+    while (!st.History->Frames.empty() && (st.History->Frames.front().Pts <= st.MaxSkippedUs ||
+                                            st.History->Bytes > kBackCacheBytes))
+      st.History->PopFront();
+  }
+  void ResetHistory(TSeekState& st) {
+    if (st.History) st.History->Clear();
+    st.MaxSkippedUs = INT64_MIN;
+  }
+  // The history to send with the seek's target picture (the state starts a new one).
+  std::shared_ptr<TFrameHistory> TakeHistory(TSeekState& st) {
+    TrimHistory(st);
+    std::shared_ptr<TFrameHistory> h = std::move(st.History);
+    st.History.reset();
+    st.MaxSkippedUs = INT64_MIN;
+    return h;
+  }
 
   // Queues a picture for the presenter; waits while the queue is full. False when the
   // picture's serial became stale or the session ends.
@@ -791,7 +966,8 @@ class TFFPlayerPrivate {
     return true;
   }
 
-  bool OutputFrame(AVFrame* f, int serial, bool seekTarget, uint64_t reqId) {
+  bool OutputFrame(AVFrame* f, int serial, bool seekTarget, uint64_t reqId,
+                   std::shared_ptr<TFrameHistory> history = {}) {
     std::vector<TPicture> pics;
     MakePictures(f, pics);
     if (pics.empty() && seekTarget) {
@@ -809,6 +985,7 @@ class TFFPlayerPrivate {
       pics[i].Serial = serial;
       pics[i].SeekTarget = seekTarget && i == 0;
       pics[i].RequestId = reqId;
+      if (i == 0) pics[i].History = std::move(history);
       if (!PushPicture(std::move(pics[i]))) return false;
     }
     return true;
@@ -866,6 +1043,13 @@ class TFFPlayerPrivate {
     const bool before = (st.Req.Flags & sfBackward) ? pts < st.Req.Target : pts <= st.Req.Target;
     if (before || !st.Kept) {
       if (before) {
+        if (st.Kept && st.Kept->buf[0] && CollectsHistory(st)) {
+          if (!st.History) st.History = std::make_shared<TFrameHistory>();
+          st.History->Frames.push_back({st.Kept, st.KeptPts});
+          st.History->Bytes += TFrameHistory::FrameBytes(st.Kept);
+          st.Kept = nullptr;
+          TrimHistory(st);
+        }
         if (!st.Kept) st.Kept = AV.av_frame_alloc();
         AV.av_frame_unref(st.Kept);
         AV.av_frame_move_ref(st.Kept, f);
@@ -879,7 +1063,7 @@ class TFFPlayerPrivate {
     }
     // f is past the target: the kept frame is the one whose interval holds it.
     st.Active = false;
-    if (!OutputFrame(st.Kept, serial, true, st.Req.Id)) return true;
+    if (!OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) return true;
     AV.av_frame_unref(st.Kept);
     return false;  // f is shown next, as usual
   }
@@ -908,6 +1092,7 @@ class TFFPlayerPrivate {
         serial = p.Serial;
         draining = false;
         if (st.Kept) AV.av_frame_unref(st.Kept);
+        ResetHistory(st);
         st.Active = p.Flush;
         st.SawKey = false;
         st.FramesBeforeKey = 0;
@@ -933,7 +1118,12 @@ class TFFPlayerPrivate {
         if (st.Active && FCanSkipNonRef && p.Pkt->pts != AV_NOPTS_VALUE && p.Pkt->duration > 0 &&
             !(p.Pkt->flags & AV_PKT_FLAG_KEY)) {
           const int64_t endUs = Rescale(p.Pkt->pts + p.Pkt->duration - FOriginTs, FVTimeBase, AVRational{1, int(kUs)});
-          if (endUs <= st.Req.Target - ((st.Req.Flags & sfBackward) ? 1 : 0)) skip = AVDISCARD_NONREF;
+          // A step backward decodes every frame of the stretch it keeps for further steps.
+          const int64_t window = CollectsHistory(st) ? FBackWindowUs : 0;
+          if (endUs <= st.Req.Target - ((st.Req.Flags & sfBackward) ? 1 : 0) - window) {
+            skip = AVDISCARD_NONREF;
+            st.MaxSkippedUs = std::max(st.MaxSkippedUs, Rescale(p.Pkt->pts - FOriginTs, FVTimeBase, AVRational{1, int(kUs)}));
+          }
         }
         FVCtx->skip_frame = skip;
         AV.avcodec_send_packet(FVCtx, p.Pkt);  // damaged packets are skipped
@@ -966,7 +1156,7 @@ class TFFPlayerPrivate {
           }
           if (st.Kept && st.Kept->buf[0]) {
             st.Active = false;
-            if (OutputFrame(st.Kept, serial, true, st.Req.Id)) AV.av_frame_unref(st.Kept);
+            if (OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) AV.av_frame_unref(st.Kept);
           } else {
             FinishSeekNoPicture(serial, st);
           }
@@ -978,6 +1168,7 @@ class TFFPlayerPrivate {
       }
     }
     if (st.Kept) AV.av_frame_free(&st.Kept);
+    ResetHistory(st);
     AV.av_frame_free(&f);
   }
 
@@ -1018,6 +1209,7 @@ class TFFPlayerPrivate {
     e.Pts = p.Pts;
     e.Kind = kind;
     e.Serial = p.Serial;
+    e.History = std::move(p.History);
     FEvents.push_back(std::move(e));
     CvUi.notify_all();
     QMetaObject::invokeMethod(Q, [this] { DeliverEvents(); }, Qt::QueuedConnection);
@@ -1225,6 +1417,15 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
     dur = Rescale(vs->duration, vs->time_base, AVRational{1, int(kUs)});
   }
   d->FDuration = std::max<int64_t>(dur, 0);
+  {
+    // About as many frames as the step-back cache holds, at most 32: each one costs a
+    // decode the exact seek would skip (fewer where the frame rate varies: the cache then
+    // starts later, never with a gap).
+    const int64_t frameBytes = std::max<int64_t>(1, int64_t(vs->codecpar->width) * vs->codecpar->height * 3 / 2);
+    const int64_t frames = std::min<int64_t>(kBackCacheBytes / frameBytes + 2, 32);
+    const int64_t frameUs = d->FFrameRate > 0 ? int64_t(kUs / d->FFrameRate) : 40000;
+    d->FBackWindowUs = frames * frameUs;
+  }
   first.Pts = 0;
   d->FFrameWidth = first.Image.width();
   d->FFrameHeight = first.Image.height();
@@ -1311,6 +1512,84 @@ void TFFPlayer::StepToNextFrame() {
   d->CvPresenter.notify_all();
 }
 
+void TFFPlayer::StepToPreviousFrame() {
+  if (!d->FOpen) return;
+  const bool wasPlaying = !d->FPaused;
+  if (wasPlaying) {
+    d->FPaused = true;
+    d->SetPlaying(false);
+  }
+  // Steps and seeks still on their way land first: the step goes back from what they show.
+  d->Settle();
+  if (!d->FOpen) return;  // a handler closed the video
+  if (d->FShownPts <= 0) {  // the first frame: nothing before it
+    if (wasPlaying) {
+      d->FStepping = false;
+      d->FState = psPause;
+      d->PostState(psPause);
+    }
+    return;
+  }
+  if (!d->FStepping) {
+    d->FStepping = true;
+    d->FState = psStep;
+    d->PostState(psStep);
+  }
+  int serial;
+  qint64 queued = d->FShownImage.sizeInBytes();
+  {
+    std::lock_guard<std::mutex> lk(d->M);
+    serial = d->FSerial;
+    for (const TPicture& p : d->FPictures) queued += p.Image.sizeInBytes();
+  }
+  // The pictures stepped away from wait in the presenter's queue; beyond the memory limit
+  // a seek starts afresh instead.
+  if (d->FBack.empty() || d->FBackSerial != serial || queued > kBackCacheBytes) {
+    // Nothing kept: one exact seek to the last frame before this one, which brings the
+    // frames before that along for the next steps.
+    d->ClearBack();
+    Seek(d->FShownPts, sfBackward | kStepBack);
+    return;
+  }
+  TFFPlayerPrivate::TBackEntry b = std::move(d->FBack.back());
+  d->FBack.pop_back();
+  d->FBackBytes -= b.Bytes();
+  if (b.Frame) {
+    QImage image;
+    QSize display;
+    const bool ok = d->Convert(b.Frame, image, display, d->FUiScaler);
+    AV.av_frame_free(&b.Frame);
+    if (!ok) {
+      d->ClearBack();
+      Seek(d->FShownPts, sfBackward | kStepBack);
+      return;
+    }
+    b.Image = std::move(image);
+    b.Display = display;
+  }
+  {
+    std::lock_guard<std::mutex> lk(d->M);
+    // The picture stepped away from is the next one again, for a step forward or playback.
+    TPicture next;
+    next.Image = d->FShownImage;
+    next.Display = d->FShownDisplay;
+    next.Pts = d->FShownPts;
+    next.Serial = serial;
+    d->FPictures.push_front(std::move(next));
+    d->FPresentedPts = d->FClockPts = b.Pts;
+    d->FClockTime = NowUs();
+    d->FEnded = false;
+  }
+  TEvent e;
+  e.Generation = d->FGeneration;
+  e.Image = std::move(b.Image);
+  e.Display = b.Display;
+  e.Pts = b.Pts;
+  e.Kind = TShowKind::Back;
+  e.Serial = serial;
+  d->Post(std::move(e));
+}
+
 void TFFPlayer::Stop(bool AWaitForStop) {
   if (!d->FOpen) return;
   d->FOpen = false;
@@ -1320,6 +1599,7 @@ void TFFPlayer::Stop(bool AWaitForStop) {
   d->FShownImage = QImage();
   d->FCurrentFrame = QImage();
   d->FShownPts = 0;
+  d->ClearBack();
   d->FAbort = true;
   d->CvReader.notify_all();
   d->CvVideo.notify_all();

@@ -18,7 +18,7 @@ enum TPlayState {
   psPlay,    // playback started (Open without pausing)
   psPause,   // Pause, or TogglePause into pause
   psResume,  // TogglePause out of pause
-  psStep,    // the first StepToNextFrame after playing or pausing
+  psStep,    // the first StepToNextFrame or StepToPreviousFrame after playing or pausing
   psStop,    // playback ended: Stop, a new Open, or a failure
   psEnd      // the end of the stream was reached
 };
@@ -80,6 +80,11 @@ class TFFPlayer : public TCustomPlayer {
   // Shows the next frame in presentation order and stays paused; exactly one OnPosition
   // follows (whatever the frame rate). At the end of the stream: psEnd instead.
   void StepToNextFrame();
+  // Shows the frame before the one shown, in presentation order, and leaves the player
+  // paused; exactly one OnPosition follows. Nothing at the first frame (a playing video is
+  // paused there). Needs at most one exact seek; the frames before it are kept (within a
+  // memory limit), so further steps backward are served without decoding again.
+  void StepToPreviousFrame();
   // Ends playback (psStop, the screen goes black). AWaitForStop: return only when the
   // threads have ended; otherwise they are joined by the next Open or the destructor.
   void Stop(bool AWaitForStop = false);
@@ -119,7 +124,8 @@ class TFFPlayer : public TCustomPlayer {
   void OnFileOpen(QObject* Sender, qint64 ADuration, int AFrameWidth, int AFrameHeight,
                   int* AScreenWidth, int* AScreenHeight);
   // A newly shown picture at APTS: for each playback frame more than 10,000 us from the
-  // last one reported, for every StepToNextFrame, and for the picture a seek lands on.
+  // last one reported, for every StepToNextFrame and StepToPreviousFrame, and for the
+  // picture a seek lands on.
   void OnPosition(QObject* Sender, qint64 APTS);
   void OnState(QObject* Sender, TPlayState APlayState);
 

@@ -183,7 +183,7 @@ TEST_F(SettingsFixture, AboutShowsVersionOpensHomePageAndClosesOnClick) {
     EXPECT_EQ(about.lb_version->text(), "Version:  " + Settings->Version());
     EXPECT_FALSE(Settings->Version().isEmpty());
     EXPECT_EQ(about.lb_url->text(), HomePageURL);
-    EXPECT_EQ(about.lb_email->text(), QString::fromLatin1(kContactAddress));
+    EXPECT_EQ(about.lb_email->text(), SupportEmail());
     QTest::mouseClick(about.lb_url, Qt::LeftButton);
     EXPECT_EQ(opened, QStringList{"https://example.org/kinoclip"});
     EXPECT_TRUE(about.isVisible());

@@ -2,6 +2,8 @@
 // the notifications follow the rules, bad input is refused, playback ends cleanly.
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -133,6 +135,70 @@ TEST_P(PlayerFileTest, StepsAndSeeksLandOnTheExactFrame) {
   EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 9);
 }
 
+// Steps backward land on the frame before, one notification each, the player paused; steps
+// forward and backward mix; nothing happens at the first frame.
+TEST_P(PlayerFileTest, StepsBackwardLandOnThePreviousFrame) {
+  const QString file = Video(GetParam());
+  const std::vector<int64_t> times = ProbeFrameTimes(file);
+  const int n = int(times.size());
+  ASSERT_GT(n, 20) << file.toStdString();
+  const double tolerance = file.endsWith(".avi") ? 17000.0 : 1000.0;
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(file, nullptr, true));
+  ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() == 1; }));
+  // 16 steps back from here cross key frames (at 60 every 30 or 15 frames; at 65 and 57 in
+  // the open-GOP H.264 file).
+  int at = std::min(70, n - 1);
+  p.Seek(times[at], sfExact, true);
+  ASSERT_EQ(ReadFrameIndex(p.CurrentFrame()), at);
+  auto step = [&](bool back) {
+    const size_t before = rec.Positions.size();
+    if (back)
+      p.StepToPreviousFrame();
+    else
+      p.StepToNextFrame();
+    at += back ? -1 : 1;
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > before; })) << "to frame " << at;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rec.Positions.size(), before + 1) << "to frame " << at;
+    EXPECT_EQ(rec.PositionIndices.back(), at);
+    EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), at);
+    EXPECT_NEAR(double(rec.Positions.back()), double(times[at]), tolerance) << "to frame " << at;
+    EXPECT_NEAR(double(p.CurrentPTS()), double(times[at]), tolerance) << "to frame " << at;
+    EXPECT_TRUE(p.Paused());
+  };
+  for (int i = 0; i < 16; ++i) step(true);
+  // Round trips: forward from the cached run, back again, forward past the seek's picture.
+  for (bool back : {false, false, false, true, true, true, true, true, false, false, false, false, false, false})
+    step(back);
+  // Playback goes on from the picture shown after steps backward.
+  const size_t played = rec.Positions.size();
+  p.TogglePause();
+  ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > played; }));
+  p.Pause();
+  // The first playback picture reported: the next one more than 10 ms on.
+  int next = at + 1;
+  while (next < n - 1 && times[next] - times[at] <= 10000) ++next;
+  EXPECT_EQ(rec.PositionIndices[played], next);
+
+  // Frame 1 steps back to frame 0; there nothing happens.
+  p.Seek(times[1], sfExact, true);
+  at = 1;
+  step(true);
+  const size_t reports = rec.Positions.size();
+  const size_t states = rec.States.size();
+  p.StepToPreviousFrame();
+  QCoreApplication::processEvents();
+  QThread::msleep(50);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(rec.Positions.size(), reports);
+  EXPECT_EQ(rec.States.size(), states);
+  EXPECT_TRUE(p.Paused());
+  EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, PlayerFileTest,
                          ::testing::Values("h264_25_bframes_aac.mp4", "vp9_29.97.webm", "mpeg4_60.avi", "mjpeg_25.mov",
                                            "mpeg2_29.97.ts", "h264_120.mp4", "h264_vfr.mp4", "h264_641x481.mp4",
@@ -247,6 +313,82 @@ TEST_F(PlayerTest, PauseThenStepGoesOnFromThePictureOnScreen) {
     EXPECT_EQ(rec.Positions.size(), reports + 1);
     EXPECT_EQ(rec.PositionIndices.back(), onScreen + 1);
     p.TogglePause();
+  }
+}
+
+// A step backward while playing pauses on the frame before the one on screen; with a filter
+// (no decoded frames kept) and at the end of the stream it is just as exact.
+TEST_F(PlayerTest, StepBackwardWhilePlayingWithAFilterAndAtTheEnd) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  const QString file = Video("h264_25_bframes_aac.mp4");
+  const std::vector<int64_t> times = ProbeFrameTimes(file);
+  ASSERT_TRUE(p.Open(file));
+  ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() >= 20; }));
+  p.StepToPreviousFrame();
+  const int onScreenAfterPause = rec.PositionIndices.back();
+  ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() != onScreenAfterPause; }));
+  EXPECT_EQ(rec.PositionIndices.back(), onScreenAfterPause - 1);
+  EXPECT_TRUE(p.Paused());
+  p.StepToNextFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() == onScreenAfterPause; }));
+
+  // The last frame, after the end was reported: back, forward, and the end again.
+  p.Seek(times[times.size() - 1], sfExact, true);
+  const int last = int(times.size()) - 1;
+  p.StepToNextFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.Count(psEnd) == 1; }));
+  p.StepToPreviousFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() == last - 1; }));
+  p.StepToNextFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() == last; }));
+  p.StepToNextFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.Count(psEnd) == 2; }));
+
+  p.SetVideoFilters(QStringLiteral("scale=80:60"));
+  ASSERT_TRUE(p.Open(file, nullptr, true));
+  p.Seek(times[53], sfExact, true);
+  for (int want = 52; want >= 46; --want) {
+    const size_t before = rec.Positions.size();
+    p.StepToPreviousFrame();
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > before; }));
+    EXPECT_EQ(rec.PositionIndices.back(), want);
+    EXPECT_EQ(p.CurrentFrame().size(), QSize(80, 60));
+  }
+  p.SetVideoFilters(QString());
+}
+
+// After the first step backward (one seek), the following steps are served from the frames
+// kept: they land exactly even when the file cannot be read any more. (A noisy copy with one
+// key frame, too big for the reader's buffer to hide a seek.)
+TEST_F(PlayerTest, StepsBackwardAfterTheFirstDecodeNothingAgain) {
+  const QString file = NewTestDir(QStringLiteral("backstep")) + "/noisy.mp4";
+  ASSERT_EQ(RunTool(QStringLiteral("ffmpeg"),
+                    {"-v", "error", "-i", Video("h264_25_bframes_aac.mp4"), "-an", "-vf", "noise=alls=30:allf=t",
+                     "-c:v", "libx264", "-preset", "veryfast", "-crf", "8", "-bf", "3", "-g", "250",
+                     "-sc_threshold", "0", file}),
+            0);
+  ASSERT_GT(QFileInfo(file).size(), 1000000);
+  const std::vector<int64_t> times = ProbeFrameTimes(file);
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(file, nullptr, true));
+  p.Seek(times[70], sfExact, true);
+  p.StepToPreviousFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() == 69; }));
+  ASSERT_TRUE(QFile::resize(file, 0));
+  for (int want = 68; want >= 55; --want) {
+    const size_t before = rec.Positions.size();
+    p.StepToPreviousFrame();
+    ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > before; })) << want;
+    EXPECT_EQ(rec.PositionIndices.back(), want);
+  }
+  // Forward again over the same frames.
+  for (int want = 56; want <= 60; ++want) {
+    p.StepToNextFrame();
+    ASSERT_TRUE(WaitFor([&] { return rec.PositionIndices.back() == want; })) << want;
   }
 }
 
