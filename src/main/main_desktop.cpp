@@ -25,12 +25,6 @@ QString DroppedFile(const QMimeData* data) {
   return QFileInfo(path).isFile() ? path : QString();
 }
 
-// Steps back one frame with a player that can.
-template <class Player>
-void StepBack(Player* p) {
-  if constexpr (requires { p->StepToPreviousFrame(); }) p->StepToPreviousFrame();
-}
-
 }  // namespace
 
 void TFormMain::SetUpDesktopInput() {
@@ -112,7 +106,7 @@ void TFormMain::KeyStepForward() {
 }
 
 void TFormMain::KeyStepBackward() {
-  if (BtnStep->Enabled()) StepBack(FFPlayer1);
+  if (BtnStep->Enabled()) FFPlayer1->StepToPreviousFrame();
 }
 
 void TFormMain::KeyGoToStart() {

@@ -76,12 +76,6 @@ bool WaitFor(const std::function<bool()>& cond, int maxMs = 30000) {
   return true;
 }
 
-// Whether this player can step backward (the Left key needs it).
-template <class P>
-constexpr bool CanStepBack(P* p) {
-  return requires { p->StepToPreviousFrame(); };
-}
-
 QMimeData* UrlData(const QList<QUrl>& urls) {
   auto* d = new QMimeData;
   d->setUrls(urls);
@@ -247,11 +241,17 @@ TEST_F(MainDesktop, KeysPlayPauseStepAndGoToTheStart) {
   ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
   QTest::keyClick(W.get(), Qt::Key_Right);
   ASSERT_TRUE(WaitFor([&] { return Shown() == s + 2; })) << Shown();
-  if constexpr (CanStepBack(static_cast<TFFPlayer*>(nullptr))) {
-    QTest::keyClick(W.get(), Qt::Key_Left);
-    ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
-    EXPECT_TRUE(W->FFPlayer1->Paused());
-  }
+  // Left: exactly the frame before, still paused; twice in a row, across the B-frames.
+  QTest::keyClick(W.get(), Qt::Key_Left);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
+  QTest::keyClick(W.get(), Qt::Key_Left);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s; })) << Shown();
+  QTest::keyClick(W.get(), Qt::Key_Left);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s - 1; })) << Shown();
+  QTest::qWait(150);
+  EXPECT_EQ(Shown(), s - 1);
+  EXPECT_TRUE(W->FFPlayer1->Paused());
+  EXPECT_TRUE(W->BtnPlay->Enabled());
   QTest::keyClick(W.get(), Qt::Key_Home);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 0; })) << Shown();
   EXPECT_TRUE(W->FFPlayer1->Paused());
