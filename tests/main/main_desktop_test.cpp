@@ -10,8 +10,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <QUrl>
+#include <csignal>
 #include <functional>
 
 #include "app/kcp_common.h"
@@ -294,4 +296,30 @@ TEST_F(MainDesktop, StripShortcutsAndTextBoxesKeepTheirKeys) {
   QTest::qWait(150);
   EXPECT_EQ(Shown(), s + 1);
   EXPECT_TRUE(W->BtnPlay->Enabled());  // still paused
+}
+
+// The executable itself: started with a video, its open command runs at once, so the
+// media libraries are extracted to the empty data folder (without a file they are not).
+TEST(KinoclipExecutable, StartsWithTheVideoGivenAsArgument) {
+  const QString video = IndexVideo();
+  ASSERT_FALSE(video.isEmpty());
+  const QString home = NewTestDir("exehome");
+  QProcess app;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home);
+  env.insert("XDG_DATA_HOME", home + "/.local/share");
+  env.insert("XDG_CONFIG_HOME", home + "/.config");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  app.setProcessEnvironment(env);
+  app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {video});
+  ASSERT_TRUE(app.waitForStarted(30000));
+  const QString lib = home + "/.local/share/Morvane/kcp/libavcodec.so.59";
+  EXPECT_TRUE(WaitFor([&] { return QFileInfo(lib).size() > 0 || app.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
+  EXPECT_GT(QFileInfo(lib).size(), 0);
+  QTest::qWait(500);
+  ::kill(pid_t(app.processId()), SIGTERM);
+  ASSERT_TRUE(app.waitForFinished(60000));
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << app.readAllStandardError().constData();
 }
