@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Kinoclip"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kinoclip"));
   QApplication::setApplicationVersion(Settings->Version());
+  QGuiApplication::setDesktopFileName(QStringLiteral("kinoclip"));  // the icon of kinoclip.desktop
   InstallTheme(app);
   // 5. the windows, in this order; creating FormMain creates the frame strip
   auto formMain = std::make_unique<TFormMain>();
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
   // FormEditKCP and FormChanged exist only while the editor and its "Save" prompt are shown.
   // 6. the message loop; showing the main window sizes it to the screen
   formMain->show();
+  // kinoclip FILE: that video opens as if chosen in the open dialog
+  formMain->OpenFileArgument(QCoreApplication::arguments());
   const int rc = app.exec();
 
   FormSettings = nullptr;

@@ -1,6 +1,8 @@
 #include "editor/form_edit_kcp.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
@@ -256,6 +258,13 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   connect(BtnUndo, &QPushButton::clicked, this, [this] { BtnUndoClick(); });
   connect(BtnRedo, &QPushButton::clicked, this, [this] { BtnRedoClick(); });
 
+  // Ctrl+C copies the picture shown; a focused text box keeps its own Copy.
+  auto* copy = new QAction(this);
+  copy->setShortcut(QKeySequence::Copy);
+  copy->setShortcutContext(Qt::WindowShortcut);
+  connect(copy, &QAction::triggered, this, [this] { CopyPicture(); });
+  addAction(copy);
+
   // Enter and Esc are seen before the focused control.
   qApp->installEventFilter(this);
 
@@ -323,6 +332,12 @@ void TFormEditKCP::UpdateUndoRedoButtons() {
 }
 
 void TFormEditKCP::showPicture(const QImage& img) { Image1->SetBitmap(img); }
+
+void TFormEditKCP::CopyPicture() {
+  const QImage& pic = Picture();
+  if (pic.isNull()) return;
+  QGuiApplication::clipboard()->setImage(pic);
+}
 
 // ---- navigation -------------------------------------------------------------------------------
 

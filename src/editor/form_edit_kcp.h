@@ -83,6 +83,8 @@ class TFormEditKCP : public QDialog {
 
   // The picture shown (the view's bitmap).
   QImage& Picture() { return Image1->Bitmap(); }
+  // Ctrl+C: the picture shown goes to the clipboard at its own size.
+  void CopyPicture();
 
   // ---- the panel slides --------------------------------------------------------------
   // Start sliding a tool panel (PanelTextWM or PanelImgWM) in over the button panel, or out.

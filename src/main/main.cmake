@@ -10,5 +10,6 @@ target_sources(kc_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/form_about.cpp ${CMAKE_CURRENT_LIST_DIR}/form_about.h
   ${CMAKE_CURRENT_LIST_DIR}/theme.cpp ${CMAKE_CURRENT_LIST_DIR}/theme.h
   ${CMAKE_CURRENT_LIST_DIR}/unit_main.cpp ${CMAKE_CURRENT_LIST_DIR}/unit_main.h
+  ${CMAKE_CURRENT_LIST_DIR}/main_desktop.cpp
   ${CMAKE_CURRENT_LIST_DIR}/resources/kc_main.qrc
 )

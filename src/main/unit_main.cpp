@@ -85,6 +85,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   FPlayerLink = std::make_unique<TPlayerLink>(FFPlayer1);
   BuildControls();
   FormCreate();
+  SetUpDesktopInput();
 }
 
 TFormMain::~TFormMain() {
@@ -374,7 +375,9 @@ void TFormMain::FormMouseWheel(int WheelDelta) {
 
 // ---- playback --------------------------------------------------------------------------------
 
-void TFormMain::CustomItemOpenFileClick() {
+void TFormMain::CustomItemOpenFileClick() { OpenVideo(QString()); }
+
+void TFormMain::OpenVideo(const QString& FileName) {
   FVideoFileName.clear();
   // The media libraries: from the data folder, or extracted there first.
   if (!TFFPlayer::AVLibLoaded()) {
@@ -392,7 +395,8 @@ void TFormMain::CustomItemOpenFileClick() {
     }
   }
 
-  const QString file = ChooseVideoFile(this, Settings ? Settings->OpenVideoFilePath : QString());
+  const QString file =
+      FileName.isNull() ? ChooseVideoFile(this, Settings ? Settings->OpenVideoFilePath : QString()) : FileName;
   if (file.isEmpty()) return;  // cancelled: whatever plays goes on
   const QFileInfo info(file);
   if (Settings) Settings->OpenVideoFilePath = info.absolutePath();

@@ -98,6 +98,22 @@ class TFormMain : public QWidget, public TFrameCapture {
   void BtnPauseClick();
   void BtnStopClick();
   void BtnStepClick();
+  // The open command with FileName in place of the dialog's choice (the library check
+  // included): `kinoclip FILE` and a file dropped on the window.
+  void OpenVideoFile(const QString& FileName);
+  // The start-up arguments (program name first): a file given opens once the event loop
+  // runs; without one nothing happens.
+  void OpenFileArgument(const QStringList& Arguments);
+  // Player keys of the window: Space play/pause, Right and Left one frame forward and
+  // back, Home the start. Each acts only where its button would (a video is open).
+  void KeyPlayPause();
+  void KeyStepForward();
+  void KeyStepBackward();
+  void KeyGoToStart();
+  QAction* ActPlayPause = nullptr;
+  QAction* ActStepForward = nullptr;
+  QAction* ActStepBackward = nullptr;
+  QAction* ActGoToStart = nullptr;
 
   // ---- capture ---------------------------------------------------------------------------
   void SetCaptureButtonNormal(bool Value) override;
@@ -140,11 +156,17 @@ class TFormMain : public QWidget, public TFrameCapture {
   void closeEvent(QCloseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   class TPlayerLink;
   void BuildControls();
   void SetTimeLabelFont(int pointSize, int topMargin);
+  // The open command; a null FileName asks with the dialog.
+  void OpenVideo(const QString& FileName);
+  void SetUpDesktopInput();
   std::unique_ptr<TPlayerLink> FPlayerLink;
   std::unique_ptr<TFFPlayer> FPlayerOwner;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -185,6 +186,12 @@ TThumbnails::TThumbnails(QWidget* parent) : QScrollArea(parent) {
   FmiMovetoLast = add(QStringLiteral("Move to Last"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { FModel->MoveSelectedToLast(); });
   FPopMenu->addSeparator();
   FmiInsert = add(QStringLiteral("Insert External Images ..."), QKeySequence(), [this] { InsertExternalImages(); });
+  FmiPasteImage = add(QStringLiteral("Paste Image"), QKeySequence::Paste, [this] { PasteImage(); });
+  FmiCopy = new QAction(this);
+  FmiCopy->setShortcut(QKeySequence::Copy);
+  FmiCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+  connect(FmiCopy, &QAction::triggered, this, [this] { CopySelectedToClipboard(); });
+  addAction(FmiCopy);
 
   SetScrollBars(ssVertical);
 }
@@ -367,18 +374,36 @@ int TThumbnails::InsertImageFiles(const QStringList& files) {
                          .arg(QFileInfo(file).fileName(), reader.errorString()));
       break;
     }
-    int w = FModel->FrameWidth(), h = FModel->FrameHeight();
-    if (w <= 0 || h <= 0) {  // no video size known: the picture keeps its own
-      w = pic.width();
-      h = pic.height();
-    }
-    QImage work(w, h, QImage::Format_RGB888);
-    work.fill(Qt::black);
-    {
-      QPainter p(&work);
-      p.drawImage(QRect(0, 0, w, h), pic);
-    }
-    if (FModel->InsertItem(work)) ++inserted;
+    if (InsertPicture(pic)) ++inserted;
   }
   return inserted;
+}
+
+bool TThumbnails::InsertPicture(const QImage& pic) {
+  if (pic.isNull()) return false;
+  int w = FModel->FrameWidth(), h = FModel->FrameHeight();
+  if (w <= 0 || h <= 0) {  // no video size known: the picture keeps its own
+    w = pic.width();
+    h = pic.height();
+  }
+  QImage work(w, h, QImage::Format_RGB888);
+  work.fill(Qt::black);
+  {
+    QPainter p(&work);
+    p.drawImage(QRect(0, 0, w, h), pic);
+  }
+  return FModel->InsertItem(work);
+}
+
+void TThumbnails::CopySelectedToClipboard() {
+  const QList<TThumbFrame*> sel = FModel->Selected();
+  if (sel.isEmpty() || sel.first()->Bitmap.isNull()) return;
+  QGuiApplication::clipboard()->setImage(sel.first()->Bitmap);
+}
+
+bool TThumbnails::PasteImage() {
+  if (FModel->Selected().isEmpty()) return false;
+  const QImage pic = QGuiApplication::clipboard()->image();
+  if (pic.isNull()) return false;
+  return InsertPicture(pic);
 }

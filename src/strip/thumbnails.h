@@ -124,6 +124,14 @@ class TThumbnails : public QScrollArea {
   // The same without the dialog; a file that cannot be loaded ends the batch with an
   // error box, frames inserted before it stay. Returns the number of frames inserted.
   int InsertImageFiles(const QStringList& files);
+  // One picture inserted before the first-selected tile, stretched to the frame size as an
+  // inserted file is (its own size while no frame size is known). False when nothing went in.
+  bool InsertPicture(const QImage& pic);
+  // Ctrl+C: the first-selected frame goes to the clipboard at its full size.
+  void CopySelectedToClipboard();
+  // Ctrl+V and "Paste Image": the clipboard's image, inserted as by InsertPicture.
+  // Without an image on the clipboard (or without a selection) nothing happens.
+  bool PasteImage();
 
   TThumbPopMenu* PopMenu() const { return FPopMenu; }
   QAction* FmiEdit = nullptr;
@@ -133,6 +141,8 @@ class TThumbnails : public QScrollArea {
   QAction* FmiMoveToFirst = nullptr;
   QAction* FmiMovetoLast = nullptr;
   QAction* FmiInsert = nullptr;
+  QAction* FmiPasteImage = nullptr;
+  QAction* FmiCopy = nullptr;  // Ctrl+C only; not in the menu
 
   TThumbItem* ItemOf(const TThumbFrame* f) const;
 

@@ -144,8 +144,8 @@ TEST_F(TStripFixture, ContextMenuCaptionsOrderAndShortcuts) {
     EXPECT_TRUE(a->isEnabled());
   }
   EXPECT_EQ(captions, QStringList({"Edit", "-", "Delete Selected", "-", "Move Backward", "Move Forward", "Move to First",
-                                   "Move to Last", "-", "Insert External Images ..."}));
-  EXPECT_EQ(keys, QStringList({"", "", "Del", "", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End", "", ""}));
+                                   "Move to Last", "-", "Insert External Images ...", "Paste Image"}));
+  EXPECT_EQ(keys, QStringList({"", "", "Del", "", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End", "", "", "Ctrl+V"}));
 }
 
 TEST_F(TStripFixture, MenuCommandsMoveAndDelete) {

@@ -1,0 +1,114 @@
+// The main window on the desktop: a video given on the command line or dropped on the
+// window opens as if chosen in the open dialog, and the player answers to its keys.
+#include <QAction>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+
+#include "controls/VLImgBtn.h"
+#include "main/unit_main.h"
+#include "player/FFPlayer.h"
+
+namespace {
+
+// The one local file a drag carries, or an empty text (several files, a folder, a web
+// address, plain text).
+QString DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.first().isLocalFile()) return {};
+  const QString path = urls.first().toLocalFile();
+  return QFileInfo(path).isFile() ? path : QString();
+}
+
+}  // namespace
+
+void TFormMain::SetUpDesktopInput() {
+  setAcceptDrops(true);
+  // Window-wide keys; a focused text box keeps them (it claims them first), and the
+  // strip's own shortcuts use other keys.
+  auto add = [this](const QKeySequence& key, void (TFormMain::*slot)()) {
+    auto* a = new QAction(this);
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setAutoRepeat(true);
+    connect(a, &QAction::triggered, this, slot);
+    addAction(a);
+    return a;
+  };
+  ActPlayPause = add(QKeySequence(Qt::Key_Space), &TFormMain::KeyPlayPause);
+  ActPlayPause->setAutoRepeat(false);
+  ActStepForward = add(QKeySequence(Qt::Key_Right), &TFormMain::KeyStepForward);
+  ActStepBackward = add(QKeySequence(Qt::Key_Left), &TFormMain::KeyStepBackward);
+  ActGoToStart = add(QKeySequence(Qt::Key_Home), &TFormMain::KeyGoToStart);
+  ActGoToStart->setAutoRepeat(false);
+}
+
+void TFormMain::OpenVideoFile(const QString& FileName) {
+  if (FileName.isEmpty()) return;
+  OpenVideo(FileName);
+}
+
+void TFormMain::OpenFileArgument(const QStringList& Arguments) {
+  // The first argument that is not an option; after "--" every argument is a file.
+  QString file;
+  bool options = true;
+  for (const QString& a : Arguments.mid(1)) {
+    if (options && a == QLatin1String("--")) {
+      options = false;
+    } else if (!(options && a.startsWith(QLatin1Char('-')))) {
+      file = a;
+      break;
+    }
+  }
+  if (file.isEmpty()) return;
+  if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) file = QUrl(file).toLocalFile();
+  // Once the window is up and the event loop runs, as a click on the open button would.
+  QPointer<TFormMain> self(this);
+  QTimer::singleShot(0, this, [self, file] {
+    if (self) self->OpenVideoFile(file);
+  });
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* e) {
+  if (!DroppedFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void TFormMain::dragMoveEvent(QDragMoveEvent* e) {
+  if (!DroppedFile(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* e) {
+  const QString file = DroppedFile(e->mimeData());
+  if (file.isEmpty()) return;
+  e->acceptProposedAction();
+  // Opened after the drop has finished, so that the other program is not kept waiting
+  // by a message box.
+  QPointer<TFormMain> self(this);
+  QTimer::singleShot(0, this, [self, file] {
+    if (self) self->OpenVideoFile(file);
+  });
+}
+
+void TFormMain::KeyPlayPause() {
+  if (BtnPlay->Enabled())
+    BtnPlayClick();
+  else if (BtnPause->Enabled())
+    BtnPauseClick();
+}
+
+void TFormMain::KeyStepForward() {
+  if (BtnStep->Enabled()) BtnStepClick();
+}
+
+void TFormMain::KeyStepBackward() {
+  if (BtnStep->Enabled()) FFPlayer1->StepToPreviousFrame();
+}
+
+void TFormMain::KeyGoToStart() {
+  if (BtnStop->Enabled()) FFPlayer1->Seek(0, sfExact, false);
+}

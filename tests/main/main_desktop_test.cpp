@@ -1,0 +1,325 @@
+// The main window with the real player: a video given as the start-up argument or dropped
+// on the window opens as the open command opens it, and the player keys step, play, pause
+// and go to the start, while the strip keeps its own keys.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QDropEvent>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProcess>
+#include <QTest>
+#include <QUrl>
+#include <csignal>
+#include <functional>
+
+#include "app/kcp_common.h"
+#include "controls/VLImgBtn.h"
+#include "main/unit_main.h"
+#include "player/FFPlayer.h"
+#include "player/VideoPanel.h"
+#include "strip/thumbnails.h"
+#include "support/testenv.h"
+
+namespace {
+
+// Every frame shows its index as a 4 x 4 grid of blocks: block 0 white, block 3 black,
+// the other 14 the bits of the index, least significant first.
+const char* kPattern =
+    "geq=lum='st(0,floor(X*4/W)+4*floor(Y*4/H));"
+    "if(eq(ld(0),0),255,if(eq(ld(0),3),0,255*mod(floor(N/pow(2,ld(0)-1-gt(ld(0),3))),2)))':cb=128:cr=128";
+
+int ReadFrameIndex(const QImage& img) {
+  if (img.isNull() || img.width() < 8 || img.height() < 8) return -1;
+  auto block = [&](int k) {
+    const int x = (k % 4) * img.width() / 4 + img.width() / 8, y = (k / 4) * img.height() / 4 + img.height() / 8;
+    return qGray(img.pixel(x, y)) > 128;
+  };
+  if (!block(0) || block(3)) return -1;
+  int index = 0;
+  for (int k = 1; k < 16; ++k) {
+    if (k == 3) continue;
+    if (block(k)) index |= 1 << (k - 1 - (k > 3 ? 1 : 0));
+  }
+  return index;
+}
+
+// A 6-second, 25 frames per second, 160 x 120 video with numbered frames and B-frames.
+QString IndexVideo() {
+  const QString folder = QString(KC_BINARY_DIR) + "/testvideos-desktop";
+  const QString file = folder + "/index25 desktop.mp4";  // a space in the name on purpose
+  if (QFile::exists(file)) return file;
+  QDir().mkpath(folder);
+  const QString tmp = folder + "/part.mp4";
+  QByteArray err;
+  const int rc = RunProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                                       "color=c=black:s=160x120:r=25:d=6", "-vf", QString(kPattern) + ",format=yuv420p",
+                                       "-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-bf", "2", "-crf", "26", tmp},
+                            nullptr, &err);
+  if (rc != 0) {
+    ADD_FAILURE() << "ffmpeg failed: " << err.constData();
+    return {};
+  }
+  QFile::rename(tmp, file);
+  return file;
+}
+
+bool WaitFor(const std::function<bool()>& cond, int maxMs = 30000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > maxMs) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QTest::qWait(2);
+  }
+  return true;
+}
+
+QMimeData* UrlData(const QList<QUrl>& urls) {
+  auto* d = new QMimeData;
+  d->setUrls(urls);
+  return d;
+}
+
+class MainDesktop : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Video = IndexVideo();
+    Settings = new TSettings(TestHome() + "/.local/share/Morvane/kcp/kcp.dat", SettingsFileKey());
+  }
+  static void TearDownTestSuite() {
+    delete Settings;
+    Settings = nullptr;
+  }
+  void SetUp() override {
+    ASSERT_FALSE(Video.isEmpty());
+    ClearBoxes();
+    DialogShown = false;
+    TFormMain::ChooseVideoFile = [this](QWidget*, const QString&) {
+      DialogShown = true;
+      return QString();
+    };
+    TFormMain::PopupMenus = false;
+    W = std::make_unique<TFormMain>();
+    FormMain = W.get();
+    W->show();
+    W->activateWindow();
+    QApplication::setActiveWindow(W.get());
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    W.reset();
+    FormMain = nullptr;
+  }
+  int Shown() const { return ReadFrameIndex(W->PanelVideoPlayer->Picture()); }
+  // Drags the data over the window's video panel; true when the window would take it.
+  bool DragOver(QMimeData* data) {
+    const QPoint at = W->PanelVideoPlayer->mapTo(W.get(), W->PanelVideoPlayer->rect().center());
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(W.get(), &enter);
+    return enter.isAccepted();
+  }
+  // A drop, after the drag entered the window as a real one does.
+  void Drop(QMimeData* data) {
+    DragOver(data);
+    const QPoint at = W->PanelVideoPlayer->mapTo(W.get(), W->PanelVideoPlayer->rect().center());
+    QDropEvent drop(at, Qt::CopyAction | Qt::LinkAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(W.get(), &drop);
+  }
+  // Opens the video and pauses it on a frame past the first second.
+  void OpenAndPause() {
+    W->OpenVideoFile(Video);
+    ASSERT_TRUE(W->FFPlayer1->IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return Shown() >= 30; }));
+    QTest::keyClick(W.get(), Qt::Key_Space);
+    ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
+    QTest::qWait(150);  // what the paused player still had is on screen
+  }
+
+  static QString Video;
+  bool DialogShown = false;
+  std::unique_ptr<TFormMain> W;
+};
+QString MainDesktop::Video;
+
+}  // namespace
+
+TEST_F(MainDesktop, FileArgumentOpensTheVideoOnceTheEventLoopRuns) {
+  const QString url = QUrl::fromLocalFile(Video).toString();
+  for (const QStringList& args : {QStringList{"kinoclip", Video}, QStringList{"kinoclip", "--", Video},
+                                  QStringList{"kinoclip", "--unknown-option", Video},
+                                  QStringList{"kinoclip", url}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    W = std::make_unique<TFormMain>();
+    FormMain = W.get();
+    W->show();
+    Settings->OpenVideoFilePath.clear();
+    W->OpenFileArgument(args);
+    EXPECT_FALSE(W->FFPlayer1->IsOpen());  // not before the event loop runs
+    ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->IsOpen(); }));
+    EXPECT_EQ(W->FVideoFileName, QFileInfo(Video).absoluteFilePath());
+    EXPECT_EQ(Settings->OpenVideoFilePath, QFileInfo(Video).absolutePath());
+    EXPECT_EQ(W->Thumbnails->SrcVideoFileName(), "index25 desktop.mp4");
+    ASSERT_TRUE(WaitFor([&] { return Shown() >= 3; }));  // it plays
+  }
+  EXPECT_FALSE(DialogShown);
+  EXPECT_TRUE(RecordedBoxes().empty());
+}
+
+TEST_F(MainDesktop, NoArgumentChangesNothingAndABadFileGivesError501) {
+  W->OpenFileArgument({"kinoclip"});
+  W->OpenFileArgument({"kinoclip", ""});
+  W->OpenFileArgument({"kinoclip", "--unknown-option"});
+  QTest::qWait(100);
+  EXPECT_FALSE(W->FFPlayer1->IsOpen());
+  EXPECT_FALSE(DialogShown);
+  EXPECT_TRUE(RecordedBoxes().empty());
+  EXPECT_FALSE(W->BtnPlay->Enabled());
+
+  const QString dir = NewTestDir("bad");
+  QFile bad(dir + "/clip.avi");
+  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+  bad.write("this is not a video");
+  bad.close();
+  for (const QString& file : {bad.fileName(), dir + "/missing.mp4"}) {
+    ClearBoxes();
+    W->OpenFileArgument({"kinoclip", file});
+    ASSERT_TRUE(WaitFor([&] { return !RecordedBoxes().empty(); }));
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].Text, "Error 501, Open Video File Failure!");
+    EXPECT_EQ(RecordedBoxes()[0].Caption, "Error");
+    EXPECT_TRUE(W->FVideoFileName.isEmpty());
+    EXPECT_FALSE(W->FFPlayer1->IsOpen());
+  }
+  EXPECT_FALSE(DialogShown);
+}
+
+TEST_F(MainDesktop, DroppedVideoOpensAndOtherDragsAreRefused) {
+  const QString dir = NewTestDir("drag");
+  QFile other(dir + "/b.mp4");
+  ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+  other.close();
+  std::unique_ptr<QMimeData> two(UrlData({QUrl::fromLocalFile(Video), QUrl::fromLocalFile(other.fileName())}));
+  std::unique_ptr<QMimeData> folder(UrlData({QUrl::fromLocalFile(dir)}));
+  std::unique_ptr<QMimeData> web(UrlData({QUrl("https://example.org/clip.mp4")}));
+  std::unique_ptr<QMimeData> text(new QMimeData);
+  text->setText(Video);
+  for (QMimeData* d : {two.get(), folder.get(), web.get(), text.get()}) {
+    EXPECT_FALSE(DragOver(d)) << d->urls().size();
+    Drop(d);
+  }
+  QTest::qWait(100);
+  EXPECT_FALSE(W->FFPlayer1->IsOpen());
+
+  std::unique_ptr<QMimeData> one(UrlData({QUrl::fromLocalFile(Video)}));
+  EXPECT_TRUE(DragOver(one.get()));
+  Drop(one.get());
+  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->IsOpen(); }));
+  EXPECT_EQ(W->FVideoFileName, QFileInfo(Video).absoluteFilePath());
+  ASSERT_TRUE(WaitFor([&] { return Shown() >= 3; }));
+  EXPECT_FALSE(DialogShown);
+
+  // A dropped file that is no video: the usual error, the window stays usable.
+  ClearBoxes();
+  std::unique_ptr<QMimeData> empty(UrlData({QUrl::fromLocalFile(other.fileName())}));
+  Drop(empty.get());
+  ASSERT_TRUE(WaitFor([&] { return !RecordedBoxes().empty(); }));
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Error 501, Open Video File Failure!");
+}
+
+TEST_F(MainDesktop, KeysPlayPauseStepAndGoToTheStart) {
+  // Without a video the keys do nothing.
+  for (Qt::Key k : {Qt::Key_Space, Qt::Key_Right, Qt::Key_Left, Qt::Key_Home}) QTest::keyClick(W.get(), k);
+  QTest::qWait(50);
+  EXPECT_FALSE(W->FFPlayer1->IsOpen());
+
+  OpenAndPause();
+  ASSERT_TRUE(W->FFPlayer1->Paused());
+  int s = Shown();
+  QTest::keyClick(W.get(), Qt::Key_Right);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
+  QTest::keyClick(W.get(), Qt::Key_Right);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 2; })) << Shown();
+  // Left: exactly the frame before, still paused; twice in a row, across the B-frames.
+  QTest::keyClick(W.get(), Qt::Key_Left);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
+  QTest::keyClick(W.get(), Qt::Key_Left);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s; })) << Shown();
+  QTest::keyClick(W.get(), Qt::Key_Left);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s - 1; })) << Shown();
+  QTest::qWait(150);
+  EXPECT_EQ(Shown(), s - 1);
+  EXPECT_TRUE(W->FFPlayer1->Paused());
+  EXPECT_TRUE(W->BtnPlay->Enabled());
+  QTest::keyClick(W.get(), Qt::Key_Home);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 0; })) << Shown();
+  EXPECT_TRUE(W->FFPlayer1->Paused());
+
+  // Space plays again, and pauses.
+  QTest::keyClick(W.get(), Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return W->BtnPause->Enabled() && Shown() >= 5; }));
+  QTest::keyClick(W.get(), Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
+}
+
+TEST_F(MainDesktop, StripShortcutsAndTextBoxesKeepTheirKeys) {
+  OpenAndPause();
+  for (int i = 0; i < 3; ++i) W->Thumbnails->AppendItem(W->PanelVideoPlayer->Picture());
+  QTest::mouseClick(W->Thumbnails->Items(1), Qt::LeftButton, {}, QPoint(5, 5));
+  ASSERT_TRUE(W->Thumbnails->Items(1)->hasFocus());
+  // Ctrl+Right is the strip's: the tile moves, the player does not step.
+  const int s = Shown();
+  TThumbItem* tile = W->Thumbnails->Items(1);
+  QTest::keyClick(tile, Qt::Key_Right, Qt::ControlModifier);
+  EXPECT_EQ(tile->ItemIndex(), 2);
+  QTest::qWait(150);
+  EXPECT_EQ(Shown(), s);
+  // A plain Right with a tile focused steps the player.
+  QTest::keyClick(tile, Qt::Key_Right);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
+  // Delete is the strip's too.
+  QTest::keyClick(tile, Qt::Key_Delete);
+  EXPECT_EQ(W->Thumbnails->ItemsCount(), 2);
+
+  // A text box in the window takes Space and the arrows itself.
+  auto* edit = new QLineEdit(W.get());
+  edit->show();
+  edit->setFocus();
+  QTest::keyClicks(edit, "a b");
+  QTest::keyClick(edit, Qt::Key_Home);
+  QTest::keyClick(edit, Qt::Key_Right);
+  EXPECT_EQ(edit->text(), "a b");
+  EXPECT_EQ(edit->cursorPosition(), 1);
+  QTest::qWait(150);
+  EXPECT_EQ(Shown(), s + 1);
+  EXPECT_TRUE(W->BtnPlay->Enabled());  // still paused
+}
+
+// The executable itself: started with a video, its open command runs at once, so the
+// media libraries are extracted to the empty data folder (without a file they are not).
+TEST(KinoclipExecutable, StartsWithTheVideoGivenAsArgument) {
+  const QString video = IndexVideo();
+  ASSERT_FALSE(video.isEmpty());
+  const QString home = NewTestDir("exehome");
+  QProcess app;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("HOME", home);
+  env.insert("XDG_DATA_HOME", home + "/.local/share");
+  env.insert("XDG_CONFIG_HOME", home + "/.config");
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  app.setProcessEnvironment(env);
+  app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {video});
+  ASSERT_TRUE(app.waitForStarted(30000));
+  const QString lib = home + "/.local/share/Morvane/kcp/libavcodec.so.59";
+  EXPECT_TRUE(WaitFor([&] { return QFileInfo(lib).size() > 0 || app.state() == QProcess::NotRunning; }, 60000));
+  EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
+  EXPECT_GT(QFileInfo(lib).size(), 0);
+  QTest::qWait(500);
+  ::kill(pid_t(app.processId()), SIGTERM);
+  ASSERT_TRUE(app.waitForFinished(60000));
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << app.readAllStandardError().constData();
+}
