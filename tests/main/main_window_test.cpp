@@ -30,63 +30,14 @@
 #include "player/FFPlayer.h"
 #include "player/VideoPanel.h"
 #include "strip/thumbnails.h"
+#include "numbered_video.h"
 #include "support/testenv.h"
 
 namespace {
 
-// Every frame shows its index as a 4 x 4 grid of blocks: block 0 white, block 3 black,
-// the other 14 the bits of the index, least significant first.
-const char* kPattern =
-    "geq=lum='st(0,floor(X*4/W)+4*floor(Y*4/H));"
-    "if(eq(ld(0),0),255,if(eq(ld(0),3),0,255*mod(floor(N/pow(2,ld(0)-1-gt(ld(0),3))),2)))':cb=128:cr=128";
-
-int ReadFrameIndex(const QImage& img) {
-  if (img.isNull() || img.width() < 8 || img.height() < 8) return -1;
-  auto block = [&](int k) {
-    const int x = (k % 4) * img.width() / 4 + img.width() / 8, y = (k / 4) * img.height() / 4 + img.height() / 8;
-    return qGray(img.pixel(x, y)) > 128;
-  };
-  if (!block(0) || block(3)) return -1;
-  int index = 0;
-  for (int k = 1; k < 16; ++k) {
-    if (k == 3) continue;
-    if (block(k)) index |= 1 << (k - 1 - (k > 3 ? 1 : 0));
-  }
-  return index;
-}
-
 QString VideoFolder() { return QString(KC_BINARY_DIR) + "/testvideos-main"; }
 
-// A 10-second, 25 frames per second, 160 x 120 video with numbered frames.
-QString IndexVideo() {
-  const QString file = VideoFolder() + "/index25_v1.mp4";
-  if (QFile::exists(file)) return file;
-  QDir().mkpath(VideoFolder());
-  const QString tmp = file + ".part.mp4";
-  QByteArray err;
-  const int rc = RunProgram("ffmpeg", {"-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                                       "color=c=black:s=160x120:r=25:d=10", "-vf", QString(kPattern) + ",format=yuv420p",
-                                       "-c:v", "libx264", "-preset", "veryfast", "-g", "25", "-crf", "26", tmp},
-                            nullptr, &err);
-  if (rc != 0) {
-    ADD_FAILURE() << "ffmpeg failed: " << err.constData();
-    return {};
-  }
-  QFile::rename(tmp, file);
-  return file;
-}
-
-// Runs the event loop until cond holds; false when it never does.
-bool WaitFor(const std::function<bool()>& cond, int maxMs = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > maxMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QTest::qWait(2);
-  }
-  return true;
-}
+QString IndexVideo() { return NumberedVideo(VideoFolder() + "/index25_v1.mp4", 10, 3); }
 
 void Settle(int ms) { QTest::qWait(ms); }
 
