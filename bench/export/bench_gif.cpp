@@ -69,7 +69,10 @@ int main(int argc, char** argv) {
   const QString source = qEnvironmentVariable("KC_BENCH_GIF_SOURCE", QStringLiteral("mandelbrot"));
   const bool withMagick = !qEnvironmentVariableIsSet("KC_BENCH_NO_MAGICK");
   QTemporaryDir tmp;
-  const float tolerance = qEnvironmentVariableIsSet("KC_BENCH_GIF_TOLERANCE") ? qEnvironmentVariable("KC_BENCH_GIF_TOLERANCE").toFloat() : 6.f;
+  // The second row: the builder with other colour settings (by default full-strength
+  // diffusion without the LZW-aware pass).
+  const float tolerance = qEnvironmentVariableIsSet("KC_BENCH_GIF_TOLERANCE") ? qEnvironmentVariable("KC_BENCH_GIF_TOLERANCE").toFloat() : 0.f;
+  const float dither = qEnvironmentVariableIsSet("KC_BENCH_GIF_DITHER") ? qEnvironmentVariable("KC_BENCH_GIF_DITHER").toFloat() : 1.f;
   std::printf("Animated GIF, %d frames, delay 150 ms, per-frame palettes, Floyd-Steinberg; source: ffmpeg lavfi %s\n", frames,
               qPrintable(source));
   std::vector<QSize> sizes{QSize(640, 360), QSize(960, 540)};
@@ -110,7 +113,10 @@ int main(int argc, char** argv) {
       gif.GIFWidth = w;
       gif.GIFHeight = h;
       gif.GIFFileName = out;
-      gif.Tolerance = r == &ours ? 0.f : tolerance;
+      if (r == &lossy) {  // the first row keeps the builder's defaults
+        gif.Tolerance = tolerance;
+        gif.DitherLevel = dither;
+      }
       if (qEnvironmentVariableIsSet("KC_BENCH_GIF_WORKERS")) gif.Workers = qEnvironmentVariable("KC_BENCH_GIF_WORKERS").toInt();
       for (const QImage& img : images) gif.AddFrame(img);
       const qint64 beforeSave = t.nsecsElapsed();
@@ -153,7 +159,7 @@ int main(int argc, char** argv) {
     std::printf("%d frames of %d x %d:\n", frames, w, h);
     Print("Kinoclip", ours, ff);
     char name[32];
-    std::snprintf(name, sizeof name, "+LZW tol %g", double(tolerance));
+    std::snprintf(name, sizeof name, "tol %g dith %g", double(tolerance), double(dither));
     Print(name, lossy, ff);
     Print("ffmpeg", ff, ff);
     if (withMagick) Print("ImageMagick", im, ff);

@@ -150,7 +150,7 @@ void favourLzw(const std::vector<uint8_t>& palette, float tolerance, TGIFFrame& 
   }
 }
 
-void reduceColour(const QImage& rgba, float tolerance, TGIFFrame& f) {
+void reduceColour(const QImage& rgba, float tolerance, float ditherLevel, TGIFFrame& f) {
   const int w = rgba.width(), h = rgba.height();
   std::vector<void*> rows(static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));  // liq only reads
@@ -162,7 +162,7 @@ void reduceColour(const QImage& rgba, float tolerance, TGIFFrame& f) {
   liq_result* res = nullptr;
   liq_error err = img ? liq_image_quantize(img, attr, &res) : LIQ_OUT_OF_MEMORY;
   if (err == LIQ_OK) {
-    liq_set_dithering_level(res, 1.0f);  // Floyd-Steinberg error diffusion
+    liq_set_dithering_level(res, std::clamp(ditherLevel, 0.f, 1.f));  // Floyd-Steinberg error diffusion
     f.Pixels.resize(size_t(w) * size_t(h));
     err = liq_write_remapped_image(res, img, f.Pixels.data(), f.Pixels.size());
   }
@@ -288,7 +288,7 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
     if (s.Grayscale)
       reduceGrey(rgba, f);
     else
-      reduceColour(rgba, s.Tolerance, f);
+      reduceColour(rgba, s.Tolerance, s.DitherLevel, f);
     if (f.Error.isEmpty() && s.Transparent) {
       f.Transparent = true;
       f.TransIndex = f.Pixels[size_t(s.Height - 1) * size_t(s.Width)];  // the lower-left pixel
@@ -328,7 +328,7 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   if (GIFWidth <= 0 || GIFHeight <= 0 || GIFWidth > 65535 || GIFHeight > 65535)
     throw KcError(QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
   if (Frame.isNull()) throw KcError(QStringLiteral("An empty frame cannot be added to the GIF image."));
-  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance};
+  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel};
   if (FJobs.empty()) FRepeatCount = GIFRepeatCount(Loops);
   FWrittenSize = -1;
   if (Workers <= 1) {

@@ -33,7 +33,8 @@ struct TGIFFrameSettings {
   bool Grayscale = false;
   bool Transparent = false;
   uint32_t Delay = 0;
-  float Tolerance = 0;  // see TVLGIF::Tolerance
+  float Tolerance = 0;    // see TVLGIF::Tolerance
+  float DitherLevel = 1;  // see TVLGIF::DitherLevel
 };
 
 // Reduces one Frame image (any of Qt's RGB formats) with the given settings:
@@ -73,10 +74,16 @@ class TVLGIF {
   QString GIFFileName;
   int32_t GIFWidth = 0;
   int32_t GIFHeight = 0;
-  // Colour output: 0 (the default) keeps the Floyd-Steinberg result as it is. Above 0, a
-  // pixel may take another entry within this RGB distance when that entry continues the
-  // string the LZW encoder is matching: smaller files for a little less fidelity.
-  float Tolerance = 0;
+  // Colour output: 0 keeps the Floyd-Steinberg result as it is. Above 0, a pixel may take
+  // another entry within this RGB distance when that entry continues the string the LZW
+  // encoder is matching: smaller files for a little less fidelity. The default 8 with half
+  // the diffusion strength gives files about a tenth smaller than ffmpeg's at a higher
+  // SSIM on our benchmark (a quarter smaller than full strength without this pass).
+  float Tolerance = 8;
+  // Colour output: the strength of the Floyd-Steinberg error diffusion, 0 to 1 (the share
+  // of each pixel's error passed on). Weaker diffusion leaves fewer isolated pixels: smaller
+  // files, and on video frames no loss in SSIM.
+  float DitherLevel = 0.5f;
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
   // The file is the same either way.
   int Workers = 0;

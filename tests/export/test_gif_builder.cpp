@@ -189,7 +189,7 @@ TEST(GifBuilder, ParallelReductionGivesTheSameFile) {
   for (int workers : {1, 2}) {
     TVLGIF gif;
     gif.Workers = workers;
-    gif.Tolerance = 4;
+    // the default colour settings, LZW-aware pass included
     gif.Loops = 0;
     gif.Delay = 150;
     gif.Transparent = true;
