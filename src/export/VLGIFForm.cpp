@@ -212,6 +212,29 @@ void gifCheck(int rc, GifFileType* gif) {
   if (rc != GIF_OK) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(gif->Error))));
 }
 
+// A giflib writer into a byte array; closed (and freed) on every path.
+struct TGifWriter {
+  explicit TGifWriter(QByteArray& out) {
+    int err = 0;
+    Gif = EGifOpen(&out, writeToBytes, &err);
+    if (!Gif) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
+  }
+  ~TGifWriter() {
+    if (Gif) EGifCloseFile(Gif, nullptr);
+  }
+  TGifWriter(const TGifWriter&) = delete;
+  TGifWriter& operator=(const TGifWriter&) = delete;
+  // Writes the trailer; throws when giflib fails.
+  void Close() {
+    int err = 0;
+    GifFileType* g = Gif;
+    Gif = nullptr;
+    if (EGifCloseFile(g, &err) != GIF_OK)
+      throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
+  }
+  GifFileType* Gif = nullptr;
+};
+
 // The local colour table of a frame: the next power of two entries (2 at least), padded with black.
 ColorMapObject* makeColorMap(const TGIFFrame& f) {
   const int count = int(f.Palette.size() / 3);
@@ -231,15 +254,8 @@ ColorMapObject* makeColorMap(const TGIFFrame& f) {
 // same time; keeps the data sub-blocks (each with its length byte) for the stream.
 void compressFrame(TGIFFrame& f) {
   QByteArray out;
-  int err = 0;
-  GifFileType* gif = EGifOpen(&out, writeToBytes, &err);
-  if (!gif) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
-  struct Closer {
-    GifFileType* g;
-    ~Closer() {
-      if (g) EGifCloseFile(g, nullptr);
-    }
-  } closer{gif};
+  TGifWriter writer(out);
+  GifFileType* gif = writer.Gif;
   gifCheck(EGifPutScreenDesc(gif, f.Width, f.Height, 8, 0, nullptr), gif);
   ColorMapObject* map = makeColorMap(f);
   const int rc = EGifPutImageDesc(gif, 0, 0, f.Width, f.Height, false, map);
@@ -247,9 +263,7 @@ void compressFrame(TGIFFrame& f) {
   gifCheck(rc, gif);
   for (int y = 0; y < f.Height; ++y)
     gifCheck(EGifPutLine(gif, const_cast<GifPixelType*>(f.Pixels.data() + size_t(y) * size_t(f.Width)), f.Width), gif);
-  closer.g = nullptr;
-  if (EGifCloseFile(gif, &err) != GIF_OK)
-    throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
+  writer.Close();
   // Header (6) and screen descriptor (7), then the image: ',' and 9 bytes, the colour
   // table, the code size, the sub-blocks up to a zero length, and the trailer.
   qsizetype at = 13;
@@ -373,15 +387,8 @@ QByteArray TVLGIF::Encode() {
   CollectAll();
   QByteArray out;
   out.reserve(int(std::min<size_t>(FFrames.size() * size_t(GIFWidth) * size_t(GIFHeight) / 2 + 1024, 512u << 20)));
-  int err = 0;
-  GifFileType* gif = EGifOpen(&out, writeToBytes, &err);
-  if (!gif) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
-  struct Closer {
-    GifFileType* g;
-    ~Closer() {
-      if (g) EGifCloseFile(g, nullptr);
-    }
-  } closer{gif};
+  TGifWriter writer(out);
+  GifFileType* gif = writer.Gif;
   EGifSetGifVersion(gif, true);
   const int sw = FFrames.empty() ? std::max(GIFWidth, 1) : FFrames[0].Width;
   const int sh = FFrames.empty() ? std::max(GIFHeight, 1) : FFrames[0].Height;
@@ -416,9 +423,7 @@ QByteArray TVLGIF::Encode() {
     for (qsizetype at = 0; at < f.Compressed.size(); at += 1 + data[at]) gifCheck(EGifPutCodeNext(gif, data + at), gif);
     gifCheck(EGifPutCodeNext(gif, nullptr), gif);
   }
-  closer.g = nullptr;
-  if (EGifCloseFile(gif, &err) != GIF_OK)
-    throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
+  writer.Close();
   return out;
 }
 
