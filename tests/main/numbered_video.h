@@ -1,14 +1,10 @@
 #pragma once
 // Videos whose frames carry their own index, for the main window's tests.
-#include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QTest>
 #include <gtest/gtest.h>
 
-#include <functional>
 
 #include "support/testenv.h"
 
@@ -53,14 +49,3 @@ inline QString NumberedVideo(const QString& file, int seconds, int bframes) {
   return file;
 }
 
-// Runs the event loop until cond holds; false when it never does.
-inline bool WaitFor(const std::function<bool()>& cond, int maxMs = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > maxMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QTest::qWait(2);
-  }
-  return true;
-}

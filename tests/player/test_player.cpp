@@ -20,18 +20,6 @@
 
 namespace {
 
-// Processes events until cond holds; false after a generous limit (a hang, not a timing).
-bool WaitFor(const std::function<bool()>& cond, int limitMs = 60000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 // Everything a player told us.
 struct TRecorder {
   std::vector<int64_t> Positions;

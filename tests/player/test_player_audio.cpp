@@ -17,17 +17,6 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& cond, int limitMs = 60000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    QThread::msleep(1);
-  }
-  return true;
-}
-
 TEST(PlayerAudio, PlaysWithTheAudioClockAndFollowsSeeksAndPauses) {
   const QString dir = NewTestDir(QStringLiteral("audio"));
   qputenv("SDL_AUDIODRIVER", "disk");

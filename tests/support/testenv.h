@@ -2,6 +2,7 @@
 // What every test binary shares: a private home folder and the record of message boxes.
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "app/kcp_common.h"
@@ -21,3 +22,5 @@ std::vector<TRecordedBox>& RecordedBoxes();
 void ClearBoxes();
 // Runs a program with arguments (no shell); returns its exit code, output in *out.
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr);
+// Runs the event loop until cond holds; false after a generous limit (a hang, not a timing).
+bool WaitFor(const std::function<bool()>& cond, int limitMs = 60000);
