@@ -151,7 +151,7 @@ class TFormEditKCP : public QDialog {
   std::function<void()> ShowSavePrompt;
 
   // ---- the strip ---------------------------------------------------------------------
-  // Number of frames of ThumbBox, and a copy of frame n (1-based) as a 32-bit picture.
+  // Number of frames of ThumbBox, and frame n (1-based) in its own pixel format.
   // Virtual so that a window can be driven without a strip.
   virtual int FrameCount() const;
   virtual QImage FrameImage(int n) const;

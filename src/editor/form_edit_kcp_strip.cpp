@@ -9,13 +9,13 @@ int TFormEditKCP::FrameCount() const { return ThumbBox ? ThumbBox->ItemsCount() 
 QImage TFormEditKCP::FrameImage(int n) const {
   TThumbItem* it = ThumbBox ? ThumbBox->Items(n - 1) : nullptr;
   if (!it) return {};
-  return it->Bitmap().convertToFormat(QImage::Format_RGB32);
+  return it->Bitmap();  // shared, in its own format; the view takes a 32-bit copy of it
 }
 
 void TFormEditKCP::SetFrameImage(int n, const QImage& Picture) {
   TThumbItem* it = ThumbBox ? ThumbBox->Items(n - 1) : nullptr;
   if (!it || Picture.isNull()) return;
-  it->SetBitmap(Picture.copy());
+  it->SetBitmap(Picture);  // QImage copies on write, so the frame never shares changes
 }
 
 void OpenFrameEditor(TThumbnails* Thumbs, int Index, QWidget* owner) {
