@@ -9,6 +9,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -36,41 +37,118 @@ QImage opaqueRGBA(const QImage& img) {
   return t;
 }
 
-// The palette as floating-point colours.
-class TPaletteF {
- public:
-  explicit TPaletteF(const std::vector<uint8_t>& palette) {
-    for (size_t i = 0; i < palette.size() / 3 && i < 256; ++i)
-      for (size_t c = 0; c < 3; ++c) FPal[i][c] = float(palette[3 * i + c]);
-  }
-  const float* Color(int i) const { return FPal[i]; }
-  static float Dist2(const float* p, float r, float g, float b) {
-    const float dr = p[0] - r, dg = p[1] - g, db = p[2] - b;
-    return dr * dr + dg * dg + db * db;
-  }
+// The weight of a colour error in one channel of a pixel, after the structural similarity
+// of 8 x 8 windows that viewers and measures compare pictures by: an error in a channel
+// near 0 changes that channel's local mean by a large share (the luminance term), and
+// any error adds variance that counts against the window's own variance (the structure
+// term; 58 is that term's stabilising constant for 8-bit values).
+constexpr float kStructureC = 58.f;
+constexpr float kDarkC = 4.f;
+inline float meanWeight(float v) { return 1.f / (2.f * v * v + kDarkC); }
 
- private:
-  float FPal[256][3] = {};
-};
+// Each channel of each palette entry moved to the weighted mean of the pixels mapped to
+// it, with the weights above: values near 0 count most, so an entry whose pixels are
+// mostly 0 in a channel stays at or next to 0 there instead of at a rounded plain mean of
+// 1 or 2; flat dark channels are where a small error shows most.
+void refitPalette(const QImage& rgba, TGIFFrame& f) {
+  float weight[256];
+  for (int v = 0; v < 256; ++v) weight[v] = meanWeight(float(v)) + 1.f / kStructureC;
+  const size_t n = f.Palette.size() / 3;
+  std::vector<double> sw(n * 3, 0.0), swv(n * 3, 0.0);
+  for (int y = 0; y < f.Height; ++y) {
+    const uchar* s = rgba.constScanLine(y);
+    const uint8_t* d = f.Pixels.data() + size_t(y) * size_t(f.Width);
+    for (int x = 0; x < f.Width; ++x) {
+      const size_t e = size_t(d[x]) * 3;
+      if (e >= n * 3) continue;
+      for (size_t c = 0; c < 3; ++c) {
+        const uchar v = s[4 * x + int(c)];
+        sw[e + c] += double(weight[v]);
+        swv[e + c] += double(weight[v]) * v;
+      }
+    }
+  }
+  for (size_t i = 0; i < n * 3; ++i)
+    if (sw[i] > 0) f.Palette[i] = uint8_t(std::clamp(std::lround(swv[i] / sw[i]), 0L, 255L));
+}
+
+// The weight of an error in each channel of each pixel (R, G, B floats per pixel), from
+// the mean and the variance of that channel in the 7 x 7 square around the pixel (clipped
+// at the edges): the mean weight of the local mean plus the structure weight, where the
+// local variance masks errors in detail.
+std::vector<float> errorWeights(const QImage& rgba) {
+  constexpr int r = 3;
+  const int w = rgba.width(), h = rgba.height();
+  std::vector<float> out(size_t(w) * size_t(h) * 3);
+  // Sums of values and of squares over columns of up to 7 rows, moved down a row at a
+  // time; 49 squares of 255 fit 32 bits, and unsigned sums come out right after subtracting.
+  std::vector<uint32_t> c1(size_t(w + 2 * r + 1) * 3, 0), c2(size_t(w + 2 * r + 1) * 3, 0);
+  auto addRow = [&](int y, bool add) {
+    const uchar* s = rgba.constScanLine(y);
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 3; ++c) {
+        const uint32_t v = s[4 * x + c];
+        const size_t i = size_t(x + r + 1) * 3 + size_t(c);  // padded: r + 1 zero columns on the left, r on the right
+        c1[i] += add ? v : 0u - v;
+        c2[i] += add ? v * v : 0u - v * v;
+      }
+  };
+  std::vector<float> inverse(static_cast<size_t>(w));  // 1 / pixels in reach, for the current row
+  for (int y = 0; y < std::min(h, r); ++y) addRow(y, true);
+  for (int y = 0; y < h; ++y) {
+    if (y + r < h) addRow(y + r, true);
+    if (y - r - 1 >= 0) addRow(y - r - 1, false);
+    const int rows = std::min(h, y + r + 1) - std::max(0, y - r);
+    for (int x = 0; x < w; ++x) inverse[size_t(x)] = 1.f / float(rows * (std::min(w, x + r + 1) - std::max(0, x - r)));
+    float* o = out.data() + size_t(y) * size_t(w) * 3;
+    uint32_t s1[3] = {0, 0, 0}, s2[3] = {0, 0, 0};
+    for (int x = 0; x < r; ++x)
+      for (int c = 0; c < 3; ++c) {
+        s1[c] += c1[size_t(x + r + 1) * 3 + size_t(c)];
+        s2[c] += c2[size_t(x + r + 1) * 3 + size_t(c)];
+      }
+    for (int x = 0; x < w; ++x) {
+      const uint32_t* in1 = &c1[size_t(x + 2 * r + 1) * 3];  // the column coming into reach
+      const uint32_t* in2 = &c2[size_t(x + 2 * r + 1) * 3];
+      const uint32_t* out1 = &c1[size_t(x) * 3];  // the column leaving it
+      const uint32_t* out2 = &c2[size_t(x) * 3];
+      const float inv = inverse[size_t(x)];
+      for (int c = 0; c < 3; ++c) {
+        s1[c] += in1[c] - out1[c];
+        s2[c] += in2[c] - out2[c];
+        const float m = float(s1[c]) * inv;
+        const float var = std::max(0.f, float(s2[c]) * inv - m * m);
+        // meanWeight(m) + 1 / (2 var + kStructureC), with one division
+        const float a = 2.f * m * m + kDarkC, b = 2.f * var + kStructureC;
+        o[3 * x + c] = (a + b) / (a * b);
+      }
+    }
+  }
+  return out;
+}
 
 // The string table of the GIF encoder (greedy LZW, as giflib builds it), followed while
-// pixels are chosen, so that the choice can prefer a pixel that continues the string
-// being matched.
+// pixels are chosen, so that the choice can prefer pixels that continue a string.
 class TLzwTrace {
  public:
   explicit TLzwTrace(int tableBits) : FFirst(std::max(2, tableBits)) {
     FFirstChild.assign(4096, -1);
     FSibling.assign(4096, -1);
     FPixel.assign(4096, 0);
+    for (int i = 0; i < 256; ++i) FPixel[size_t(i)] = uint8_t(i);
+    FParent.assign(4096, -1);
     Reset();
   }
-  // Pixel values that continue the current string, through a callback; none before the first pixel.
-  template <class F>
-  void ForEachContinuation(F&& f) const {
-    if (FCurrent < 0) return;
-    for (int c = FFirstChild[size_t(FCurrent)]; c >= 0; c = FSibling[size_t(c)]) f(int(FPixel[size_t(c)]));
-  }
-  bool Continues(int pixel) const { return Child(pixel) >= 0; }
+  // The node of the string being matched; -1 before the first pixel.
+  int Current() const { return FCurrent; }
+  int FirstChild(int node) const { return FFirstChild[size_t(node)]; }
+  int Sibling(int node) const { return FSibling[size_t(node)]; }
+  int PixelOf(int node) const { return FPixel[size_t(node)]; }
+  int Parent(int node) const { return FParent[size_t(node)]; }
+  // Put for a pixel whose node, a child of the current one, is known.
+  void Advance(int child) { FCurrent = child; }
+  // How often the table has started again.
+  int Resets() const { return FResets; }
   void Put(int pixel) {
     if (FCurrent < 0) {
       FCurrent = pixel;
@@ -87,6 +165,7 @@ class TLzwTrace {
       Reset();
     } else {
       FPixel[size_t(FNext)] = uint8_t(pixel);
+      FParent[size_t(FNext)] = FCurrent;
       FSibling[size_t(FNext)] = FFirstChild[size_t(FCurrent)];
       FFirstChild[size_t(FCurrent)] = FNext;
       ++FNext;
@@ -102,53 +181,147 @@ class TLzwTrace {
     return -1;
   }
   void Reset() {
+    ++FResets;
     std::fill(FFirstChild.begin(), FFirstChild.end(), -1);
     FNext = (1 << FFirst) + 2;
   }
   int FFirst;
   int FNext = 0;
   int FCurrent = -1;
-  std::vector<int16_t> FFirstChild, FSibling;
+  int FResets = 0;
+  std::vector<int16_t> FFirstChild, FSibling, FParent;
   std::vector<uint8_t> FPixel;
 };
 
-// After the error diffusion, with a tolerance above 0: a pixel whose entry does not
-// continue the string the GIF encoder is matching takes an entry that does when one lies
-// within tolerance (RGB distance) of its colour; the difference is carried on, fading,
-// to the next pixels of the row. Longer strings make smaller files.
-void favourLzw(const std::vector<uint8_t>& palette, float tolerance, TGIFFrame& f) {
-  const TPaletteF nearest(palette);
-  int bits = 1;
-  while ((1 << bits) < int(palette.size() / 3)) ++bits;
-  TLzwTrace lzw(bits);
-  const float t2 = tolerance * tolerance;
-  for (int y = 0; y < f.Height; ++y) {
-    uint8_t* d = f.Pixels.data() + size_t(y) * size_t(f.Width);
-    float e[3] = {0, 0, 0};
-    for (int x = 0; x < f.Width; ++x) {
-      const float* p0 = nearest.Color(d[x]);
-      const float r = p0[0] + e[0], g = p0[1] + e[1], b = p0[2] + e[2];
-      int k = d[x];
-      float best = t2;
-      bool found = false;
-      lzw.ForEachContinuation([&](int c) {
-        const float dc = TPaletteF::Dist2(nearest.Color(c), r, g, b);
-        if (dc <= best) {
-          best = dc;
-          k = c;
-          found = true;
-        }
-      });
-      if (!found) k = d[x];
-      const float* p = nearest.Color(k);
-      e[0] = (r - p[0]) * 0.75f;
-      e[1] = (g - p[1]) * 0.75f;
-      e[2] = (b - p[2]) * 0.75f;
-      d[x] = uint8_t(k);
-      lzw.Put(k);
+// After the error diffusion, with a budget above 0: the pixels are chosen again, string by
+// string, so that the GIF encoder matches long strings of its table. Where the string being
+// matched can go on, it goes on along the path through the table that covers the most
+// pixels while every pixel's weighted error stays within the budget; where it cannot, a new
+// string starts with the entry (within the budget) from which the table reaches furthest,
+// or with the diffused pixel when no entry is within the budget. The errors are weighted
+// per channel as above, with the local variance of the source masking errors in detail.
+class TLzwChooser {
+ public:
+  TLzwChooser(const QImage& rgba, float budget, TGIFFrame& f)
+      : FBudget(budget), FFrame(f), FPalette(f.Palette.size() / 3), FSource(rgba.constBits()), FWeight(errorWeights(rgba)) {
+    for (size_t k = 0; k < FPalette.size(); ++k)
+      for (size_t c = 0; c < 3; ++c) FPalette[k][c] = float(f.Palette[3 * k + c]);
+    // entries in order of each channel's value, with where each value starts
+    for (size_t c = 0; c < 3; ++c) {
+      std::vector<int>& order = FByChannel[c];
+      order.resize(FPalette.size());
+      for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
+      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return f.Palette[3 * size_t(a) + c] < f.Palette[3 * size_t(b) + c]; });
+      size_t i = 0;
+      for (int v = 0; v <= 256; ++v) {
+        while (i < order.size() && f.Palette[3 * size_t(order[i]) + c] < v) ++i;
+        FStartAt[c][size_t(v)] = int(i);
+      }
     }
   }
-}
+
+  void Run() {
+    int bits = 1;
+    while ((1 << bits) < int(FPalette.size())) ++bits;
+    TLzwTrace lzw(bits);
+    FTrace = &lzw;
+    uint8_t* d = FFrame.Pixels.data();
+    const size_t n = FFrame.Pixels.size();
+    std::vector<int> path;
+    size_t pos = 0;
+    while (pos < n) {
+      FBestLen = 0;
+      bool startsString = false;
+      if (lzw.Current() >= 0) {
+        FVisits = 0;
+        Search(lzw.Current(), pos, 0, 0.f);
+      }
+      if (FBestLen == 0) {
+        startsString = true;
+        // The entries within the budget: an error of e in channel c alone costs
+        // e * e * weight, so only entries within a half-width of the pixel in every channel
+        // can be; they are taken from the channel where that range is narrowest.
+        const uchar* t = FSource + pos * 4;
+        const float* w = &FWeight[pos * 3];
+        int lo[3], hi[3], first[3], end[3], narrow = 0;
+        for (int c = 0; c < 3; ++c) {
+          const float half = std::sqrt(FBudget / w[c]);
+          lo[c] = std::max(0, int(std::ceil(float(t[c]) - half)));
+          hi[c] = std::min(255, int(float(t[c]) + half));
+          first[c] = FStartAt[size_t(c)][size_t(lo[c])];
+          end[c] = std::max(first[c], FStartAt[size_t(c)][size_t(hi[c]) + 1]);
+          if (end[c] - first[c] < end[narrow] - first[narrow]) narrow = c;
+        }
+        const std::vector<int>& order = FByChannel[size_t(narrow)];
+        for (int i = first[narrow]; i < end[narrow]; ++i) {
+          const int k = order[size_t(i)];
+          const uint8_t* p = &FFrame.Palette[3 * size_t(k)];
+          if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1] || p[2] < lo[2] || p[2] > hi[2]) continue;
+          const float dc = Cost(pos, k);
+          if (dc > FBudget) continue;
+          FVisits = 0;
+          Search(k, pos + 1, 1, dc);
+        }
+        if (FBestLen == 0) {  // no entry within the budget: the diffused pixel
+          FBestLen = 1;
+          FBestNode = d[pos];
+        }
+      }
+      // The path's nodes, first to last: the first may start a new string, the others
+      // continue it.
+      path.clear();
+      for (int node = FBestNode, i = 0; i < FBestLen; ++i, node = lzw.Parent(node)) path.push_back(node);
+      const int resets = lzw.Resets();
+      for (auto p = path.rbegin(); p != path.rend(); ++p) {
+        d[pos] = uint8_t(lzw.PixelOf(*p));
+        if ((p == path.rbegin() && startsString) || lzw.Resets() != resets)
+          lzw.Put(d[pos]);  // after a new start of the table the nodes are gone
+        else
+          lzw.Advance(*p);
+        ++pos;
+      }
+    }
+  }
+
+ private:
+  float Cost(size_t pos, int k) const {
+    const float* p = FPalette[size_t(k)].data();
+    const uchar* t = FSource + pos * 4;
+    const float* w = &FWeight[pos * 3];
+    return (p[0] - t[0]) * (p[0] - t[0]) * w[0] + (p[1] - t[1]) * (p[1] - t[1]) * w[1] + (p[2] - t[2]) * (p[2] - t[2]) * w[2];
+  }
+  // Depth first from 'node', which covers the pixels up to pos - 1: the longest way on
+  // (the smaller summed error among equals), within a bounded number of nodes.
+  void Search(int node, size_t pos, int len, float acc) {
+    if (len > FBestLen || (len == FBestLen && acc < FBestCost)) {
+      FBestLen = len;
+      FBestCost = acc;
+      FBestNode = node;
+    }
+    if (pos >= FFrame.Pixels.size() || ++FVisits > kMaxVisits) return;
+    const uchar* ts = FSource + pos * 4;
+    const float t0 = ts[0], t1 = ts[1], t2 = ts[2];
+    const float* w = &FWeight[pos * 3];
+    const float w0 = w[0], w1 = w[1], w2 = w[2];
+    for (int c = FTrace->FirstChild(node); c >= 0; c = FTrace->Sibling(c)) {
+      const float* p = FPalette[size_t(FTrace->PixelOf(c))].data();
+      const float dc = (p[0] - t0) * (p[0] - t0) * w0 + (p[1] - t1) * (p[1] - t1) * w1 + (p[2] - t2) * (p[2] - t2) * w2;
+      if (dc <= FBudget) Search(c, pos + 1, len + 1, acc + dc);
+    }
+  }
+
+  static constexpr int kMaxVisits = 48;
+  const float FBudget;
+  TGIFFrame& FFrame;
+  std::vector<std::array<float, 3>> FPalette;
+  std::array<std::vector<int>, 3> FByChannel;
+  std::array<std::array<int, 257>, 3> FStartAt{};
+  const uchar* FSource;  // R, G, B, A bytes, rows without gaps
+  std::vector<float> FWeight;
+  const TLzwTrace* FTrace = nullptr;
+  int FVisits = 0, FBestLen = 0, FBestNode = -1;
+  float FBestCost = 0;
+};
 
 void reduceColour(const QImage& rgba, float tolerance, float ditherLevel, TGIFFrame& f) {
   const int w = rgba.width(), h = rgba.height();
@@ -157,7 +330,7 @@ void reduceColour(const QImage& rgba, float tolerance, float ditherLevel, TGIFFr
   liq_attr* attr = liq_attr_create();
   if (!attr) throw std::bad_alloc();
   liq_set_max_colors(attr, 256);
-  liq_set_speed(attr, 6);  // on our frames: less time than the default 4, no loss in fidelity
+  liq_set_speed(attr, 8);  // on our frames: much less time than the default 4, the same fidelity
   liq_image* img = liq_image_create_rgba_rows(attr, rows.data(), w, h, 0);
   liq_result* res = nullptr;
   liq_error err = img ? liq_image_quantize(img, attr, &res) : LIQ_OUT_OF_MEMORY;
@@ -182,7 +355,8 @@ void reduceColour(const QImage& rgba, float tolerance, float ditherLevel, TGIFFr
     f.Error = QStringLiteral("A frame could not be reduced to 256 colours (error %1).").arg(int(err));
     return;
   }
-  if (tolerance > 0) favourLzw(f.Palette, tolerance, f);
+  refitPalette(rgba, f);
+  if (tolerance > 0) TLzwChooser(rgba, tolerance, f).Run();
 }
 
 void reduceGrey(const QImage& rgba, TGIFFrame& f) {

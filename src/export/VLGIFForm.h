@@ -74,16 +74,17 @@ class TVLGIF {
   QString GIFFileName;
   int32_t GIFWidth = 0;
   int32_t GIFHeight = 0;
-  // Colour output: 0 keeps the Floyd-Steinberg result as it is. Above 0, a pixel may take
-  // another entry within this RGB distance when that entry continues the string the LZW
-  // encoder is matching: smaller files for a little less fidelity. The default 8 with half
-  // the diffusion strength gives files about a tenth smaller than ffmpeg's at a higher
-  // SSIM on our benchmark (a quarter smaller than full strength without this pass).
-  float Tolerance = 8;
+  // Colour output: 0 keeps the Floyd-Steinberg result as it is. Above 0, pixels are chosen
+  // again so that the LZW encoder matches long strings, as long as each pixel's weighted
+  // error stays within this budget: errors weigh more in flat areas and in channels near 0,
+  // less in detail, as they do in the structural similarity (SSIM) of the picture. The
+  // default gives files under 0.6 times the size of ffmpeg's at a higher SSIM on our
+  // benchmark. Either way each palette entry is first moved to the weighted mean of its
+  // pixels, which keeps dark channels dark.
+  float Tolerance = 0.375f;
   // Colour output: the strength of the Floyd-Steinberg error diffusion, 0 to 1 (the share
-  // of each pixel's error passed on). Weaker diffusion leaves fewer isolated pixels: smaller
-  // files, and on video frames no loss in SSIM.
-  float DitherLevel = 0.5f;
+  // of each pixel's error passed on).
+  float DitherLevel = 1.f;
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
   // The file is the same either way.
   int Workers = 0;

@@ -201,36 +201,111 @@ TEST(GifBuilder, ParallelReductionGivesTheSameFile) {
   EXPECT_EQ(bytes[0], bytes[1]);
 }
 
-TEST(GifBuilder, LzwTolerancePassStaysCloseAndShrinksTheFile) {
-  // A smooth picture (long strings to gain) with fine stripes (detail to keep).
-  QImage f(160, 120, QImage::Format_RGB888);
+TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
+  // Smooth red and green ramps (long strings to gain); blue is 0 everywhere, as in the
+  // green and red areas of many video frames. The second frame adds fine black stripes
+  // (detail to keep).
+  QImage smooth(160, 120, QImage::Format_RGB888), striped(160, 120, QImage::Format_RGB888);
   for (int y = 0; y < 120; ++y)
-    for (int x = 0; x < 160; ++x) f.setPixel(x, y, (y / 8) % 2 && x % 2 ? qRgb(0, 0, 0) : qRgb(100 + x / 4, 80 + y / 4, 120 + (x + y) / 8));
-  qint64 size[2];
-  QImage decoded[2];
+    for (int x = 0; x < 160; ++x) {
+      smooth.setPixel(x, y, qRgb(60 + x, 40 + y, 0));
+      striped.setPixel(x, y, (y / 8) % 2 && x % 2 ? qRgb(0, 0, 0) : qRgb(60 + x, 40 + y, 0));
+    }
+  for (const QImage* frame : {&smooth, &striped}) {
+    const QImage& f = *frame;
+    SCOPED_TRACE(frame == &smooth ? "smooth" : "striped");
+    qint64 size[2];
+    QImage decoded[2];
+    for (int i = 0; i < 2; ++i) {
+      TVLGIF gif;
+      if (i == 0) gif.Tolerance = 0;  // Floyd-Steinberg alone; 1: the default pass
+      gif.GIFWidth = 160;
+      gif.GIFHeight = 120;
+      const QString file = Write(gif, QStringLiteral("z.gif"), {f});
+      size[i] = QFileInfo(file).size();
+      decoded[i] = DecodeGifFrame(file, 0, 160, 120);
+      ASSERT_FALSE(decoded[i].isNull());
+    }
+    EXPECT_LT(size[1], size[0] * 9 / 10);
+    for (int i = 0; i < 2; ++i) {
+      SCOPED_TRACE(i);
+      // A channel that is 0 in the frame stays exactly 0: the palette entries are not left
+      // at a rounded mean of 1 or 2.
+      int nonZeroBlue = 0;
+      for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) nonZeroBlue += qBlue(decoded[i].pixel(x, y)) != 0;
+      EXPECT_EQ(nonZeroBlue, 0);
+      if (frame == &smooth) {
+        // Without detail to hide errors in, 8 x 8 blocks keep their mean closely.
+        for (int by = 0; by < 120; by += 8)
+          for (int bx = 0; bx < 160; bx += 8) {
+            double d = 0;
+            for (int y = by; y < by + 8; ++y)
+              for (int x = bx; x < bx + 8; ++x) {
+                const QRgb a = f.pixel(x, y), b = decoded[i].pixel(x, y);
+                d += qRed(a) - qRed(b) + qGreen(a) - qGreen(b);
+              }
+            EXPECT_LT(std::abs(d / 64 / 2), 3.0) << bx << "," << by;
+          }
+      } else {
+        int black = 0;  // the stripes survive
+        for (int y = 8; y < 16; ++y)
+          for (int x = 1; x < 160; x += 2) black += decoded[i].pixel(x, y) == qRgb(0, 0, 0);
+        EXPECT_EQ(black, 8 * 80);
+      }
+    }
+  }
+}
+
+TEST(GifBuilder, FractalFramesMatchFfmpegFidelityInAFractionOfItsSize) {
+  // Frames of ffmpeg's mandelbrot source (smooth gradients, dark channels and fine detail),
+  // turned into a GIF by the builder and by ffmpeg's per-frame palette with Floyd-Steinberg;
+  // the fidelity is ffmpeg's SSIM against the frames.
+  const QString dir = NewTestDir();
+  const QString raw = dir + QStringLiteral("/frames.rgb");
+  const int w = 320, h = 180, count = 4;
+  ASSERT_EQ(RunProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "lavfi", "-i", QStringLiteral("mandelbrot=size=%1x%2:rate=25").arg(w).arg(h),
+                                                  "-frames:v", QString::number(count), "-f", "rawvideo", "-pix_fmt", "rgb24", raw}),
+            0);
+  const QByteArray bytes = ReadAll(raw);
+  ASSERT_EQ(bytes.size(), qsizetype(w) * h * 3 * count);
+  const QString size = QStringLiteral("%1x%2").arg(w).arg(h);
+  auto ssim = [&](const QString& gif) {
+    QByteArray err;
+    RunProgram(QStringLiteral("ffmpeg"), {"-hide_banner", "-i", gif, "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", "20/3", "-i", raw,
+                                          "-lavfi", "[0:v][1:v]ssim", "-f", "null", "-"},
+               nullptr, &err);
+    const qsizetype at = err.lastIndexOf("All:");
+    return at < 0 ? -1.0 : err.mid(at + 4).split(' ').first().toDouble();
+  };
+  const QString ffmpegGif = dir + QStringLiteral("/ffmpeg.gif");
+  ASSERT_EQ(RunProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size, "-framerate", "20/3", "-i", raw,
+                                                  "-lavfi", "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_steinberg",
+                                                  "-f", "gif", ffmpegGif}),
+            0);
+  std::vector<QImage> frames;
+  for (int i = 0; i < count; ++i)
+    frames.push_back(QImage(reinterpret_cast<const uchar*>(bytes.constData()) + qsizetype(i) * w * h * 3, w, h, w * 3, QImage::Format_RGB888).copy());
+  double fidelity[2];
+  qint64 fileSize[2];
   for (int i = 0; i < 2; ++i) {
     TVLGIF gif;
-    gif.Tolerance = i ? 6.f : 0.f;
-    gif.GIFWidth = 160;
-    gif.GIFHeight = 120;
-    const QString file = Write(gif, QStringLiteral("z.gif"), {f});
-    size[i] = QFileInfo(file).size();
-    decoded[i] = DecodeGifFrame(file, 0, 160, 120);
-    ASSERT_FALSE(decoded[i].isNull());
+    if (i == 0) gif.Tolerance = 0;  // Floyd-Steinberg alone; 1: the defaults
+    gif.Delay = 150;
+    gif.GIFWidth = w;
+    gif.GIFHeight = h;
+    const QString file = Write(gif, QStringLiteral("k%1.gif").arg(i), frames);
+    fidelity[i] = ssim(file);
+    fileSize[i] = QFileInfo(file).size();
   }
-  EXPECT_LT(size[1], size[0]);
-  // Averaged over 8 x 8 blocks the two pictures agree closely; the stripes survive.
-  for (int by = 0; by < 120; by += 8)
-    for (int bx = 0; bx < 160; bx += 8) {
-      double d = 0;
-      for (int y = by; y < by + 8; ++y)
-        for (int x = bx; x < bx + 8; ++x) {
-          const QRgb a = decoded[0].pixel(x, y), b = decoded[1].pixel(x, y);
-          d += qRed(a) - qRed(b) + qGreen(a) - qGreen(b) + qBlue(a) - qBlue(b);
-        }
-      EXPECT_LT(std::abs(d / 64 / 3), 4.0) << bx << "," << by;
-    }
-  EXPECT_EQ(decoded[1].pixel(1, 8), qRgb(0, 0, 0));
+  const double ffmpegFidelity = ssim(ffmpegGif);
+  const qint64 ffmpegSize = QFileInfo(ffmpegGif).size();
+  ASSERT_GT(ffmpegFidelity, 0.9);
+  // Floyd-Steinberg alone is closer to the frames than ffmpeg's; the defaults stay about as
+  // close as ffmpeg in much smaller files.
+  EXPECT_GT(fidelity[0], ffmpegFidelity) << fidelity[0] << " " << ffmpegFidelity;
+  EXPECT_GT(fidelity[1], ffmpegFidelity - 0.015) << fidelity[1] << " " << ffmpegFidelity;
+  EXPECT_LT(fileSize[1], ffmpegSize * 7 / 10) << fileSize[1] << " " << ffmpegSize;
 }
 
 TEST(GifBuilder, EmptyBuilderShowsErrorAndWritesNothing) {
