@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     }
     std::printf("%d frames of %d x %d:\n", frames, w, h);
     Print("Kinoclip", ours, ff);
-    char name[32];
+    char name[64];
     std::snprintf(name, sizeof name, "tol %g dith %g", double(tolerance), double(dither));
     Print(name, lossy, ff);
     Print("ffmpeg", ff, ff);
