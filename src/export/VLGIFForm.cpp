@@ -132,19 +132,16 @@ std::vector<float> errorWeights(const QImage& rgba) {
 class TLzwTrace {
  public:
   explicit TLzwTrace(int tableBits) : FFirst(std::max(2, tableBits)) {
-    FFirstChild.assign(4096, -1);
-    FSibling.assign(4096, -1);
-    FPixel.assign(4096, 0);
-    for (int i = 0; i < 256; ++i) FPixel[size_t(i)] = uint8_t(i);
-    FParent.assign(4096, -1);
+    FNodes.assign(4096, TNode{});
+    for (int i = 0; i < 256; ++i) FNodes[size_t(i)].Pixel = uint8_t(i);
     Reset();
   }
   // The node of the string being matched; -1 before the first pixel.
   int Current() const { return FCurrent; }
-  int FirstChild(int node) const { return FFirstChild[size_t(node)]; }
-  int Sibling(int node) const { return FSibling[size_t(node)]; }
-  int PixelOf(int node) const { return FPixel[size_t(node)]; }
-  int Parent(int node) const { return FParent[size_t(node)]; }
+  int FirstChild(int node) const { return FNodes[size_t(node)].FirstChild; }
+  int Sibling(int node) const { return FNodes[size_t(node)].Sibling; }
+  int PixelOf(int node) const { return FNodes[size_t(node)].Pixel; }
+  int Parent(int node) const { return FNodes[size_t(node)].Parent; }
   // Put for a pixel whose node, a child of the current one, is known.
   void Advance(int child) { FCurrent = child; }
   // How often the table has started again.
@@ -164,33 +161,40 @@ class TLzwTrace {
     if (FNext >= 4095) {
       Reset();
     } else {
-      FPixel[size_t(FNext)] = uint8_t(pixel);
-      FParent[size_t(FNext)] = FCurrent;
-      FSibling[size_t(FNext)] = FFirstChild[size_t(FCurrent)];
-      FFirstChild[size_t(FCurrent)] = FNext;
+      TNode& n = FNodes[size_t(FNext)];
+      n.Pixel = uint8_t(pixel);
+      n.Parent = int16_t(FCurrent);
+      n.Sibling = FNodes[size_t(FCurrent)].FirstChild;
+      n.FirstChild = -1;
+      FNodes[size_t(FCurrent)].FirstChild = int16_t(FNext);
       ++FNext;
     }
     FCurrent = pixel;
   }
 
  private:
+  // One string of the table: its last pixel, the string without it (Parent), and the
+  // strings one pixel longer (FirstChild, then each one's Sibling).
+  struct TNode {
+    int16_t FirstChild = -1, Sibling = -1, Parent = -1;
+    uint8_t Pixel = 0;
+  };
   int Child(int pixel) const {
     if (FCurrent < 0) return -1;
-    for (int c = FFirstChild[size_t(FCurrent)]; c >= 0; c = FSibling[size_t(c)])
-      if (FPixel[size_t(c)] == pixel) return c;
+    for (int c = FNodes[size_t(FCurrent)].FirstChild; c >= 0; c = FNodes[size_t(c)].Sibling)
+      if (FNodes[size_t(c)].Pixel == pixel) return c;
     return -1;
   }
   void Reset() {
     ++FResets;
-    std::fill(FFirstChild.begin(), FFirstChild.end(), -1);
+    for (TNode& n : FNodes) n.FirstChild = -1;
     FNext = (1 << FFirst) + 2;
   }
   int FFirst;
   int FNext = 0;
   int FCurrent = -1;
   int FResets = 0;
-  std::vector<int16_t> FFirstChild, FSibling, FParent;
-  std::vector<uint8_t> FPixel;
+  std::vector<TNode> FNodes;
 };
 
 // After the error diffusion, with a budget above 0: the pixels are chosen again, string by
@@ -208,13 +212,13 @@ class TLzwChooser {
       for (size_t c = 0; c < 3; ++c) FPalette[k][c] = float(f.Palette[3 * k + c]);
     // entries in order of each channel's value, with where each value starts
     for (size_t c = 0; c < 3; ++c) {
-      std::vector<int>& order = FByChannel[c];
+      std::vector<TEntry>& order = FByChannel[c];
       order.resize(FPalette.size());
-      for (size_t k = 0; k < order.size(); ++k) order[k] = int(k);
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return f.Palette[3 * size_t(a) + c] < f.Palette[3 * size_t(b) + c]; });
+      for (size_t k = 0; k < order.size(); ++k) order[k] = {{f.Palette[3 * k], f.Palette[3 * k + 1], f.Palette[3 * k + 2]}, uint8_t(k)};
+      std::stable_sort(order.begin(), order.end(), [&](const TEntry& a, const TEntry& b) { return a.Rgb[c] < b.Rgb[c]; });
       size_t i = 0;
       for (int v = 0; v <= 256; ++v) {
-        while (i < order.size() && f.Palette[3 * size_t(order[i]) + c] < v) ++i;
+        while (i < order.size() && order[i].Rgb[c] < v) ++i;
         FStartAt[c][size_t(v)] = int(i);
       }
     }
@@ -232,7 +236,7 @@ class TLzwChooser {
     while (pos < n) {
       FBestLen = 0;
       bool startsString = false;
-      if (lzw.Current() >= 0) {
+      if (lzw.Current() >= 0 && lzw.FirstChild(lzw.Current()) >= 0) {
         FVisits = 0;
         Search(lzw.Current(), pos, 0, 0.f);
       }
@@ -252,11 +256,12 @@ class TLzwChooser {
           end[c] = std::max(first[c], FStartAt[size_t(c)][size_t(hi[c]) + 1]);
           if (end[c] - first[c] < end[narrow] - first[narrow]) narrow = c;
         }
-        const std::vector<int>& order = FByChannel[size_t(narrow)];
+        const TEntry* order = FByChannel[size_t(narrow)].data();
+        const unsigned span[3] = {unsigned(hi[0] - lo[0]), unsigned(hi[1] - lo[1]), unsigned(hi[2] - lo[2])};
         for (int i = first[narrow]; i < end[narrow]; ++i) {
-          const int k = order[size_t(i)];
-          const uint8_t* p = &FFrame.Palette[3 * size_t(k)];
-          if (p[0] < lo[0] || p[0] > hi[0] || p[1] < lo[1] || p[1] > hi[1] || p[2] < lo[2] || p[2] > hi[2]) continue;
+          const TEntry e = order[i];
+          if ((unsigned(e.Rgb[0] - lo[0]) > span[0]) | (unsigned(e.Rgb[1] - lo[1]) > span[1]) | (unsigned(e.Rgb[2] - lo[2]) > span[2])) continue;
+          const int k = e.Index;
           const float dc = Cost(pos, k);
           if (dc > FBudget) continue;
           FVisits = 0;
@@ -314,7 +319,11 @@ class TLzwChooser {
   const float FBudget;
   TGIFFrame& FFrame;
   std::vector<std::array<float, 3>> FPalette;
-  std::array<std::vector<int>, 3> FByChannel;
+  struct TEntry {
+    uint8_t Rgb[3];
+    uint8_t Index;
+  };
+  std::array<std::vector<TEntry>, 3> FByChannel;
   std::array<std::array<int, 257>, 3> FStartAt{};
   const uchar* FSource;  // R, G, B, A bytes, rows without gaps
   std::vector<float> FWeight;
