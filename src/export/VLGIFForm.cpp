@@ -304,13 +304,8 @@ class TLzwChooser {
       FBestNode = node;
     }
     if (pos >= FFrame.Pixels.size() || ++FVisits > kMaxVisits) return;
-    const uchar* ts = FSource + pos * 4;
-    const float t0 = ts[0], t1 = ts[1], t2 = ts[2];
-    const float* w = &FWeight[pos * 3];
-    const float w0 = w[0], w1 = w[1], w2 = w[2];
     for (int c = FTrace->FirstChild(node); c >= 0; c = FTrace->Sibling(c)) {
-      const float* p = FPalette[size_t(FTrace->PixelOf(c))].data();
-      const float dc = (p[0] - t0) * (p[0] - t0) * w0 + (p[1] - t1) * (p[1] - t1) * w1 + (p[2] - t2) * (p[2] - t2) * w2;
+      const float dc = Cost(pos, FTrace->PixelOf(c));
       if (dc <= FBudget) Search(c, pos + 1, len + 1, acc + dc);
     }
   }
