@@ -10,4 +10,6 @@ target_sources(kc_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VLImgPanel.h
   ${CMAKE_CURRENT_LIST_DIR}/VLImgPanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/VLLinePanel.h
-  ${CMAKE_CURRENT_LIST_DIR}/VLLinePanel.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/VLLinePanel.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UpDown.h
+  ${CMAKE_CURRENT_LIST_DIR}/UpDown.cpp)

@@ -14,34 +14,8 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TThumbsModel;
+class TUpDown;
 class TVLLinePanel;
-
-// The arrows bound to an edit box: each click steps the number in the box by Increment
-// within Min..Max. Typed numbers are not limited by the range.
-class TUpDown : public QWidget {
-  Q_OBJECT
- public:
-  TUpDown(QLineEdit* associate, int min, int max, int increment, QWidget* parent);
-  QLineEdit* Associate() const { return FAssociate; }
-  int Min() const { return FMin; }
-  int Max() const { return FMax; }
-  int Increment() const { return FIncrement; }
-  int Position() const;
-  void SetPosition(int value);
-  void StepUp() { Step(+1); }
-  void StepDown() { Step(-1); }
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-
- private:
-  void Step(int direction);
-  QLineEdit* FAssociate;
-  int FMin, FMax, FIncrement;
-  int FPosition;
-  QToolButton* FUp;
-  QToolButton* FDown;
-};
 
 class TFormSaveGIF : public QDialog {
   Q_OBJECT

@@ -14,41 +14,11 @@
 #include <QToolButton>
 
 #include "app/kcp_common.h"
+#include "controls/UpDown.h"
 #include "export/digits_only.h"
 #include "strip/setwallpaper.h"
 #include "strip/sheet_layout.h"
 #include "strip/thumbnails.h"
-
-// ---- TUpDownArrows ------------------------------------------------------------------------
-
-TUpDownArrows::TUpDownArrows(QLineEdit* associate, int min, int max, int position, QWidget* parent)
-    : QWidget(parent), FAssociate(associate), FMin(min), FMax(max), FPosition(position) {
-  Up = new QToolButton(this);
-  Down = new QToolButton(this);
-  Up->setArrowType(Qt::UpArrow);
-  Down->setArrowType(Qt::DownArrow);
-  for (QToolButton* b : {Up, Down}) {
-    b->setAutoRepeat(true);
-    b->setFocusPolicy(Qt::NoFocus);
-  }
-  connect(Up, &QToolButton::clicked, this, [this] { StepBy(1); });
-  connect(Down, &QToolButton::clicked, this, [this] { StepBy(-1); });
-  if (FAssociate) FAssociate->setText(QString::number(FPosition));
-}
-
-void TUpDownArrows::StepBy(int delta) {
-  bool ok = false;
-  const int typed = FAssociate ? FAssociate->text().toInt(&ok) : 0;
-  const int from = ok ? qBound(FMin, typed, FMax) : FPosition;
-  FPosition = qBound(FMin, from + delta, FMax);
-  if (FAssociate) FAssociate->setText(QString::number(FPosition));
-}
-
-void TUpDownArrows::resizeEvent(QResizeEvent*) {
-  const int h = height() / 2;
-  Up->setGeometry(0, 0, width(), h);
-  Down->setGeometry(0, h, width(), height() - h);
-}
 
 // ---- TFormSaveThumb -------------------------------------------------------------------------
 
@@ -100,14 +70,17 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
   Label1 = label(QStringLiteral("Thumbnails Settings:"), this, 16, 90, true);
   Label2 = label(QStringLiteral("Image Width:"), this, 36, 118);
   TeEdit_imgw = numberEdit(this, 130, 115);
-  UpDown_Width = new TUpDownArrows(TeEdit_imgw, 1, 32767, 600, this);
+  UpDown_Width = new TUpDown(TeEdit_imgw, 1, 32767, 1, this);
+  UpDown_Width->SetPosition(600);
   Label4 = label(QStringLiteral("pixels"), this, 202, 118);
   Label5 = label(QStringLiteral("Rows:"), this, 36, 148);
   TeEdit_rows = numberEdit(this, 130, 145);
-  UpDownRows = new TUpDownArrows(TeEdit_rows, 1, 32767, 4, this);
+  UpDownRows = new TUpDown(TeEdit_rows, 1, 32767, 1, this);
+  UpDownRows->SetPosition(4);
   Label6 = label(QStringLiteral("Columns:"), this, 36, 178);
   TeEdit_columns = numberEdit(this, 130, 175);
-  UpDownColumns = new TUpDownArrows(TeEdit_columns, 1, 32767, 4, this);
+  UpDownColumns = new TUpDown(TeEdit_columns, 1, 32767, 1, this);
+  UpDownColumns->SetPosition(4);
 
   btn_save = new QPushButton(QStringLiteral("Save"), this);
   btn_save->setGeometry(64, 216, 84, 26);
@@ -134,7 +107,7 @@ void TFormSaveThumb::showEvent(QShowEvent* e) {
 }
 
 void TFormSaveThumb::FormShow() {
-  const std::pair<QLineEdit*, TUpDownArrows*> pairs[] = {
+  const std::pair<QLineEdit*, TUpDown*> pairs[] = {
       {TeEdit_imgw, UpDown_Width}, {TeEdit_rows, UpDownRows}, {TeEdit_columns, UpDownColumns}};
   for (const auto& [edit, arrows] : pairs) {
     arrows->setGeometry(edit->x() + 50, edit->y() + 2, 14, edit->height() - 4);

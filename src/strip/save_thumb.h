@@ -12,25 +12,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TThumbnails;
-
-// The arrows bound to a number box: each click steps the number in the box by one,
-// within the range.
-class TUpDownArrows : public QWidget {
-  Q_OBJECT
- public:
-  TUpDownArrows(QLineEdit* associate, int min, int max, int position, QWidget* parent);
-  int Position() const { return FPosition; }
-  void StepBy(int delta);
-  QToolButton* Up;
-  QToolButton* Down;
-
- protected:
-  void resizeEvent(QResizeEvent* e) override;
-
- private:
-  QLineEdit* FAssociate;
-  int FMin, FMax, FPosition;
-};
+class TUpDown;
 
 class TFormSaveThumb : public QDialog {
   Q_OBJECT
@@ -44,14 +26,14 @@ class TFormSaveThumb : public QDialog {
   QLabel* Label1;
   QLabel* Label2;
   QLineEdit* TeEdit_imgw;
-  TUpDownArrows* UpDown_Width;
+  TUpDown* UpDown_Width;
   QLabel* Label4;
   QLabel* Label5;
   QLineEdit* TeEdit_rows;
-  TUpDownArrows* UpDownRows;
+  TUpDown* UpDownRows;
   QLabel* Label6;
   QLineEdit* TeEdit_columns;
-  TUpDownArrows* UpDownColumns;
+  TUpDown* UpDownColumns;
   QPushButton* btn_save;
   QPushButton* btn_cancel;
   QProgressBar* ProgressBar1;

@@ -12,6 +12,7 @@
 
 #include "app/kcp_common.h"
 #include "export/gif_testutil.h"
+#include "controls/UpDown.h"
 #include "export/save_gif.h"
 #include "strip/thumbnails_model.h"
 

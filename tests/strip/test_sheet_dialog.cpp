@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "export/digits_only.h"
+#include "controls/UpDown.h"
 #include "strip/save_thumb.h"
 #include "strip/setwallpaper.h"
 #include "strip/sheet_layout.h"
@@ -83,13 +84,13 @@ TEST_F(TSheetFixture, DefaultsAndArrows) {
   const QRect e = dlg->TeEdit_rows->geometry();
   EXPECT_EQ(dlg->UpDownRows->geometry(), QRect(e.x() + 50, e.y() + 2, 14, e.height() - 4));
 
-  dlg->UpDownRows->Up->click();
+  dlg->UpDownRows->Up()->click();
   EXPECT_EQ(dlg->TeEdit_rows->text(), "5");
   dlg->TeEdit_rows->setText("1");
-  dlg->UpDownRows->Down->click();
+  dlg->UpDownRows->Down()->click();
   EXPECT_EQ(dlg->TeEdit_rows->text(), "1");
   dlg->TeEdit_imgw->setText("99999");  // typed beyond the range: the arrows bring it back
-  dlg->UpDown_Width->Up->click();
+  dlg->UpDown_Width->Up()->click();
   EXPECT_EQ(dlg->TeEdit_imgw->text(), "32767");
 
   const int beeps = TDigitsOnly::Beeps();
