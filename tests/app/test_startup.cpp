@@ -13,12 +13,7 @@
 TEST(Startup, EmptyHomeGetsDataFolderAndDefaultSettingsFile) {
   const QString home = NewTestDir("home");
   QProcess app;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", home);
-  env.insert("XDG_DATA_HOME", home + "/.local/share");
-  env.insert("XDG_CONFIG_HOME", home + "/.config");
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  app.setProcessEnvironment(env);
+  app.setProcessEnvironment(HomeEnvironment(home));
   app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {});
   ASSERT_TRUE(app.waitForStarted(30000));
   const QString data = home + "/.local/share/Morvane/kcp";

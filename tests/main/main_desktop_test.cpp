@@ -22,6 +22,7 @@
 #include "player/FFPlayer.h"
 #include "player/VideoPanel.h"
 #include "strip/thumbnails.h"
+#include "main_window_fixture.h"
 #include "numbered_video.h"
 #include "support/testenv.h"
 
@@ -38,37 +39,20 @@ QMimeData* UrlData(const QList<QUrl>& urls) {
   return d;
 }
 
-class MainDesktop : public ::testing::Test {
+class MainDesktop : public TMainWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    Video = IndexVideo();
-    Settings = new TSettings(TestHome() + "/.local/share/Morvane/kcp/kcp.dat", SettingsFileKey());
-  }
-  static void TearDownTestSuite() {
-    delete Settings;
-    Settings = nullptr;
-  }
+  static void SetUpTestSuite() { OpenSuite(IndexVideo()); }
   void SetUp() override {
-    ASSERT_FALSE(Video.isEmpty());
-    ClearBoxes();
     DialogShown = false;
     TFormMain::ChooseVideoFile = [this](QWidget*, const QString&) {
       DialogShown = true;
       return QString();
     };
-    TFormMain::PopupMenus = false;
-    W = std::make_unique<TFormMain>();
-    FormMain = W.get();
-    W->show();
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
     W->activateWindow();
     QApplication::setActiveWindow(W.get());
     QApplication::processEvents();
   }
-  void TearDown() override {
-    W.reset();
-    FormMain = nullptr;
-  }
-  int Shown() const { return ReadFrameIndex(W->PanelVideoPlayer->Picture()); }
   // Drags the data over the window's video panel; true when the window would take it.
   bool DragOver(QMimeData* data) {
     const QPoint at = W->PanelVideoPlayer->mapTo(W.get(), W->PanelVideoPlayer->rect().center());
@@ -93,11 +77,8 @@ class MainDesktop : public ::testing::Test {
     QTest::qWait(150);  // what the paused player still had is on screen
   }
 
-  static QString Video;
   bool DialogShown = false;
-  std::unique_ptr<TFormMain> W;
 };
-QString MainDesktop::Video;
 
 }  // namespace
 
@@ -259,13 +240,7 @@ TEST(KinoclipExecutable, StartsWithTheVideoGivenAsArgument) {
   ASSERT_FALSE(video.isEmpty());
   const QString home = NewTestDir("exehome");
   QProcess app;
-  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("HOME", home);
-  env.insert("XDG_DATA_HOME", home + "/.local/share");
-  env.insert("XDG_CONFIG_HOME", home + "/.config");
-  env.insert("QT_QPA_PLATFORM", "offscreen");
-  env.insert("SDL_AUDIODRIVER", "dummy");
-  app.setProcessEnvironment(env);
+  app.setProcessEnvironment(HomeEnvironment(home));
   app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {video});
   ASSERT_TRUE(app.waitForStarted(30000));
   const QString lib = home + "/.local/share/Morvane/kcp/libavcodec.so.59";

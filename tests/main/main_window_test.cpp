@@ -30,6 +30,7 @@
 #include "player/FFPlayer.h"
 #include "player/VideoPanel.h"
 #include "strip/thumbnails.h"
+#include "main_window_fixture.h"
 #include "numbered_video.h"
 #include "support/testenv.h"
 
@@ -64,29 +65,13 @@ struct CloseModalDialogs {
   }
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public TMainWindowTest {
  protected:
-  static void SetUpTestSuite() {
-    Video = IndexVideo();
-    Settings = new TSettings(TestHome() + "/.local/share/Morvane/kcp/kcp.dat", SettingsFileKey());
-  }
-  static void TearDownTestSuite() {
-    delete Settings;
-    Settings = nullptr;
-  }
+  static void SetUpTestSuite() { OpenSuite(IndexVideo()); }
   void SetUp() override {
-    ASSERT_FALSE(Video.isEmpty());
-    ClearBoxes();
     Settings->AddTimeWatermark = false;
     TFormMain::ChooseVideoFile = [](QWidget*, const QString&) { return Video; };
-    TFormMain::PopupMenus = false;
-    W = std::make_unique<TFormMain>();
-    FormMain = W.get();
-    W->show();
-  }
-  void TearDown() override {
-    W.reset();
-    FormMain = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ShowWindow());
   }
   // Opens the video and lets it play until frame `until` is shown.
   void OpenAndPlay(int until = 10) {
@@ -94,7 +79,6 @@ class MainWindow : public ::testing::Test {
     ASSERT_TRUE(W->FFPlayer1->IsOpen());
     ASSERT_TRUE(WaitFor([&] { return Shown() >= until; }));
   }
-  int Shown() const { return ReadFrameIndex(W->PanelVideoPlayer->Picture()); }
   // Starts a custom capture through the Options dialog, filled in by `fill`.
   void CustomCapture(const std::function<void(TFormOptions*)>& fill, int* shownAtStart = nullptr) {
     QTimer::singleShot(0, [&] {
@@ -109,10 +93,7 @@ class MainWindow : public ::testing::Test {
     W->BtnCustomCaptureClick();
   }
 
-  static QString Video;
-  std::unique_ptr<TFormMain> W;
 };
-QString MainWindow::Video;
 
 }  // namespace
 

@@ -15,6 +15,16 @@ QString gTestHome;  // set by the test main
 
 QString TestHome() { return gTestHome; }
 
+QProcessEnvironment HomeEnvironment(const QString& home) {
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("HOME"), home);
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+  env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+  return env;
+}
+
 QString NewTestDir(const QString& prefix) {
   static int counter = 0;
   const QString p = gTestHome + QStringLiteral("/%1-%2").arg(prefix).arg(++counter);

@@ -1,5 +1,6 @@
 #pragma once
 // What every test binary shares: a private home folder and the record of message boxes.
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,9 @@ struct TRecordedBox {
 
 // The temporary folder that HOME and the XDG folders point into for this test run.
 QString TestHome();
+// This process's environment for a program of ours started with home as its HOME (and the
+// XDG data and config folders below it), on the offscreen platform without audio output.
+QProcessEnvironment HomeEnvironment(const QString& home);
 // A fresh empty folder below TestHome().
 QString NewTestDir(const QString& prefix = QStringLiteral("t"));
 // Message boxes shown since the last ClearBoxes().
