@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,4 +56,23 @@ bool WaitFor(const std::function<bool()>& cond, int limitMs) {
     QThread::msleep(1);
   }
   return true;
+}
+
+QString RealClipsFolder(QString* why) {
+  static QString folder;
+  static QString failure;
+  static bool tried = false;
+  if (!tried) {
+    tried = true;
+    QByteArray out, err;
+    const int rc = RunProgram(QStringLiteral(KC_SOURCE_DIR "/tests/fixtures/real-clips.sh"),
+                              {QStringLiteral(KC_BINARY_DIR "/real-clips")}, &out, &err);
+    const QStringList lines = QString::fromLocal8Bit(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (rc == 0 && !lines.isEmpty() && QFileInfo(lines.last().trimmed()).isDir())
+      folder = lines.last().trimmed();
+    else
+      failure = QStringLiteral("The real clips could not be fetched: %1").arg(QString::fromLocal8Bit(err).trimmed());
+  }
+  if (why) *why = failure;
+  return folder;
 }

@@ -28,3 +28,7 @@ void ClearBoxes();
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr);
 // Runs the event loop until cond holds; false after a generous limit (a hang, not a timing).
 bool WaitFor(const std::function<bool()>& cond, int limitMs = 60000);
+// The folder of real clips from Debian's opencv-doc package (Megamind.avi, box.mp4, ...),
+// fetched once into the build folder by tests/fixtures/real-clips.sh; empty with *why set
+// when it cannot be had (no package source reachable).
+QString RealClipsFolder(QString* why = nullptr);
