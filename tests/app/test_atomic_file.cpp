@@ -1,0 +1,179 @@
+// The one routine through which the application writes its files: whole or not at all.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "app/atomic_file.h"
+#include "support/fault_fixtures.h"
+#include "support/testenv.h"
+
+namespace {
+
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+void writeAll(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  ASSERT_EQ(f.write(data), data.size());
+}
+// The names in a folder, hidden ones included (a temporary file left behind would show).
+QStringList namesIn(const QString& dir) {
+  return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+const QByteArray kOld("the user's earlier file, which must survive every failure\n");
+
+}  // namespace
+
+TEST(AtomicFile, ReplacesTheFileWholeKeepsItsPermissionsAndLeavesNothingBeside) {
+  const QString dir = NewTestDir();
+  const QString path = dir + "/out.bin";
+  writeAll(path, kOld);
+  ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
+
+  // A streaming writer: pieces through Write and through the descriptor itself.
+  TAtomicFile file(path);
+  ASSERT_TRUE(file.Open()) << file.ErrorSentence().toStdString();
+  QByteArray expected;
+  for (int i = 0; i < 1000; ++i) {
+    const QByteArray piece = QByteArray::number(i) + ',';
+    ASSERT_TRUE(file.Write(piece));
+    expected += piece;
+  }
+  ASSERT_EQ(::write(file.Handle(), "end", 3), 3);
+  expected += "end";
+  EXPECT_EQ(readAll(path), kOld) << "nothing changes before the commit";
+  ASSERT_TRUE(file.Commit()) << file.ErrorSentence().toStdString();
+  EXPECT_EQ(readAll(path), expected);
+  struct stat st;
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  EXPECT_EQ(namesIn(dir), QStringList({"out.bin"}));
+
+  // A writer that gives up (an encoder error) leaves the old file and nothing else.
+  {
+    TAtomicFile dropped(path);
+    ASSERT_TRUE(dropped.Open());
+    ASSERT_TRUE(dropped.Write(QByteArray("half")));
+  }
+  EXPECT_EQ(readAll(path), expected);
+  EXPECT_EQ(namesIn(dir), QStringList({"out.bin"}));
+}
+
+TEST(AtomicFile, FullDiskKeepsTheOldFileAndNamesTheReason) {
+  TSmallFileSystem fs(64 * 1024);
+  if (!fs.Mounted()) GTEST_SKIP() << fs.Why().toStdString();
+  const QString path = fs.Path() + "/kcp.dat";
+  writeAll(path, kOld);
+  fs.Fill();
+
+  // Small and large writes alike: nothing is held back in a buffer to fail later.
+  for (const qsizetype size : {qsizetype(1), qsizetype(96), qsizetype(1 << 20)}) {
+    QString error;
+    EXPECT_FALSE(WriteFileAtomically(path, QByteArray(size, 'n'), &error));
+    EXPECT_EQ(error, "Cannot write the file " + path + ": No space left on device.");
+    EXPECT_EQ(readAll(path), kOld) << size;
+    EXPECT_EQ(namesIn(fs.Path()), QStringList({"filler", "kcp.dat"})) << size;
+  }
+  // Once there is room again the same call succeeds.
+  ASSERT_TRUE(QFile::remove(fs.Path() + "/filler"));
+  QString error;
+  EXPECT_TRUE(WriteFileAtomically(path, "new", &error)) << error.toStdString();
+  EXPECT_EQ(readAll(path), "new");
+}
+
+TEST(AtomicFile, FailedFlushToDiskKeepsTheOldFile) {
+  const QString dir = NewTestDir();
+  const QString path = dir + "/clip.gif";
+  writeAll(path, kOld);
+  TFailingSync failing(EIO);
+  TAtomicFile file(path);
+  ASSERT_TRUE(file.Open());
+  ASSERT_TRUE(file.Write(QByteArray(5000, 'g')));
+  EXPECT_FALSE(file.Commit());
+  EXPECT_EQ(file.ErrorSentence(), "Cannot write the file " + path + ": Input/output error.");
+  EXPECT_EQ(readAll(path), kOld);
+  EXPECT_EQ(namesIn(dir), QStringList({"clip.gif"}));
+  EXPECT_FALSE(file.Write(QByteArray("more"))) << "a failed file stays failed";
+}
+
+TEST(AtomicFile, LinksAndSpecialFilesAtTheName) {
+  const QString dir = NewTestDir();
+  const QString other = dir + "/other.txt";
+  writeAll(other, kOld);
+  const QByteArray link = QFile::encodeName(dir + "/link.dat");
+  const QByteArray fifo = QFile::encodeName(dir + "/fifo.dat");
+  const QByteArray zero = QFile::encodeName(dir + "/zero.dat");
+
+  // Replace: the link itself becomes the new file; what it pointed at is untouched.
+  ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), link.constData()), 0);
+  QString error;
+  EXPECT_TRUE(WriteFileAtomically(QFile::decodeName(link), "new", &error)) << error.toStdString();
+  EXPECT_FALSE(QFileInfo(QFile::decodeName(link)).isSymLink());
+  EXPECT_EQ(readAll(QFile::decodeName(link)), "new");
+  EXPECT_EQ(readAll(other), kOld);
+
+  // LeaveAlone: a link, a FIFO and a link to /dev/zero stay as they are, with the reason.
+  ASSERT_EQ(::unlink(link.constData()), 0);
+  ASSERT_EQ(::symlink(QFile::encodeName(other).constData(), link.constData()), 0);
+  ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+  ASSERT_EQ(::symlink("/dev/zero", zero.constData()), 0);
+  const struct {
+    QByteArray name;
+    const char* reason;
+  } cases[] = {
+      {link, "it is a symbolic link, which was left as it is"},
+      {fifo, "it is not a regular file, and it was left as it is"},
+      {zero, "it is a symbolic link, which was left as it is"},
+  };
+  for (const auto& c : cases) {
+    const QString name = QFile::decodeName(c.name);
+    bool ok = true;
+    ASSERT_TRUE(FinishesWithin(20000, [&] { ok = WriteFileAtomically(name, "new", &error, TAtomicFile::TOther::LeaveAlone); },
+                               c.name.constData()));
+    EXPECT_FALSE(ok) << c.name.constData();
+    EXPECT_EQ(error, "Cannot create the file " + name + ": " + c.reason + ".");
+  }
+  EXPECT_TRUE(QFileInfo(QFile::decodeName(link)).isSymLink());
+  EXPECT_EQ(readAll(other), kOld);
+  struct stat st;
+  ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+  // Replace on a FIFO never opens it (that would block): the name gets the new file.
+  bool ok = false;
+  ASSERT_TRUE(FinishesWithin(20000, [&] { ok = WriteFileAtomically(QFile::decodeName(fifo), "new", &error); }, "FIFO"));
+  EXPECT_TRUE(ok) << error.toStdString();
+  EXPECT_EQ(readAll(QFile::decodeName(fifo)), "new");
+}
+
+TEST(AtomicFile, NamesThatCannotTakeAFile) {
+  const QString dir = NewTestDir();
+  QDir().mkpath(dir + "/taken");
+  QString error;
+  EXPECT_FALSE(WriteFileAtomically(dir + "/taken", "x", &error));
+  EXPECT_EQ(error, "Cannot create the file " + dir + "/taken: a folder of that name exists.");
+  EXPECT_FALSE(WriteFileAtomically(dir + "/missing/x.png", "x", &error));
+  EXPECT_EQ(error, "Cannot create the file " + dir + "/missing/x.png: No such file or directory.");
+  EXPECT_EQ(namesIn(dir), QStringList({"taken"}));
+}
+
+TEST(AtomicFile, AnyNameTheFileSystemTakes) {
+  // Not UTF-8: the bytes are the name, unchanged.
+  const QByteArray name = QFile::encodeName(NewTestDir()) + "/caf\xE9.gif";
+  TAtomicFile file(name);
+  ASSERT_TRUE(file.Open());
+  ASSERT_TRUE(file.Write(QByteArray("GIF89a")));
+  ASSERT_TRUE(file.Commit()) << file.ErrorSentence().toStdString();
+  struct stat st;
+  ASSERT_EQ(::stat(name.constData(), &st), 0);
+  EXPECT_EQ(st.st_size, 6);
+}

@@ -1,0 +1,78 @@
+#include "support/fault_fixtures.h"
+
+#include <QDir>
+#include <QFile>
+#include <future>
+#include <thread>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include "app/atomic_file.h"
+#include "support/testenv.h"
+
+TSmallFileSystem::TSmallFileSystem(qint64 bytes, const QString& at) {
+  FPath = at.isEmpty() ? NewTestDir(QStringLiteral("smallfs")) : at;
+  QDir().mkpath(FPath);
+  if (::geteuid() != 0) {
+    FWhy = QStringLiteral("A full disk is made with a small tmpfs, which only root can mount; run the tests as root (as CI does).");
+    return;
+  }
+  const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
+  if (::mount("kinoclip-test", QFile::encodeName(FPath).constData(), "tmpfs", 0, options.constData()) != 0) {
+    FWhy = QStringLiteral("A small tmpfs could not be mounted on %1: %2.").arg(FPath, QString::fromLocal8Bit(std::strerror(errno)));
+    return;
+  }
+  FMounted = true;
+}
+
+TSmallFileSystem::~TSmallFileSystem() {
+  if (FMounted) ::umount2(QFile::encodeName(FPath).constData(), MNT_DETACH);
+}
+
+void TSmallFileSystem::Fill() {
+  const int fd = ::open(QFile::encodeName(FPath + QStringLiteral("/filler")).constData(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+  if (fd < 0) return;
+  char block[4096];
+  std::memset(block, 'x', sizeof block);
+  for (size_t n = sizeof block; n > 0;) {
+    if (::write(fd, block, n) < 0) {
+      if (errno != ENOSPC) break;
+      n /= 2;  // fill the last page too
+    }
+  }
+  ::close(fd);
+}
+
+bool FinishesWithin(int limitMs, const std::function<void()>& f, const char* what) {
+  auto done = std::make_shared<std::promise<void>>();
+  std::future<void> finished = done->get_future();
+  std::thread([f, done] {
+    f();
+    done->set_value();
+  }).detach();
+  if (finished.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready) return true;
+  std::fprintf(stderr, "FAILED: %s did not finish within %d ms; the test binary ends here.\n", what, limitMs);
+  std::fflush(stderr);
+  std::_Exit(1);
+}
+
+namespace {
+int gSyncError = 0;
+int failingSync(int) {
+  errno = gSyncError;
+  return -1;
+}
+}  // namespace
+
+TFailingSync::TFailingSync(int error) {
+  gSyncError = error;
+  TAtomicFile::SetSyncFunctionForTests(failingSync);
+}
+
+TFailingSync::~TFailingSync() { TAtomicFile::SetSyncFunctionForTests(nullptr); }
