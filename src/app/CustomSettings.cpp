@@ -3,11 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <openssl/evp.h>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include "app/atomic_file.h"
 #include "app/kcp_common.h"
 
 namespace {
@@ -43,6 +47,38 @@ class StreamReader {
   const QByteArray& d_;
   qint64 pos_ = 0;
 };
+
+// The contents of the settings file, read only when it is a regular file of at most
+// kMaxSettingsFileSize bytes. Links, FIFOs and devices are never followed or read, and
+// nothing here can block. Throws KcError otherwise.
+QByteArray readSettingsFile(const QString& fileName) {
+  const auto fail = [] { throw KcError(QStringLiteral("The settings file is not one of ours.")); };
+  const QByteArray name = QFile::encodeName(fileName);
+  struct stat before;
+  if (::lstat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_size > kMaxSettingsFileSize) fail();
+  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fail();
+  QByteArray data;
+  struct stat st;
+  // The same regular file as the one looked at, not something put in its place since.
+  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == before.st_dev && st.st_ino == before.st_ino;
+  if (ok) {
+    data.resize(kMaxSettingsFileSize + 1);
+    qsizetype got = 0;
+    while (got < data.size()) {
+      const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      got += n;
+    }
+    ok = ok && got <= kMaxSettingsFileSize;  // a file that grew meanwhile is not taken
+    data.resize(got);
+  }
+  ::close(fd);
+  if (!ok) fail();
+  return data;
+}
 
 void putInt(QByteArray& s, int64_t v, int size) {
   for (int i = 0; i < size; ++i) s.append(char((uint64_t(v) >> (8 * i)) & 0xFF));
@@ -185,9 +221,7 @@ void TCustomSettings::ReadSettingsStream(const QByteArray& plain) {
 void TCustomSettings::ReadSettingsFromFile() {
   if (FSettingsFileName.isEmpty()) throw KcError(QStringLiteral("No Settings File"));
   try {
-    QFile f(FSettingsFileName);
-    if (!f.open(QIODevice::ReadOnly)) throw KcError(QStringLiteral("cannot open"));
-    const QByteArray data = f.readAll();
+    const QByteArray data = readSettingsFile(FSettingsFileName);
     if (data.size() < 32) throw KcError(QStringLiteral("too short"));
     const QString trailer = QString::fromLatin1(data.right(32));
     const QByteArray plainBody = AesEcbDecipher(data.left(data.size() - 32), FAESKey);
@@ -212,11 +246,13 @@ void TCustomSettings::WriteSettingsToFile() {
   const QByteArray trailer = SealText(size).toLatin1();
   const QByteArray body = AesEcbEncipher(plain, FAESKey);
   // A new file beside the old one, renamed over it once complete: a crash or a full
-  // disk leaves the previous settings file as it was.
-  QSaveFile f(FSettingsFileName);
-  if (!f.open(QIODevice::WriteOnly) || f.write(body) != body.size() || f.write(trailer) != trailer.size() ||
-      !f.commit()) {
-    ErrorBox(nullptr, QStringLiteral("The settings file %1 could not be written.").arg(QDir::toNativeSeparators(FSettingsFileName)),
+  // disk leaves the previous settings file as it was. A link (or anything else that is
+  // not a plain file) at the name is left alone: the reader did not take it either.
+  TAtomicFile f(FSettingsFileName, TAtomicFile::TOther::LeaveAlone);
+  if (!f.Open() || !f.Write(body) || !f.Write(trailer) || !f.Commit()) {
+    ErrorBox(nullptr,
+             QStringLiteral("The settings file %1 could not be written: %2.")
+                 .arg(QDir::toNativeSeparators(FSettingsFileName), f.ErrorString()),
              QStringLiteral("Error"));
   }
 }

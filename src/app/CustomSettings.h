@@ -17,6 +17,10 @@ struct TPropertyInfo {
   bool* Bool = nullptr;
 };
 
+// The largest settings file that is read. The largest file the format produces holds two
+// folder paths of at most 4096 bytes each, stored as UTF-16 at worst: about 16.5 KB.
+inline constexpr qint64 kMaxSettingsFileSize = 64 * 1024;
+
 class TCustomSettings {
  public:
   TCustomSettings(const QString& settingsFileName, const TAESKey256& key);

@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 #include <openssl/evp.h>
@@ -18,6 +17,7 @@
 #include <memory>
 #include <random>
 
+#include "app/atomic_file.h"
 #include "app/Resources.h"
 
 TSettings* Settings = nullptr;
@@ -152,6 +152,27 @@ QString GetDataFolder(const QString& maker, const QString& product) {
 }
 
 QString KcpDataFolder() { return GetDataFolder(QStringLiteral("Morvane"), QStringLiteral("kcp")); }
+
+QString UsableExportFolder(const QString& folder) {
+  if (folder.isEmpty() || QFileInfo(folder).isDir()) return folder;
+  const QString desktop = GetSpecialFolder(CSIDL_DESKTOP);
+  if (desktop.isEmpty() || QDir::cleanPath(folder) != QDir::cleanPath(desktop)) return folder;
+  if (QDir().mkpath(desktop) && QFileInfo(desktop).isDir()) return folder;
+  for (const auto where : {QStandardPaths::PicturesLocation, QStandardPaths::HomeLocation}) {
+    const QString p = noTrailingSlash(QStandardPaths::writableLocation(where));
+    if (!p.isEmpty() && QFileInfo(p).isDir() && QFileInfo(p).isWritable()) return p;
+  }
+  return folder;
+}
+
+QString ExistingFolderOrEmpty(const QString& path) {
+  if (path.isEmpty() || !path.startsWith(QLatin1Char('/')) || !path.isValidUtf16()) return QString();
+  for (const QChar c : path)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::ReplacementCharacter) return QString();
+  const QByteArray native = QFile::encodeName(path);
+  if (native.size() > 4096 || native.contains('\0')) return QString();
+  return QFileInfo(path).isDir() ? path : QString();
+}
 
 // ---- sizes, versions, names -------------------------------------------------------------
 
@@ -330,6 +351,10 @@ void StretchBitmap(QImage& B, int W, int H) {
 
 TSettings::TSettings(const QString& settingsFileName, const TAESKey256& key) : TCustomSettings(settingsFileName, key) {
   Initialize();
+  // A damaged file can still give a readable stream (the cipher has no integrity check):
+  // a folder that is not one any more starts the dialogs where a fresh installation would.
+  OpenVideoFilePath = ExistingFolderOrEmpty(OpenVideoFilePath);
+  SaveGIFFilePath = ExistingFolderOrEmpty(SaveGIFFilePath);
 }
 
 TSettings::~TSettings() {
@@ -362,10 +387,9 @@ void ExtractDllLibTo(const QString& folder) {
   for (const TResourceEntry& e : ResourcesOfType(QStringLiteral("vlibfile"))) {
     const QString target = folder + QString::fromLatin1(e.FileName);
     // Written as a new file and renamed into place, so a library that this process
-    // already maps is never changed under it.
-    QSaveFile f(target);
-    if (!f.open(QIODevice::WriteOnly) || f.write(reinterpret_cast<const char*>(e.Data), qint64(e.Size)) != qint64(e.Size) ||
-        !f.commit())
-      throw KcError(QStringLiteral("Cannot write the media library %1.").arg(target));
+    // already maps is never changed under it, and a failed write leaves the old one.
+    TAtomicFile f(target);
+    if (!f.Open() || !f.Write(e.Data, qint64(e.Size)) || !f.Commit())
+      throw KcError(QStringLiteral("Cannot write the media library %1: %2.").arg(target, f.ErrorString()));
   }
 }

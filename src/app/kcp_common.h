@@ -51,6 +51,14 @@ QString GetTempFolder();              // with trailing "/"
 QString GetAppDataFolder();           // no trailing "/"
 QString GetDataFolder(const QString& maker, const QString& product);  // with trailing "/"
 QString KcpDataFolder();              // GetDataFolder("Morvane", "kcp")
+// The folder numbered files go to when `folder` is chosen: the folder itself when it
+// exists. The desktop folder, which minimal desktops lack, is created when missing; when
+// it cannot be, the pictures folder and then the home folder take its place. Any other
+// missing folder is returned as it is (writing into it then reports it).
+QString UsableExportFolder(const QString& folder);
+// path when it is the absolute path of an existing folder, as clean text (no control
+// characters, no broken UTF-16, at most 4096 bytes as a file name); otherwise empty.
+QString ExistingFolderOrEmpty(const QString& path);
 
 // ---- sizes, versions, names ---------------------------------------------------------
 QString GIFSizeText(qint64 bytes);

@@ -2,9 +2,18 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
+#include "app/atomic_file.h"
 #include "app/kcp_common.h"
+#include "support/fault_fixtures.h"
 #include "support/testenv.h"
 
 namespace {
@@ -74,23 +83,34 @@ TEST(Settings, WriteThenReadGivesBackAllFourValues) {
   const int32_t intervals[] = {-100, 200, 70000};
   int k = 0;
   for (const auto& c : cases) {
+    // The stream holds any text; the file round trip needs folders that exist, as folders
+    // read from the file that are not folders are dropped.
+    const QString text = QString::fromUtf8(c.path);
+    const QString folder = NewTestDir() + text;
+    ASSERT_TRUE(QDir().mkpath(folder + "/gif"));
     const QString path = NewTestDir() + "/kcp.dat";
-    const QString folder = QString::fromUtf8(c.path);
+    QByteArray stream;
     {
       TSettings s(path, SettingsFileKey());
       s.GrabInterval = intervals[k++];
-      s.OpenVideoFilePath = folder;
-      s.SaveGIFFilePath = folder + "/gif";
+      s.OpenVideoFilePath = text;
+      s.SaveGIFFilePath = text + "/gif";
       s.AddTimeWatermark = true;
-      const QByteArray stream = s.SettingsStream();
+      stream = s.SettingsStream();
       const QByteArray rec = QByteArray("\x11OpenVideoFilePath") + char(c.type);
       EXPECT_TRUE(stream.contains(rec)) << c.path;
+      s.OpenVideoFilePath = folder;
+      s.SaveGIFFilePath = folder + "/gif";
     }
     TSettings r(path, SettingsFileKey());
     EXPECT_EQ(r.GrabInterval, intervals[k - 1]);
     EXPECT_EQ(r.OpenVideoFilePath, folder);
     EXPECT_EQ(r.SaveGIFFilePath, folder + "/gif");
     EXPECT_TRUE(r.AddTimeWatermark);
+    r.OpenVideoFilePath.clear();
+    r.ReadSettingsStream(stream);
+    EXPECT_EQ(r.OpenVideoFilePath, text);
+    EXPECT_EQ(r.SaveGIFFilePath, text + "/gif");
   }
   // The smallest integer form: 8-bit, 16-bit, 32-bit.
   TSettings s(NewTestDir() + "/kcp.dat", SettingsFileKey());
@@ -109,7 +129,8 @@ TEST(Settings, DamagedFilesGiveTheDefaults) {
   TSettings ref(NewTestDir() + "/kcp.dat", SettingsFileKey());
   ref.GrabInterval = 500;
   ref.AddTimeWatermark = true;
-  ref.OpenVideoFilePath = "/videos";
+  const QString videos = NewTestDir("videos");
+  ref.OpenVideoFilePath = videos;
   const QByteArray stream = ref.SettingsStream();
   const QByteArray good = makeFile(stream);
   TAESKey256 foreign = SettingsFileKey();
@@ -120,7 +141,7 @@ TEST(Settings, DamagedFilesGiveTheDefaults) {
   QByteArray notHex = good;
   notHex[good.size() - 1] = 'Z';
   // Cut after the OpenVideoFilePath record: the path read before the failure stays.
-  const qsizetype cut = stream.indexOf("/videos") + 7;
+  const qsizetype cut = stream.indexOf(videos.toUtf8()) + videos.toUtf8().size();
 
   const struct { const char* what; QByteArray file; bool keepsPath; } cases[] = {
       {"altered trailer", alteredTrailer, false},
@@ -140,7 +161,7 @@ TEST(Settings, DamagedFilesGiveTheDefaults) {
     TSettings s(path, SettingsFileKey());
     EXPECT_EQ(s.GrabInterval, 200) << c.what;
     EXPECT_FALSE(s.AddTimeWatermark) << c.what;
-    EXPECT_EQ(s.OpenVideoFilePath, c.keepsPath ? "/videos" : "") << c.what;
+    EXPECT_EQ(s.OpenVideoFilePath, c.keepsPath ? videos : "") << c.what;
   }
   // The good file reads back, and a damaged one is rewritten at the end.
   const QString path = NewTestDir() + "/kcp.dat";
@@ -188,4 +209,178 @@ TEST(Settings, EmptyFileNameIsAnError) {
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Text, "No Settings File");
   ClearBoxes();
+}
+
+namespace {
+// A settings file with every value set, its folders existing ones.
+QByteArray fullFile(const QString& videos, const QString& gifs) {
+  TSettings s(NewTestDir() + "/scratch.dat", SettingsFileKey());
+  s.GrabInterval = 500;
+  s.AddTimeWatermark = true;
+  s.OpenVideoFilePath = videos;
+  s.SaveGIFFilePath = gifs;
+  QByteArray f = makeFile(s.SettingsStream());
+  s.OpenVideoFilePath.clear();
+  s.SaveGIFFilePath.clear();
+  return f;
+}
+QStringList namesIn(const QString& dir) {
+  return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+}  // namespace
+
+TEST(Settings, OnlyARegularFileIsReadAndWritten) {
+  // Whatever stands at the name: the defaults come at once (nothing blocks, nothing is read
+  // without end), and at the end whatever is not a plain file is left as it was, with a
+  // message that says why.
+  const QString elsewhere = NewTestDir();
+  const QByteArray other = fullFile(elsewhere, elsewhere);
+  writeAll(elsewhere + "/other.dat", other);
+  const struct {
+    const char* what;
+    std::function<bool(const QByteArray& name)> make;  // false: cannot be made here (not root)
+    const char* reason;                                 // empty: the file is (re)written
+  } cases[] = {
+      {"link to a settings file", [&](const QByteArray& n) { return ::symlink(QFile::encodeName(elsewhere + "/other.dat").constData(), n.constData()) == 0; },
+       "it is a symbolic link, which was left as it is"},
+      {"FIFO", [](const QByteArray& n) { return ::mkfifo(n.constData(), 0600) == 0; },
+       "it is not a regular file, and it was left as it is"},
+      {"link to /dev/zero", [](const QByteArray& n) { return ::symlink("/dev/zero", n.constData()) == 0; },
+       "it is a symbolic link, which was left as it is"},
+      {"copy of /dev/zero", [](const QByteArray& n) { return ::mknod(n.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
+       "it is not a regular file, and it was left as it is"},
+      {"dangling link", [](const QByteArray& n) { return ::symlink("/nonexistent/kcp.dat", n.constData()) == 0; },
+       "it is a symbolic link, which was left as it is"},
+      {"file over the size bound", [&](const QByteArray& n) {
+         QFile f(QFile::decodeName(n));
+         return f.open(QIODevice::WriteOnly) && f.write(QByteArray(kMaxSettingsFileSize + 1 - other.size(), '\0') + other) > 0;
+       }, ""},
+  };
+  for (const auto& c : cases) {
+    const QString dir = NewTestDir();
+    const QString path = dir + "/kcp.dat";
+    const QByteArray name = QFile::encodeName(path);
+    if (!c.make(name)) {
+      std::printf("[ SKIPPED  ] %s: cannot be made here (%s); mknod needs root\n", c.what, std::strerror(errno));
+      continue;
+    }
+    struct stat before;
+    ASSERT_EQ(::lstat(name.constData(), &before), 0);
+    ClearBoxes();
+    ASSERT_TRUE(FinishesWithin(20000, [&] {
+      TSettings s(path, SettingsFileKey());
+      EXPECT_EQ(s.GrabInterval, 200) << c.what;
+      EXPECT_FALSE(s.AddTimeWatermark) << c.what;
+      EXPECT_TRUE(s.OpenVideoFilePath.isEmpty()) << c.what;
+    }, c.what));
+    struct stat after;
+    ASSERT_EQ(::lstat(name.constData(), &after), 0);
+    if (*c.reason) {
+      ASSERT_EQ(RecordedBoxes().size(), 1u) << c.what;
+      EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: " + c.reason + ".");
+      EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+    } else {
+      EXPECT_TRUE(RecordedBoxes().empty()) << c.what;
+      EXPECT_EQ(after.st_size, 96) << c.what;
+    }
+    EXPECT_EQ(namesIn(dir), QStringList({"kcp.dat"})) << c.what;
+  }
+  EXPECT_EQ(readAll(elsewhere + "/other.dat"), other) << "the link's target is never written";
+}
+
+TEST(Settings, FoldersReadBackOnlyWhenTheyAreFolders) {
+  const QString base = NewTestDir();
+  QDir().mkpath(base + "/videos");
+  writeAll(base + "/a-file", "x");
+  const struct {
+    QString folder;
+    bool kept;
+  } cases[] = {
+      {base + "/videos", true},
+      {base + "/gone", false},
+      {"videos", false},                 // not absolute
+      {base + "/a-file", false},         // not a folder
+      {base + "/vid\x01eos", false},     // a control character
+      {base + "/vid\uFFFDeos", false},   // bytes that were not text
+      {QString(QChar(0xD800)) + "/x", false},  // broken UTF-16
+  };
+  for (const auto& c : cases) {
+    const QString path = NewTestDir() + "/kcp.dat";
+    {
+      TSettings s(NewTestDir() + "/kcp.dat", SettingsFileKey());
+      s.OpenVideoFilePath = c.folder;
+      s.SaveGIFFilePath = c.folder;
+      s.GrabInterval = 300;
+      writeAll(path, makeFile(s.SettingsStream()));
+      s.OpenVideoFilePath.clear();
+      s.SaveGIFFilePath.clear();
+    }
+    TSettings r(path, SettingsFileKey());
+    EXPECT_EQ(r.OpenVideoFilePath, c.kept ? c.folder : QString()) << c.folder.toStdString();
+    EXPECT_EQ(r.SaveGIFFilePath, c.kept ? c.folder : QString()) << c.folder.toStdString();
+    EXPECT_EQ(r.GrabInterval, 300) << "the other values stay";
+  }
+}
+
+TEST(Settings, EveryBitFlipGivesExistingFoldersOrNone) {
+  // The cipher carries no integrity check, so some damaged files read as streams; the
+  // dialogs must still never start in a folder that is not one.
+  const QString videos = NewTestDir("videos");
+  const QString gifs = NewTestDir("gifs");
+  const QByteArray good = fullFile(videos, gifs);
+  const QString path = NewTestDir() + "/kcp.dat";
+  // Over a thousand files are written back here; their flush to the disk proves nothing.
+  TAtomicFile::SetSyncFunctionForTests([](int) { return 0; });
+  int readable = 0;
+  for (qsizetype bit = 0; bit < good.size() * 8; ++bit) {
+    QByteArray damaged = good;
+    damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
+    writeAll(path, damaged);
+    TSettings s(path, SettingsFileKey());
+    for (const QString& f : {s.OpenVideoFilePath, s.SaveGIFFilePath}) {
+      if (f.isEmpty()) continue;
+      ++readable;
+      EXPECT_TRUE(QFileInfo(f).isDir() && QFileInfo(f).isAbsolute()) << "bit " << bit << ": " << f.toStdString();
+    }
+    s.OpenVideoFilePath.clear();  // nothing of this is worth writing back
+  }
+  TAtomicFile::SetSyncFunctionForTests(nullptr);
+  EXPECT_GT(readable, 0) << "some flips leave the folders readable";
+}
+
+TEST(Settings, FullDiskKeepsTheOldFileByteForByte) {
+  TSmallFileSystem fs(64 * 1024);
+  if (!fs.Mounted()) GTEST_SKIP() << fs.Why().toStdString();
+  const QString path = fs.Path() + "/kcp.dat";
+  const QByteArray old = fullFile(fs.Path(), fs.Path());
+  writeAll(path, old);
+  fs.Fill();
+  ClearBoxes();
+  {
+    TSettings s(path, SettingsFileKey());
+    EXPECT_EQ(s.GrabInterval, 500);
+    s.GrabInterval = 900;  // a change that cannot be stored
+  }
+  EXPECT_EQ(readAll(path), old);
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: No space left on device.");
+  EXPECT_EQ(namesIn(fs.Path()), QStringList({"filler", "kcp.dat"}));
+}
+
+TEST(Settings, FailedFlushToDiskKeepsTheOldFile) {
+  const QString dir = NewTestDir();
+  const QString path = dir + "/kcp.dat";
+  const QByteArray old = fullFile(dir, dir);
+  writeAll(path, old);
+  ClearBoxes();
+  {
+    TFailingSync failing(EIO);
+    TSettings s(path, SettingsFileKey());
+    s.GrabInterval = 900;
+  }
+  EXPECT_EQ(readAll(path), old);
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: Input/output error.");
+  EXPECT_EQ(namesIn(dir), QStringList({"kcp.dat"}));
 }
