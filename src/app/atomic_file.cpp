@@ -25,15 +25,6 @@ QByteArray folderOf(const QByteArray& path) {
 
 QByteArray baseOf(const QByteArray& path) { return path.mid(path.lastIndexOf('/') + 1); }
 
-void syncFolder(const QByteArray& folder) {
-  // Makes the rename itself durable. The old file is gone by now, so a failure here has
-  // nothing left to protect and is not reported.
-  const int dfd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dfd < 0) return;
-  (void)syncFile(dfd);
-  ::close(dfd);
-}
-
 }  // namespace
 
 TAtomicFile::TAtomicFile(const QByteArray& path, TOther other, mode_t mode) : FPath(path), FOther(other), FMode(mode) {}
@@ -146,9 +137,11 @@ bool TAtomicFile::Commit() {
                                                   : "it is not a regular file, and it was left as it is");
   }
   if (::rename(FTempPath.constData(), FPath.constData()) != 0) return failWith(errno);
+  // The folder is not flushed after the rename: were the rename lost in a crash, the old
+  // file would still be there whole, so nothing can be lost, and a run of many files
+  // (numbered frames) does not pay for a second flush each.
   FCommitted = true;
   FTempPath.clear();
-  syncFolder(folderOf(FPath));
   return true;
 }
 

@@ -44,8 +44,8 @@ class TAtomicFile {
   // failure of such a write with Fail(errno).
   int Handle() const { return FFd; }
   void Fail(int error);
-  // fsync, close, rename over the target, then fsync the folder. False when anything
-  // before the rename fails: the target is untouched and the new file removed.
+  // fsync, close, then rename over the target. False when anything fails: the target is
+  // untouched and the new file removed.
   bool Commit();
   // Removes the new file; the target stays as it was.
   void Discard();

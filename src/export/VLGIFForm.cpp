@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 #include <QStringConverter>
 #include <QThread>
 #include <QUrl>
@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include <omp.h>
 #include <libimagequant.h>
 
+#include "app/atomic_file.h"
 #include "app/kcp_common.h"
 
 
@@ -381,20 +383,26 @@ void reduceGrey(const QImage& rgba, TGIFFrame& f) {
 
 namespace {
 
-int writeToBytes(GifFileType* gif, const GifByteType* data, int len) {
-  static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(data), len);
-  return len;
+using TGifSink = std::function<bool(const char* data, int size)>;
+
+int writeToSink(GifFileType* gif, const GifByteType* data, int len) {
+  return (*static_cast<TGifSink*>(gif->UserData))(reinterpret_cast<const char*>(data), len) ? len : 0;
 }
 
 void gifCheck(int rc, GifFileType* gif) {
   if (rc != GIF_OK) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(gif->Error))));
 }
 
-// A giflib writer into a byte array; closed (and freed) on every path.
+// A giflib writer into a byte array or any sink; closed (and freed) on every path.
 struct TGifWriter {
-  explicit TGifWriter(QByteArray& out) {
+  explicit TGifWriter(QByteArray& out)
+      : TGifWriter(TGifSink([&out](const char* data, int size) {
+          out.append(data, size);
+          return true;
+        })) {}
+  explicit TGifWriter(TGifSink sink) : Sink(std::move(sink)) {
     int err = 0;
-    Gif = EGifOpen(&out, writeToBytes, &err);
+    Gif = EGifOpen(&Sink, writeToSink, &err);
     if (!Gif) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
   }
   ~TGifWriter() {
@@ -410,6 +418,7 @@ struct TGifWriter {
     if (EGifCloseFile(g, &err) != GIF_OK)
       throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
   }
+  TGifSink Sink;  // giflib holds its address
   GifFileType* Gif = nullptr;
 };
 
@@ -565,7 +574,16 @@ QByteArray TVLGIF::Encode() {
   CollectAll();
   QByteArray out;
   out.reserve(int(std::min<size_t>(FFrames.size() * size_t(GIFWidth) * size_t(GIFHeight) / 2 + 1024, 512u << 20)));
-  TGifWriter writer(out);
+  EncodeTo([&out](const char* data, int size) {
+    out.append(data, size);
+    return true;
+  });
+  return out;
+}
+
+void TVLGIF::EncodeTo(const std::function<bool(const char* data, int size)>& write) {
+  CollectAll();
+  TGifWriter writer(write);
   GifFileType* gif = writer.Gif;
   EGifSetGifVersion(gif, true);
   const int sw = FFrames.empty() ? std::max(GIFWidth, 1) : FFrames[0].Width;
@@ -602,7 +620,6 @@ QByteArray TVLGIF::Encode() {
     gifCheck(EGifPutCodeNext(gif, nullptr), gif);
   }
   writer.Close();
-  return out;
 }
 
 qint64 TVLGIF::EncodedSize() {
@@ -615,15 +632,37 @@ bool TVLGIF::SaveToDisk() {
     ErrorBox(FOwner, EmptyGIFMessage(), QStringLiteral("Error"));
     return false;
   }
-  const QByteArray bytes = Encode();
-  // Written beside the target and renamed over it, so an old file is replaced whole or
-  // not at all; where the folder cannot take a new file, the file itself is rewritten.
-  QSaveFile file(GIFFileName);
-  file.setDirectWriteFallback(true);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw KcError(QStringLiteral("The GIF file %1 could not be written: %2.").arg(QDir::toNativeSeparators(GIFFileName), file.errorString()));
-  FWrittenSize = bytes.size();
+  // Streamed into a new file beside the target through a small buffer, and renamed over
+  // the target only when all of it is on the disk: an old file is replaced whole or not at all.
+  TAtomicFile file(NativeGIFFileName());
+  const auto fail = [&] {
+    return KcError(QStringLiteral("The GIF file %1 could not be written: %2.")
+                       .arg(QDir::toNativeSeparators(file.FileName()), file.ErrorString()));
+  };
+  if (!file.Open()) throw fail();
+  QByteArray buffer;
+  constexpr qsizetype kBufferSize = 1 << 16;
+  buffer.reserve(kBufferSize);
+  try {
+    EncodeTo([&](const char* data, int size) {
+      if (buffer.size() + size > kBufferSize) {
+        if (!file.Write(buffer)) return false;
+        buffer.clear();
+      }
+      buffer.append(data, size);
+      return true;
+    });
+  } catch (const KcError&) {
+    if (file.Error()) throw fail();  // the disk's reason rather than giflib's "write failed"
+    throw;
+  }
+  if (!file.Write(buffer) || !file.Commit()) throw fail();
+  FWrittenSize = file.BytesWritten();
   return true;
+}
+
+QByteArray TVLGIF::NativeGIFFileName() const {
+  return GIFFileNameBytes.isEmpty() ? QFile::encodeName(GIFFileName) : GIFFileNameBytes;
 }
 
 // ---- the preview page -------------------------------------------------------------------
@@ -686,10 +725,23 @@ const char* const kPreviewTemplate[49] = {
 
 QStringList GIFPreviewLines(const QString& gifFileName, const QString& sizeText, int32_t width, int32_t height,
                             int32_t loops, int frameCount) {
-  // The picture's source is the file's URL (percent-encoded, one "file://" before the
-  // absolute path); the name shown is escaped, so no file name can add markup.
-  const QString url = QUrl::fromLocalFile(QFileInfo(gifFileName).absoluteFilePath()).toString(QUrl::FullyEncoded).toHtmlEscaped();
-  const QString shown = gifFileName.toHtmlEscaped();
+  return GIFPreviewLines(QFile::encodeName(gifFileName), sizeText, width, height, loops, frameCount);
+}
+
+QString LocalFileUrl(const QByteArray& path) {
+  QByteArray absolute = path;
+  if (!absolute.startsWith('/')) absolute = QFile::encodeName(QDir::currentPath()) + '/' + absolute;
+  // The file system's bytes, percent-encoded, so a name that is not UTF-8 still leads to
+  // its file; the characters a URL path may carry as they are stay as they are.
+  return QStringLiteral("file://") + QString::fromLatin1(absolute.toPercentEncoding("/!$&'()*+,;=:@"));
+}
+
+QStringList GIFPreviewLines(const QByteArray& gifFileName, const QString& sizeText, int32_t width, int32_t height,
+                            int32_t loops, int frameCount) {
+  // The picture's source is the file's URL (percent-encoded bytes, one "file://" before
+  // the absolute path); the name shown is escaped, so no file name can add markup.
+  const QString url = LocalFileUrl(gifFileName).toHtmlEscaped();
+  const QString shown = QFile::decodeName(gifFileName).toHtmlEscaped();
   const struct {
     const char* key;
     QString value;
@@ -747,12 +799,12 @@ QString GIFSizeText(TVLGIF& GIF) { return GIFSizeText(GIF.EncodedSize()); }
 
 QString TVLGIF::MakeGIFPreview() {
   const QString page = GIFPreviewFolder() + QStringLiteral("GIF-Preview.html");
-  const QStringList lines = GIFPreviewLines(GIFFileName, GIFSizeText(*this), GIFWidth, GIFHeight, Loops, FrameCount());
+  const QStringList lines = GIFPreviewLines(NativeGIFFileName(), GIFSizeText(*this), GIFWidth, GIFHeight, Loops, FrameCount());
   QByteArray bytes("\xEF\xBB\xBF");
   for (const QString& l : lines) bytes += l.toUtf8() + "\r\n";
-  QSaveFile file(page);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-    throw KcError(QStringLiteral("The preview page %1 could not be written: %2.").arg(QDir::toNativeSeparators(page), file.errorString()));
+  TAtomicFile file(page);
+  if (!file.Open() || !file.Write(bytes) || !file.Commit())
+    throw KcError(QStringLiteral("The preview page %1 could not be written: %2.").arg(QDir::toNativeSeparators(page), file.ErrorString()));
   ShellOpen(FOwner, page);
   return page;
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QThreadPool>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -45,9 +46,15 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s);
 // The NETSCAPE2.0 repeat count for a loop count, or -1 when no looping extension is written.
 int GIFRepeatCount(int32_t loops);
 
-// The 49 lines of the preview page with every placeholder replaced.
+// The 49 lines of the preview page with every placeholder replaced. The name is given as
+// the file system's bytes (or as text, encoded as Qt encodes file names).
+QStringList GIFPreviewLines(const QByteArray& gifFileName, const QString& sizeText, int32_t width, int32_t height,
+                            int32_t loops, int frameCount);
 QStringList GIFPreviewLines(const QString& gifFileName, const QString& sizeText, int32_t width, int32_t height,
                             int32_t loops, int frameCount);
+// "file://" and the absolute path's bytes, percent-encoded (relative paths are taken from
+// the working folder).
+QString LocalFileUrl(const QByteArray& path);
 // The folder the preview page is written to: a folder of the temporary-files folder
 // that only this user can write to, created when missing (with trailing "/").
 QString GIFPreviewFolder();
@@ -72,6 +79,10 @@ class TVLGIF {
   QColor TransColor;  // kept for callers; no operation reads it
   uint32_t Delay = 0;
   QString GIFFileName;
+  // The same name as the file system's bytes, for a name that is not UTF-8 (which text
+  // cannot hold); when empty, GIFFileName is the name.
+  QByteArray GIFFileNameBytes;
+  QByteArray NativeGIFFileName() const;
   int32_t GIFWidth = 0;
   int32_t GIFHeight = 0;
   // Colour output: 0 keeps the Floyd-Steinberg result as it is. Above 0, pixels are chosen
@@ -102,6 +113,9 @@ class TVLGIF {
   int FrameCount() const { return int(FFrames.size()); }
   // The whole GIF stream (waits for frames still being reduced).
   QByteArray Encode();
+  // The same stream handed to write piece by piece; throws KcError when giflib fails or
+  // write returns false.
+  void EncodeTo(const std::function<bool(const char* data, int size)>& write);
   // Bytes of the last file written by SaveToDisk, or of the encoded stream.
   qint64 EncodedSize();
   const TGIFFrame& Frame(int i);

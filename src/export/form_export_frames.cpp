@@ -1,6 +1,7 @@
 #include "export/form_export_frames.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -175,7 +176,11 @@ void TFormExportFrames::BtnOKClick() {
     WarningBox(this, QStringLiteral("No Captured Frames Found."), QStringLiteral("Warning"));
     return;
   }
-  job.Folder = EditOutputFolder->text();
+  // A missing desktop folder is made, or another folder takes its place; the box then
+  // shows where the files go.
+  const QString chosen = EditOutputFolder->text();
+  job.Folder = UsableExportFolder(chosen);
+  if (job.Folder != chosen) EditOutputFolder->setText(job.Folder);
   job.Name = EditFileName->text();
   job.Start = FrameStartNumber(EditFileCount->text());
   job.Format = TFrameFileFormat(qBound(0, CBFileFormat->currentIndex(), 3));
@@ -193,7 +198,13 @@ void TFormExportFrames::BtnOKClick() {
     return;
   }
   TeProgressBar->setValue(0);
-  InfoBox(this, QStringLiteral("Task completed !"), QStringLiteral("Done"));
+  if (job.Folder == chosen)
+    InfoBox(this, QStringLiteral("Task completed !"), QStringLiteral("Done"));
+  else
+    InfoBox(this,
+            QStringLiteral("Task completed: the files are in %1, as the desktop folder %2 could not be created.")
+                .arg(QDir::toNativeSeparators(job.Folder), QDir::toNativeSeparators(chosen)),
+            QStringLiteral("Done"));
 }
 
 void TFormExportFrames::BtnCancelClick() { close(); }

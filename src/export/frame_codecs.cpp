@@ -14,6 +14,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include "app/atomic_file.h"
 #include "app/kcp_common.h"
 
 namespace {
@@ -312,29 +313,8 @@ QByteArray EncodePng(const QImage& frame0) {
 }
 
 void WriteFileData(const QString& path, const QByteArray& data) {
-  // A folder in the way of the name is named as such rather than by the system's
-  // terser "Is a directory".
-  if (QFileInfo(path).isDir())
-    throw KcError(QStringLiteral("Cannot create the file %1: a folder of that name exists.").arg(path));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw KcError(QStringLiteral("Cannot create the file %1: %2.").arg(path, file.errorString()));
-  try {
-    WriteToDevice(file, path, data);
-  } catch (const KcError&) {
-    // A cut-off file is worth nothing: it goes rather than pass for a picture.
-    file.close();
-    file.remove();
-    throw;
-  }
-  file.close();
-  if (file.error() != QFileDevice::NoError) {
-    file.remove();
-    throw KcError(QStringLiteral("Cannot write the file %1: %2.").arg(path, file.errorString()));
-  }
-}
-
-void WriteToDevice(QFileDevice& file, const QString& shownName, const QByteArray& data) {
-  if (file.write(data) != data.size() || !file.flush())
-    throw KcError(QStringLiteral("Cannot write the file %1: %2.").arg(shownName, file.errorString()));
+  // Whole or not at all: a file cut off by a full disk never passes for a picture, and
+  // a file of the same name from before stays until the new one is complete.
+  QString error;
+  if (!WriteFileAtomically(path, data, &error)) throw KcError(error);
 }

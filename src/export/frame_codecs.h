@@ -25,9 +25,7 @@ QByteArray EncodePng(const QImage& frame);
 // palette and the last ten close it.
 const std::array<uint32_t, 20>& StaticSystemColors();
 
-// Writes data to path, replacing an existing file. Throws KcError naming the file and the
-// system's reason; a file cut off by the failure is removed.
+// Writes data to path through TAtomicFile, replacing an existing file (a link at the name
+// is replaced, never followed). Throws KcError naming the file and the system's reason;
+// the earlier file of that name then stays as it was.
 void WriteFileData(const QString& path, const QByteArray& data);
-class QFileDevice;
-// Writes data to an open file and flushes it; throws KcError naming shownName on failure.
-void WriteToDevice(QFileDevice& file, const QString& shownName, const QByteArray& data);

@@ -2,9 +2,9 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QSaveFile>
 #include <QStyleFactory>
 
+#include "app/atomic_file.h"
 #include "main/capture.h"
 
 static void InitMainResources() {
@@ -37,8 +37,6 @@ QString WriteHelpPage(const QString& folder) {
   QFile src(HelpPageResource());
   if (!src.open(QIODevice::ReadOnly)) return {};
   const QString path = folder + QStringLiteral("help.html");
-  QSaveFile out(path);
-  if (!out.open(QIODevice::WriteOnly)) return {};
-  out.write(src.readAll());
-  return out.commit() ? path : QString();
+  TAtomicFile out(path);
+  return out.Open() && out.Write(src.readAll()) && out.Commit() ? path : QString();
 }

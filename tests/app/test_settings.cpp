@@ -11,7 +11,6 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "app/atomic_file.h"
 #include "app/kcp_common.h"
 #include "support/fault_fixtures.h"
 #include "support/testenv.h"
@@ -331,7 +330,7 @@ TEST(Settings, EveryBitFlipGivesExistingFoldersOrNone) {
   const QByteArray good = fullFile(videos, gifs);
   const QString path = NewTestDir() + "/kcp.dat";
   // Over a thousand files are written back here; their flush to the disk proves nothing.
-  TAtomicFile::SetSyncFunctionForTests([](int) { return 0; });
+  TSkippedSync skipped;
   int readable = 0;
   for (qsizetype bit = 0; bit < good.size() * 8; ++bit) {
     QByteArray damaged = good;
@@ -345,7 +344,6 @@ TEST(Settings, EveryBitFlipGivesExistingFoldersOrNone) {
     }
     s.OpenVideoFilePath.clear();  // nothing of this is worth writing back
   }
-  TAtomicFile::SetSyncFunctionForTests(nullptr);
   EXPECT_GT(readable, 0) << "some flips leave the folders readable";
 }
 

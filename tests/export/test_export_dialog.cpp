@@ -10,8 +10,10 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QSlider>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
+#include "app/kcp_common.h"
 #include "export/digits_only.h"
 #include "export/form_export_frames.h"
 #include "strip/thumbnails.h"
@@ -187,4 +189,52 @@ TEST_F(TStripFixture, CloseReleasesTheDialog) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(dlg.isNull());
   EXPECT_EQ(FormExportFrames, nullptr);
+}
+
+TEST_F(TStripFixture, MissingDesktopFolderIsMadeOrAnotherFolderTakesItsPlace) {
+  addFrames(2);
+  const QString desktop = GetSpecialFolder(CSIDL_DESKTOP);
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  const QString home = QDir::homePath();
+  ASSERT_TRUE(desktop.startsWith(TestHome())) << "the test's own home";
+  QDir(desktop).removeRecursively();
+  QDir(pictures).removeRecursively();
+  const auto shown = [&] {
+    ClearBoxes();
+    dlg = new TFormExportFrames(&strip, nullptr);
+    dlg->show();  // the desktop folder, as a fresh dialog has it
+    EXPECT_EQ(dlg->EditOutputFolder->text(), desktop);
+    dlg->EditFileName->setText("d");
+    dlg->CBFileFormat->setCurrentIndex(1);
+    dlg->BtnOKClick();
+  };
+
+  // Missing: made, and the files go there.
+  shown();
+  EXPECT_EQ(QDir(desktop).entryList(QDir::Files), QStringList({"d001.bmp", "d002.bmp"}));
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Task completed !");
+  delete dlg;
+
+  // Cannot be made (a file has its name): the pictures folder, then the home folder; the
+  // box and the folder field say where the files went.
+  QDir(desktop).removeRecursively();
+  QFile blocker(desktop);
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  ASSERT_TRUE(QDir().mkpath(pictures));
+  for (const QString& where : {pictures, home}) {
+    shown();
+    EXPECT_EQ(dlg->EditOutputFolder->text(), where);
+    EXPECT_TRUE(QFileInfo::exists(where + "/d001.bmp") && QFileInfo::exists(where + "/d002.bmp")) << where.toStdString();
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Info);
+    EXPECT_EQ(RecordedBoxes()[0].Text,
+              "Task completed: the files are in " + where + ", as the desktop folder " + desktop + " could not be created.");
+    delete dlg;
+    QFile::remove(where + "/d001.bmp");
+    QFile::remove(where + "/d002.bmp");
+    QDir(pictures).removeRecursively();
+  }
+  QFile::remove(desktop);
 }

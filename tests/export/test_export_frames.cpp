@@ -6,10 +6,12 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <set>
 
 #include "export/frame_codecs.h"
 #include "export/frame_export.h"
+#include "support/fault_fixtures.h"
 #include "support/testenv.h"
 
 namespace {
@@ -128,7 +130,9 @@ TEST(FrameExport, FiveFramesNumberedWithProgress) {
 }
 
 TEST(FrameExport, ManyFramesUseFourAndFiveDigits) {
-  // Tiny frames keep this quick; the names are what is checked.
+  // Tiny frames keep this quick; the names are what is checked, so the flush of each of
+  // the 12000 files to the disk is left out.
+  TSkippedSync skipped;
   for (int n : {999, 1000}) {
     const QString dir = NewTestDir();
     QList<QImage> list(n, makeFrame(2, 2, 1));
@@ -287,23 +291,31 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
     EXPECT_EQ(steps.back(), 2);
   }
 
-  // A full disk at the second file (the kernel's full device stands in for it).
+  // The flush to the disk fails at the second file: the system's reason is named, the
+  // earlier file of that name stays, nothing is left beside the files.
   {
     const QString dir = NewTestDir();
+    QFile old(dir + "/m002.bmp");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+    old.close();
+    int calls = 0;
     const auto writer = [&](const QString& path, const QByteArray& data) {
-      if (!path.endsWith("m002.bmp")) return WriteFileData(path, data);
-      QFile full(QStringLiteral("/dev/full"));
-      ASSERT_TRUE(full.open(QIODevice::WriteOnly));
-      WriteToDevice(full, path, data);
+      if (++calls == 2) {
+        TFailingSync failing(EIO);
+        return WriteFileData(path, data);
+      }
+      WriteFileData(path, data);
     };
     try {
       ExportFrameFiles({frames(4, 64, 64), dir, QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90}, {}, writer);
       ADD_FAILURE() << "no error";
     } catch (const KcError& e) {
-      EXPECT_TRUE(e.Text.contains("m002.bmp")) << e.Text.toStdString();
-      EXPECT_TRUE(e.Text.contains("No space left on device")) << e.Text.toStdString();
+      EXPECT_EQ(e.Text, "Cannot write the file " + dir + "/m002.bmp: Input/output error.");
     }
-    EXPECT_EQ(listDir(dir), QStringList({"m001.bmp"}));
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"m001.bmp", "m002.bmp"}));
+    QFile back(dir + "/m002.bmp");
+    ASSERT_TRUE(back.open(QIODevice::ReadOnly));
+    EXPECT_EQ(back.readAll(), "old");
   }
 
   // A codec error: a frame without a picture.
@@ -314,4 +326,27 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
     EXPECT_THROW(ExportFrameFiles({list, dir, QStringLiteral("m"), 1, TFrameFileFormat::Gif, 90}), KcError);
     EXPECT_EQ(listDir(dir), QStringList({"m001.gif"}));
   }
+}
+
+TEST(ExportFrameFiles, FullDiskNamesTheReasonAndKeepsTheEarlierFiles) {
+  // A real full disk: room for a few of the files and no more.
+  TSmallFileSystem fs(256 * 1024);
+  if (!fs.Mounted()) GTEST_SKIP() << fs.Why().toStdString();
+  std::vector<qsizetype> steps;
+  qsizetype written = 0;
+  try {
+    written = ExportFrameFiles({frames(20, 160, 120), fs.Path(), QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90},
+                               [&](qsizetype i) { steps.push_back(i); });
+    ADD_FAILURE() << "no error after " << written << " files";
+  } catch (const KcError& e) {
+    ASSERT_FALSE(steps.empty());
+    const QString failed = fs.Path() + "/m" + FrameNumberText(steps.back() + 1, 20) + ".bmp";
+    EXPECT_EQ(e.Text, "Cannot write the file " + failed + ": No space left on device.");
+  }
+  // The files before the failing one are whole; nothing else is there.
+  QStringList expected;
+  for (qsizetype i = 0; i < steps.back(); ++i) expected << "m" + FrameNumberText(i + 1, 20) + ".bmp";
+  EXPECT_EQ(QDir(fs.Path()).entryList(QDir::Files | QDir::Hidden), expected);
+  EXPECT_GE(expected.size(), 2);
+  for (const QString& f : expected) EXPECT_EQ(QFileInfo(fs.Path() + "/" + f).size(), 54 + 160 * 120 * 3) << f.toStdString();
 }

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <gif_lib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 #include "app/kcp_common.h"
 #include "export/VLGIFForm.h"
 #include "export/gif_testutil.h"
+#include "support/fault_fixtures.h"
+#include "support/testenv.h"
 
 namespace {
 
@@ -428,4 +431,73 @@ TEST(GifPreview, PlantedFilesInTheTemporaryFolderAreNeverFollowed) {
   const QString p2 = gif.MakeGIFPreview();
   EXPECT_EQ(p1, usual + QStringLiteral("/GIF-Preview.html"));
   EXPECT_EQ(p1, p2);
+}
+
+// ---- failures of the disk ---------------------------------------------------------------
+
+TEST(GifBuilder, FullDiskOrFailedFlushKeepsTheOldGifAndNamesTheReason) {
+  const QByteArray old("GIF89a: the user's earlier animation");
+  const auto save = [](const QString& name) {
+    TVLGIF gif;
+    gif.GIFWidth = 8;
+    gif.GIFHeight = 8;
+    gif.AddFrame(ColourFrame(8, 8, 0));
+    gif.GIFFileName = name;
+    try {
+      gif.SaveToDisk();
+    } catch (const KcError& e) {
+      return e.Text;
+    }
+    return QStringLiteral("no error");
+  };
+  {
+    const QString dir = NewTestDir();
+    const QString name = dir + "/clip.gif";
+    QFile f(name);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    f.close();
+    TFailingSync failing(EIO);
+    EXPECT_EQ(save(name), "The GIF file " + name + " could not be written: Input/output error.");
+    EXPECT_EQ(ReadAll(name), old);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList({"clip.gif"}));
+  }
+  TSmallFileSystem fs(64 * 1024);
+  if (!fs.Mounted()) GTEST_SKIP() << fs.Why().toStdString();
+  const QString name = fs.Path() + "/clip.gif";
+  QFile f(name);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+  f.close();
+  fs.Fill();
+  // A small GIF: everything fits into the first buffer and fails only at its write.
+  EXPECT_EQ(save(name), "The GIF file " + name + " could not be written: No space left on device.");
+  EXPECT_EQ(ReadAll(name), old);
+  EXPECT_EQ(QDir(fs.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({"clip.gif", "filler"}));
+}
+
+TEST(GifPreview, ANameThatIsNotUtf8LinksToItsFile) {
+  OpenRecorder rec;
+  TVLGIF gif;
+  gif.GIFWidth = 8;
+  gif.GIFHeight = 8;
+  gif.AddFrame(ColourFrame(8, 8, 0));
+  // Latin-1 bytes, as an older system or a copied disk leaves them.
+  const QByteArray name = QFile::encodeName(NewTestDir()) + "/caf\xE9 #1.gif";
+  gif.GIFFileNameBytes = name;
+  gif.GIFFileName = QFile::decodeName(name);
+  ASSERT_TRUE(gif.SaveToDisk());
+  struct stat st;
+  ASSERT_EQ(::stat(name.constData(), &st), 0);
+  EXPECT_EQ(qint64(st.st_size), gif.EncodedSize());
+
+  const QString page = gif.MakeGIFPreview();
+  const QStringList lines = QString::fromUtf8(ReadAll(page).mid(3)).split(QStringLiteral("\r\n"));
+  ASSERT_GT(lines.size(), 18);
+  const QString prefix = QStringLiteral("    <tr><td align=\"center\"><img src=\"");
+  ASSERT_TRUE(lines[18].startsWith(prefix)) << lines[18].toStdString();
+  const QString src = lines[18].mid(prefix.size()).section(QLatin1Char('"'), 0, 0);
+  EXPECT_TRUE(src.endsWith(QStringLiteral("/caf%E9%20%231.gif"))) << src.toStdString();
+  // The link, decoded as a browser decodes it, is the file's own name.
+  ASSERT_TRUE(src.startsWith(QStringLiteral("file:///")));
+  EXPECT_EQ(QByteArray::fromPercentEncoding(src.mid(7).toLatin1()), name);
+  EXPECT_EQ(QUrl(src).isValid(), true);
 }

@@ -76,3 +76,9 @@ TFailingSync::TFailingSync(int error) {
 }
 
 TFailingSync::~TFailingSync() { TAtomicFile::SetSyncFunctionForTests(nullptr); }
+
+TSkippedSync::TSkippedSync() {
+  TAtomicFile::SetSyncFunctionForTests([](int) { return 0; });
+}
+
+TSkippedSync::~TSkippedSync() { TAtomicFile::SetSyncFunctionForTests(nullptr); }

@@ -36,3 +36,11 @@ class TFailingSync {
   explicit TFailingSync(int error);
   ~TFailingSync();
 };
+
+// The flush to the disk of every TAtomicFile is skipped while the object lives, for tests
+// that write thousands of files and check only their names or contents.
+class TSkippedSync {
+ public:
+  TSkippedSync();
+  ~TSkippedSync();
+};
