@@ -168,7 +168,7 @@ QString UsableExportFolder(const QString& folder) {
 QString ExistingFolderOrEmpty(const QString& path) {
   if (path.isEmpty() || !path.startsWith(QLatin1Char('/')) || !path.isValidUtf16()) return QString();
   for (const QChar c : path)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F || c == QChar::ReplacementCharacter) return QString();
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return QString();
   const QByteArray native = QFile::encodeName(path);
   if (native.size() > 4096 || native.contains('\0')) return QString();
   return QFileInfo(path).isDir() ? path : QString();

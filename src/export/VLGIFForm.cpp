@@ -647,7 +647,7 @@ bool TVLGIF::SaveToDisk() {
     EncodeTo([&](const char* data, int size) {
       if (buffer.size() + size > kBufferSize) {
         if (!file.Write(buffer)) return false;
-        buffer.clear();
+        buffer.resize(0);  // keeps its room
       }
       buffer.append(data, size);
       return true;

@@ -301,7 +301,7 @@ TEST(Settings, FoldersReadBackOnlyWhenTheyAreFolders) {
       {"videos", false},                 // not absolute
       {base + "/a-file", false},         // not a folder
       {base + "/vid\x01eos", false},     // a control character
-      {base + "/vid\uFFFDeos", false},   // bytes that were not text
+      {base + "/vid\uFFFDeos", false},   // bytes that were not text (no such folder)
       {QString(QChar(0xD800)) + "/x", false},  // broken UTF-16
   };
   for (const auto& c : cases) {
