@@ -93,6 +93,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
 TFormMain::~TFormMain() {
   // The player stops and joins its threads while the video panel still exists.
   disconnect(FFPlayer1, nullptr, this, nullptr);
+  Thumbnails->CanGoToFrame = nullptr;  // the strip outlives the player by a little
   FPlayerOwner.reset();
   FFPlayer1 = nullptr;
   if (FormMain == this) FormMain = nullptr;
@@ -491,7 +492,7 @@ void TFormMain::AppendToStrip(const QImage& B) { Thumbnails->AppendItem(B); }
 void TFormMain::AppendCapturedFrame(const QImage& B, const TFrameSource& Source) { Thumbnails->AppendItem(B, Source); }
 
 bool TFormMain::IsVideoOfFrameOpen(const TFrameSource& Source) const {
-  return Source.IsKnown() && FFPlayer1->IsOpen() && Source.VideoFile == FFPlayer1->FileName();
+  return Source.IsKnown() && FFPlayer1 && FFPlayer1->IsOpen() && Source.VideoFile == FFPlayer1->FileName();
 }
 
 void TFormMain::GoToFrameInVideo(const TFrameSource& Source) {
