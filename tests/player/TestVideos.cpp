@@ -13,7 +13,7 @@
 namespace {
 
 // Bumped whenever the set of videos changes, so that stale folders are remade.
-const char kVersion[] = "player-videos-5";
+const char kVersion[] = "player-videos-8";
 
 // The index pattern as a geq expression for a picture of any size.
 QString Pattern() {
@@ -61,6 +61,26 @@ std::vector<TRecipe> Recipes() {
   // Damaged in the middle (bytes overwritten below).
   r.push_back({"mpeg2_damaged.ts", Color(160, 120, "25", 3), p + ",format=yuv420p", {},
                {"-c:v", "mpeg2video", "-bf", "2", "-g", "12", "-q:v", "4"}});
+  // For the frame-accuracy sweep. Frames dropped with their original times kept (a
+  // variable frame rate), in Matroska (millisecond times) and MP4.
+  const QString dropped = p + ",select='not(eq(mod(n\\,7)\\,3))*not(eq(mod(n\\,11)\\,5))',format=yuv420p";
+  const QStringList passthrough = {"-fps_mode", "passthrough"};
+  r.push_back({"h264_vfr_dropped.mkv", Color(160, 120, "25", 3), dropped, {}, kX264 + passthrough});
+  r.push_back({"h264_vfr_dropped.mp4", Color(160, 120, "25", 3), dropped, {}, kX264 + passthrough});
+  // NTSC rates in Matroska, whose millisecond times round every frame's start.
+  r.push_back({"hevc_23.976.mkv", Color(160, 120, "24000/1001", 3), p + ",format=yuv420p", {},
+               {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "keyint=24:bframes=3:log-level=error"}});
+  r.push_back({"h264_29.97.mkv", Color(160, 120, "30000/1001", 3), p + ",format=yuv420p", {}, kX264});
+  // MPEG-4 Part 2 with packed B-frames in AVI (as Xvid and DivX write them): the container
+  // has no times for most frames.
+  r.push_back({"xvid_packed_bframes.avi", Color(160, 120, "25", 3), p + ",format=yuv420p", {},
+               {"-c:v", "libxvid", "-bf", "2", "-g", "24", "-q:v", "4"}});
+  // HEVC with open groups of pictures: the leading pictures of each group refer to the one before.
+  r.push_back({"hevc_open_gop.mp4", Color(160, 120, "25", 3), p + ",format=yuv420p", {},
+               {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                "keyint=24:min-keyint=24:scenecut=0:open-gop=1:bframes=4:b-adapt=2:frame-threads=1:log-level=error"}});
+  // H.264 with B-frames for the damaged copy below and the one with decode times only.
+  r.push_back({"h264_bframes_raw.mp4", Color(160, 120, "25", 3), p + ",format=yuv420p", {}, kX264});
   r.push_back({"audio_only.m4a", "sine=frequency=440:sample_rate=44100:d=1", "", {}, {"-c:a", "aac"}});
   // Colour conversion: pure red, untagged (BT.601 by its size) and tagged BT.709 at the same size.
   r.push_back({"red_untagged.mp4", "color=c=red:s=160x120:r=25:d=0.2", "format=yuv420p", {},
@@ -126,6 +146,22 @@ bool MakeTestVideos(const QString& folder, QString* error) {
   // The display rotation is written when the stream is copied into a new file.
   if (!Ffmpeg({"-i", folder + "rotated_raw.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", folder + "rotated.mp4"}, error))
     return false;
+  // Presentation times written equal to the decode times (as some cameras do): the
+  // container's times no longer say which picture comes when.
+  if (!Ffmpeg({"-i", folder + "h264_bframes_raw.mp4", "-c", "copy", "-bsf:v", "setts=pts=DTS-STARTDTS:dts=DTS-STARTDTS",
+               folder + "h264_dts_only.mp4"}, error))
+    return false;
+  // A few bytes flipped inside pictures in the middle of an MP4 file (its index, at the end, is whole).
+  if (!Ffmpeg({"-i", folder + "h264_bframes_raw.mp4", "-c", "copy", folder + "h264_damaged.mp4"}, error)) return false;
+  {
+    QFile f(folder + "h264_damaged.mp4");
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    QByteArray b = f.readAll();
+    for (const double at : {0.45, 0.46, 0.62})
+      for (int k = 0; k < 3; ++k) b[int(b.size() * at) + 16 * k] = char(b[int(b.size() * at) + 16 * k] ^ 0x5a);
+    f.seek(0);
+    f.write(b);
+  }
   // Broken files.
   QFile src(folder + "h264_25_bframes_aac.mp4");
   if (!src.open(QIODevice::ReadOnly)) return false;
