@@ -212,16 +212,24 @@ int ReadFrameIndex(const QImage& image) {
 }
 
 std::vector<int64_t> ProbeFrameTimes(const QString& file) {
-  QByteArray out;
+  // Whole time stamps and the time base, so that the microseconds are rounded once, to the
+  // nearest, as the player rounds them (printed seconds are cut at six digits).
+  QByteArray tbOut, out;
+  RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=time_base",
+                                      "-of", "csv=p=0", file},
+          &tbOut);
+  const QList<QByteArray> tb = tbOut.trimmed().split('/');
+  const int64_t num = tb.value(0).toLongLong(), den = tb.value(1).toLongLong();
+  if (num <= 0 || den <= 0) return {};
   RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                      "frame=best_effort_timestamp_time", "-of", "csv=p=0", file},
+                                      "frame=best_effort_timestamp", "-of", "csv=p=0", file},
           &out);
   // A frame without a time follows the previous one at the previous spacing.
-  std::vector<double> t;
+  std::vector<int64_t> t;
   for (const QByteArray& line : out.split('\n')) {
     if (line.trimmed().isEmpty()) continue;
     bool ok = false;
-    const double v = line.trimmed().split(',').value(0).toDouble(&ok);
+    const int64_t v = line.trimmed().split(',').value(0).toLongLong(&ok);
     if (ok)
       t.push_back(v);
     else if (t.size() >= 2)
@@ -229,7 +237,10 @@ std::vector<int64_t> ProbeFrameTimes(const QString& file) {
   }
   if (t.empty()) return {};
   std::vector<int64_t> us;
-  for (double v : t) us.push_back(llround((v - t.front()) * 1e6));
+  for (int64_t v : t) {
+    const __int128 x = __int128(v - t.front()) * num * 1000000;
+    us.push_back(int64_t(x >= 0 ? (x + den / 2) / den : -((-x + den / 2) / den)));
+  }
   return us;
 }
 

@@ -71,9 +71,7 @@ TEST_P(PlayerFileTest, StepsAndSeeksLandOnTheExactFrame) {
   const QString file = Video(GetParam());
   const std::vector<int64_t> times = ProbeFrameTimes(file);
   ASSERT_GT(times.size(), 20u) << file.toStdString();
-  // AVI keeps no presentation times for packed B-frames: the times there are guesses that
-  // may differ by a frame at the very end. The frame itself must be exact everywhere.
-  const double tolerance = file.endsWith(".avi") ? 17000.0 : 1000.0;
+  const double tolerance = 1000.0;
   TFFPlayer p;
   TRecorder rec;
   rec.Bind(p);
