@@ -218,7 +218,13 @@ std::vector<int64_t> ProbeFrameTimes(const QString& file) {
   RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=time_base",
                                       "-of", "csv=p=0", file},
           &tbOut);
-  const QList<QByteArray> tb = tbOut.trimmed().split('/');
+  QByteArray tbText;  // the first line ("1/90000,"; a transport stream repeats it per program)
+  for (const QByteArray& line : tbOut.split('\n'))
+    if (!line.trimmed().isEmpty()) {
+      tbText = line.trimmed().split(',').value(0);
+      break;
+    }
+  const QList<QByteArray> tb = tbText.split('/');
   const int64_t num = tb.value(0).toLongLong(), den = tb.value(1).toLongLong();
   if (num <= 0 || den <= 0) return {};
   RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",

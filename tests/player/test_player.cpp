@@ -77,7 +77,9 @@ TEST_P(PlayerFileTest, StepsAndSeeksLandOnTheExactFrame) {
   rec.Bind(p);
   ASSERT_TRUE(p.Open(file, nullptr, true));
   EXPECT_EQ(rec.FileOpens, 1);  // raised before Open returned
-  EXPECT_GT(rec.Duration, times.back());
+  // (An AVI without B-frame times counts from its second time slot, where the decoder's delay
+  // puts the first picture, so its length may end where its last frame starts.)
+  EXPECT_GE(rec.Duration, times.back());
   EXPECT_EQ(QSize(rec.Width, rec.Height), QSize(p.FrameWidth(), p.FrameHeight()));
   EXPECT_EQ(p.CurrentFrame().size(), QSize(rec.Width, rec.Height));
   EXPECT_EQ(p.CurrentFrame().format(), QImage::Format_RGB888);
