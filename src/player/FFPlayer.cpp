@@ -31,17 +31,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QTransform>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "app/AVLib.h"
+#include "player/FrameConvert.h"
 
 namespace {
 
@@ -60,6 +62,10 @@ constexpr int64_t kPositionGap = 10000;  // OnPosition during playback: more tha
 constexpr qint64 kBackCacheBytes = 128 << 20;
 // Internal seek flag: a step backward, which collects the frames before its target.
 constexpr TSeekFlags kStepBack = 1u << 8;
+// Internal seek flag: decode every frame (a frame skipped on the way proved undecodable).
+constexpr TSeekFlags kNoSkip = 1u << 9;
+// The most bytes of a packed B-frame stream's placeholder packet (a not-coded picture).
+constexpr int kPlaceholderBytes = 10;
 
 int64_t NowUs() {
   return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now().time_since_epoch()).count();
@@ -117,17 +123,6 @@ struct TPicture {
 
 // Back: a step backward served from the UI thread's cache.
 enum class TShowKind { First, Play, Step, Seek, Back };
-
-// A scaler to 24-bit RGB and the colour settings it was made for.
-struct TScaler {
-  SwsContext* Sws = nullptr;
-  int Space = -1, Range = -1;
-  void Free() {
-    if (Sws) AV.sws_freeContext(Sws);
-    Sws = nullptr;
-    Space = Range = -1;
-  }
-};
 
 struct TEvent {
   bool IsState = false;
@@ -206,6 +201,11 @@ class TFFPlayerPrivate {
   double FFrameRate = 0;
   int FRotation = 0;  // clockwise degrees applied to every picture
   bool FCanSkipNonRef = false;
+  // The container gives some pictures no time, or gives decode times as presentation times
+  // (packed B-frames in AVI, some cameras' MP4): pictures take the packets' times in the
+  // order the decoder hands them out, as a full decode numbers them. Set by DecodeFirst.
+  bool FDerivedTimes = false;
+  bool FPackedBFrames = false;
   int64_t FBackWindowUs = 0;  // a step-back seek decodes every frame this close to its target
   std::atomic<bool> FAbort{false};
 
@@ -215,8 +215,11 @@ class TFFPlayerPrivate {
   AVFilterContext* FSink = nullptr;
   int FGraphW = 0, FGraphH = 0, FGraphFmt = -1;
   TScaler FScaler;
-  int64_t FLastFramePts = AV_NOPTS_VALUE;
+  int64_t FLastFrameTs = AV_NOPTS_VALUE;  // the last decoded frame's time (stream units)
   bool FFrameHadTime = true;  // the last decoded frame came with a time of its own
+  // Derived times: the times of the packets given to the decoder since it was last flushed,
+  // smallest first (a heap); each picture the decoder hands out takes the smallest.
+  std::vector<int64_t> FPendingTimes;
 
   // ---- Audio (SDL callback thread once opened) -----------------------------------------
   SDL_AudioDeviceID FAudioDev = 0;
@@ -295,6 +298,12 @@ class TFFPlayerPrivate {
         continue;
       }
       if (e.Generation != FGeneration || !FOpen) continue;
+      if (e.Image.isNull()) {
+        // A seek or step that found nothing decodable: the picture shown stays, reported.
+        FLastReported = FShownPts;
+        emit Q->OnPosition(Q, FShownPts);
+        continue;
+      }
       UpdateBack(e);
       FShownImage = e.Image;
       FShownDisplay = e.Display;
@@ -479,81 +488,55 @@ class TFFPlayerPrivate {
     FGraphFmt = -1;
   }
 
-  // One decoded frame as a full-size 24-bit picture with the display rotation applied.
   bool Convert(const AVFrame* f, QImage& out, QSize& display, TScaler& sc) {
-    if (f->width <= 0 || f->height <= 0) return false;
-    int space = f->colorspace;
-    if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED || space > AVCOL_SPC_BT2020_CL)
-      space = (f->width >= 1280 || f->height >= 720) ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
-    const AVPixelFormat fmt = AVPixelFormat(f->format);
-    const bool jpegFmt = fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P ||
-                         fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;
-    const int range = (f->color_range == AVCOL_RANGE_JPEG || jpegFmt) ? 1 : 0;
-    SwsContext* sws = AV.sws_getCachedContext(sc.Sws, f->width, f->height, fmt, f->width, f->height,
-                                              AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!sws) return false;
-    if (sws != sc.Sws || space != sc.Space || range != sc.Range) {
-      sc.Sws = sws;
-      int swsSpace = SWS_CS_DEFAULT;
-      switch (space) {
-        case AVCOL_SPC_BT709: swsSpace = SWS_CS_ITU709; break;
-        case AVCOL_SPC_FCC: swsSpace = SWS_CS_FCC; break;
-        case AVCOL_SPC_SMPTE240M: swsSpace = SWS_CS_SMPTE240M; break;
-        case AVCOL_SPC_BT2020_NCL:
-        case AVCOL_SPC_BT2020_CL: swsSpace = SWS_CS_BT2020; break;
-        default: swsSpace = SWS_CS_ITU601; break;
-      }
-      const int* coefs = AV.sws_getCoefficients(swsSpace);
-      AV.sws_setColorspaceDetails(sc.Sws, coefs, range, AV.sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
-      sc.Space = space;
-      sc.Range = range;
-    }
-    QImage img(f->width, f->height, QImage::Format_RGB888);
-    if (img.isNull()) return false;
-    uint8_t* dst[4] = {img.bits(), nullptr, nullptr, nullptr};
-    int dstStride[4] = {int(img.bytesPerLine()), 0, 0, 0};
-    if (AV.sws_scale(sc.Sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return false;
-    AVRational sar = f->sample_aspect_ratio;
-    if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
-    int dw = f->width, dh = f->height;
-    if (sar.num > sar.den)
-      dw = int(int64_t(f->width) * sar.num / sar.den);
-    else if (sar.num < sar.den)
-      dh = int(int64_t(f->height) * sar.den / sar.num);
-    if (FRotation) {
-      img = img.transformed(QTransform().rotate(FRotation));
-      if (img.format() != QImage::Format_RGB888) img = img.convertToFormat(QImage::Format_RGB888);
-      if (FRotation == 90 || FRotation == 270) std::swap(dw, dh);
-    }
-    out = std::move(img);
-    display = QSize(dw, dh);
-    return true;
+    return ConvertVideoFrame(f, FRotation, out, display, sc);
   }
 
-  // A frame's time in microseconds from the start; a frame without any time follows the
-  // previous one by its duration.
-  int64_t FramePtsUs(const AVFrame* f, AVRational tb) {
-    int64_t ts = f->best_effort_timestamp;
-    if (ts == AV_NOPTS_VALUE) ts = f->pts;
-    if (ts == AV_NOPTS_VALUE && FLastFramePts != AV_NOPTS_VALUE) {
-      int64_t step = f->pkt_duration > 0 ? Rescale(f->pkt_duration, tb, AVRational{1, int(kUs)}) : 0;
-      if (step <= 0) step = FFrameRate > 0 ? int64_t(kUs / FFrameRate) : 40000;
-      FLastFramePts += step;
-      return FLastFramePts;
-    }
-    if (ts == AV_NOPTS_VALUE) {
-      FLastFramePts = 0;
-      return 0;
-    }
-    FLastFramePts = Rescale(ts, tb, AVRational{1, int(kUs)}) - Rescale(FOriginTs, FVTimeBase, AVRational{1, int(kUs)});
-    return FLastFramePts;
+  // A decoded frame's time (after FixFrameTime) in microseconds from the first frame.
+  int64_t TimeUs(const AVFrame* f) const { return Rescale(f->pts - FOriginTs, FVTimeBase, AVRational{1, int(kUs)}); }
+
+  // A packet goes to the decoder: with derived times, its time waits for a picture.
+  void NotePacketTime(const AVPacket* p) {
+    const int64_t ts = p->pts != AV_NOPTS_VALUE ? p->pts : p->dts;
+    if (ts == AV_NOPTS_VALUE) return;
+    FPendingTimes.push_back(ts);
+    std::push_heap(FPendingTimes.begin(), FPendingTimes.end(), std::greater<int64_t>());
+  }
+  void ResetFrameTimes() {
+    FPendingTimes.clear();
+    FLastFrameTs = AV_NOPTS_VALUE;
   }
 
-  // Gives a decoded frame its final time, so that every later look at it agrees.
+  // Gives a decoded frame its final time (f->pts, stream units), so that every later look at
+  // it agrees: its own presentation time, or with derived times the smallest packet time
+  // waiting. A frame without any time follows the previous one by its duration.
   void FixFrameTime(AVFrame* f) {
-    FFrameHadTime = f->best_effort_timestamp != AV_NOPTS_VALUE || f->pts != AV_NOPTS_VALUE;
-    const int64_t us = FramePtsUs(f, FVTimeBase);
-    const int64_t ts = FOriginTs + Rescale(us, AVRational{1, int(kUs)}, FVTimeBase);
+    int64_t ts = AV_NOPTS_VALUE;
+    if (FDerivedTimes) {
+      if (!FPendingTimes.empty()) {
+        std::pop_heap(FPendingTimes.begin(), FPendingTimes.end(), std::greater<int64_t>());
+        ts = FPendingTimes.back();
+        FPendingTimes.pop_back();
+      }
+    } else {
+      ts = f->pts != AV_NOPTS_VALUE ? f->pts : f->best_effort_timestamp;
+    }
+    FFrameHadTime = ts != AV_NOPTS_VALUE;
+    if (ts == AV_NOPTS_VALUE) {
+      if (FLastFrameTs == AV_NOPTS_VALUE) {
+        ts = FOriginTs == AV_NOPTS_VALUE ? 0 : FOriginTs;
+      } else {
+        int64_t step = f->pkt_duration;
+        if (step <= 0)
+          step = std::max<int64_t>(1, Rescale(FFrameRate > 0 ? int64_t(kUs / FFrameRate) : 40000,
+                                              AVRational{1, int(kUs)}, FVTimeBase));
+        ts = FLastFrameTs + step;
+      }
+    }
+    // Two pictures never share a time (a muxer may round two onto one): the later one
+    // starts a tick after the earlier.
+    if (FLastFrameTs != AV_NOPTS_VALUE && ts <= FLastFrameTs) ts = FLastFrameTs + 1;
+    FLastFrameTs = ts;
     f->pts = f->best_effort_timestamp = ts;
   }
 
@@ -561,7 +544,7 @@ class TFFPlayerPrivate {
   bool MakePictures(AVFrame* f, std::vector<TPicture>& out) {
     if (FVideoFilters.trimmed().isEmpty()) {
       TPicture p;
-      p.Pts = FramePtsUs(f, FVTimeBase);
+      p.Pts = TimeUs(f);
       if (!Convert(f, p.Image, p.Display, FScaler)) return false;
       out.push_back(std::move(p));
       return true;
@@ -572,7 +555,7 @@ class TFFPlayerPrivate {
     const AVRational tb = AV.av_buffersink_get_time_base(FSink);
     while (AV.av_buffersink_get_frame(FSink, g) >= 0) {
       TPicture p;
-      p.Pts = FramePtsUs(g, tb);
+      p.Pts = Rescale(g->pts, tb, AVRational{1, int(kUs)}) - Rescale(FOriginTs, FVTimeBase, AVRational{1, int(kUs)});
       if (Convert(g, p.Image, p.Display, FScaler)) out.push_back(std::move(p));
       AV.av_frame_unref(g);
     }
@@ -633,15 +616,30 @@ class TFFPlayerPrivate {
                      id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG4;
     const AVRational fr = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
     FFrameRate = fr.num > 0 && fr.den > 0 ? double(fr.num) / fr.den : 0;
-    FRotation = 0;
-    if (const uint8_t* m = AV.av_stream_get_side_data(vs, AV_PKT_DATA_DISPLAYMATRIX, nullptr)) {
-      const double a = -AV.av_display_rotation_get(reinterpret_cast<const int32_t*>(m));
-      int r = int(std::lround(a / 90.0)) * 90 % 360;
-      if (r < 0) r += 360;
-      FRotation = r;
-    }
+    FRotation = StreamRotation(vs);
     FAudioIndex = AV.av_find_best_stream(FFmt, AVMEDIA_TYPE_AUDIO, -1, FVideoIndex, nullptr, 0);
+    FPackedBFrames = id == AV_CODEC_ID_MPEG4 && HasPackedBFrames();
     return true;
+  }
+
+  // MPEG-4 Part 2 in AVI with "packed" B-frames (Xvid, DivX): a B-frame travels inside the
+  // packet of the frame after it and a placeholder packet of a few bytes takes its place.
+  // Such a stream has times for hardly any picture; they are derived (FDerivedTimes).
+  // Looks at the first packets, then goes back to the start.
+  bool HasPackedBFrames() {
+    if (qstrcmp(FFmt->iformat->name, "avi") != 0) return false;
+    AVPacket* pkt = AV.av_packet_alloc();
+    bool packed = false;
+    for (int n = 0; n < 64 && !packed && AV.av_read_frame(FFmt, pkt) >= 0;) {
+      if (pkt->stream_index == FVideoIndex) {
+        ++n;
+        packed = pkt->size > 0 && pkt->size <= kPlaceholderBytes && pkt->pts == AV_NOPTS_VALUE;
+      }
+      AV.av_packet_unref(pkt);
+    }
+    AV.av_packet_free(&pkt);
+    AV.av_seek_frame(FFmt, FVideoIndex, 0, AVSEEK_FLAG_BACKWARD);
+    return packed;
   }
 
   // Reads and decodes until the first picture. Audio packets met on the way are queued.
@@ -650,6 +648,8 @@ class TFFPlayerPrivate {
     AVFrame* f = AV.av_frame_alloc();
     bool got = false, eof = false;
     int64_t bytes = 0;
+    bool allPtsAreDts = true;
+    ResetFrameTimes();
     std::vector<TPicture> pics;
     while (!got && bytes < (256 << 20)) {
       if (!eof) {
@@ -660,7 +660,8 @@ class TFFPlayerPrivate {
         } else {
           bytes += pkt->size;
           if (pkt->stream_index == FVideoIndex) {
-            AV.avcodec_send_packet(FVCtx, pkt);  // a damaged packet is skipped
+            allPtsAreDts = allPtsAreDts && pkt->pts == pkt->dts;
+            if (AV.avcodec_send_packet(FVCtx, pkt) >= 0) NotePacketTime(pkt);  // a damaged packet is skipped
             AV.av_packet_unref(pkt);
           } else if (pkt->stream_index == FAudioIndex && FAudioDev) {
             FAudioQ.push_back({AV.av_packet_clone(pkt), 0});
@@ -678,9 +679,15 @@ class TFFPlayerPrivate {
           break;
         }
         if (FOriginTs == AV_NOPTS_VALUE) {
-          int64_t ts = f->best_effort_timestamp;
-          if (ts == AV_NOPTS_VALUE) ts = f->pts;
-          FOriginTs = ts == AV_NOPTS_VALUE ? 0 : ts;
+          // Packets without presentation times, or presentation times equal to the decode
+          // times of a stream that reorders its pictures: the times are derived.
+          const int reorder = std::max(FVCtx->has_b_frames, FFmt->streams[FVideoIndex]->codecpar->video_delay);
+          FDerivedTimes = FPackedBFrames || (allPtsAreDts && reorder > 0);
+          if (!FDerivedTimes) FPendingTimes.clear();
+          FixFrameTime(f);
+          FOriginTs = f->pts;
+        } else {
+          FixFrameTime(f);
         }
         pics.clear();
         if (MakePictures(f, pics) && !pics.empty()) {
@@ -926,7 +933,15 @@ class TFFPlayerPrivate {
     // A step backward: the frames before Kept (those after every frame left undecoded).
     std::shared_ptr<TFrameHistory> History;
     int64_t MaxSkippedUs = INT64_MIN;  // the latest frame left undecoded
+    int64_t LatestUs = INT64_MIN;      // the latest start at or before the target sent so far
   };
+  static bool SkippedPastKept(const TSeekState& st) {
+    return !(st.Req.Flags & kNoSkip) && st.MaxSkippedUs > st.KeptPts;
+  }
+  // The latest time the seek's picture may start at.
+  static int64_t SeekLimitUs(const TSeekState& st) {
+    return st.Req.Target - ((st.Req.Flags & sfBackward) ? 1 : 0);
+  }
 
   bool CollectsHistory(const TSeekState& st) const {
     return (st.Req.Flags & kStepBack) && FVideoFilters.trimmed().isEmpty();
@@ -971,14 +986,8 @@ class TFFPlayerPrivate {
     std::vector<TPicture> pics;
     MakePictures(f, pics);
     if (pics.empty() && seekTarget) {
-      // Nothing to show (a filter kept the frame back): the seek is over all the same.
-      std::lock_guard<std::mutex> lk(M);
-      if (serial == FSerial) {
-        FSeekBusy = false;
-        FSeekDoneId = std::max(FSeekDoneId, reqId);
-      }
-      CvUi.notify_all();
-      CvReader.notify_all();
+      // Nothing to show (a filter kept the frame back, or it cannot be converted).
+      EndSeekWithoutPicture(serial, reqId);
       return true;
     }
     for (size_t i = 0; i < pics.size(); ++i) {
@@ -992,23 +1001,39 @@ class TFFPlayerPrivate {
   }
 
   void FinishSeekNoPicture(int serial, TSeekState& st) {
-    std::lock_guard<std::mutex> lk(M);
-    if (serial == FSerial) {
-      FSeekBusy = false;
-      FSeekDoneId = std::max(FSeekDoneId, st.Req.Id);
-    }
     st.Active = false;
+    EndSeekWithoutPicture(serial, st.Req.Id);
+  }
+  // A seek found nothing to show (nothing decodable where it looked): it is over all the
+  // same, and it is answered with the picture still shown, the nearest one decodable.
+  void EndSeekWithoutPicture(int serial, uint64_t reqId) {
+    {
+      std::lock_guard<std::mutex> lk(M);
+      if (serial == FSerial) {
+        FSeekBusy = false;
+        FSeekDoneId = std::max(FSeekDoneId, reqId);
+        TEvent e;
+        e.Generation = FGeneration;
+        e.Kind = TShowKind::Seek;
+        e.Serial = serial;
+        FEvents.push_back(std::move(e));  // no picture: the one shown is reported again
+        QMetaObject::invokeMethod(Q, [this] { DeliverEvents(); }, Qt::QueuedConnection);
+      }
+    }
     CvUi.notify_all();
     CvReader.notify_all();
   }
 
   // The seek landed after its target (or found no key frame before the end): seek again
   // from further back, unless a newer request is waiting.
-  void RequestReseek(int serial, TSeekState& st) {
+  void RequestReseek(int serial, TSeekState& st, bool noSkip = false) {
     std::lock_guard<std::mutex> lk(M);
     if (serial == FSerial && !FSeekPending) {
       FSeekReq = st.Req;
-      FSeekReq.Backoff = std::max<int64_t>(kUs, st.Req.Backoff * 2);
+      if (noSkip)
+        FSeekReq.Flags |= kNoSkip;
+      else
+        FSeekReq.Backoff = std::max<int64_t>(kUs, st.Req.Backoff * 2);
       FSeekPending = true;
     }
     FSeekBusy = false;
@@ -1019,7 +1044,7 @@ class TFFPlayerPrivate {
   // The exact part of a seek: a decoded frame while looking for the target.
   // Returns true when f was consumed (kept or dropped).
   bool SeekFrame(AVFrame* f, int serial, TSeekState& st) {
-    const int64_t pts = FramePtsUs(f, FVTimeBase);
+    const int64_t pts = TimeUs(f);
     // An intra picture; the decoder also flags the leading B-frames of an open GOP, which
     // refer to pictures before the seek point.
     const bool key = f->pict_type == AV_PICTURE_TYPE_I ||
@@ -1061,7 +1086,12 @@ class TFFPlayerPrivate {
       OutputFrame(f, serial, true, st.Req.Id);
       return true;
     }
-    // f is past the target: the kept frame is the one whose interval holds it.
+    // f is past the target: the kept frame is the one whose interval holds it, unless a
+    // frame skipped after it never came (it proved undecodable): then decode them all.
+    if (SkippedPastKept(st)) {
+      RequestReseek(serial, st, true);
+      return true;
+    }
     st.Active = false;
     if (!OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) return true;
     AV.av_frame_unref(st.Kept);
@@ -1073,6 +1103,7 @@ class TFFPlayerPrivate {
     int serial = 0;
     TSeekState st;
     bool draining = false;
+    int64_t queuedUs = INT64_MIN;
     while (!FAbort) {
       TPacket p;
       {
@@ -1083,7 +1114,16 @@ class TFFPlayerPrivate {
         FVideoQ.pop_front();
         if (p.Serial == FSerial && p.Flush) {
           st.Req = FCurSeek;
+          st.LatestUs = INT64_MIN;
         }
+        // The latest start at or before the seek's target among the packets waiting.
+        queuedUs = INT64_MIN;
+        if (st.Active && p.Serial == serial && p.Pkt)
+          for (const TPacket& q : FVideoQ)
+            if (q.Pkt && q.Serial == serial && q.Pkt->pts != AV_NOPTS_VALUE) {
+              const int64_t us = Rescale(q.Pkt->pts - FOriginTs, FVTimeBase, AVRational{1, int(kUs)});
+              if (us <= SeekLimitUs(st)) queuedUs = std::max(queuedUs, us);
+            }
       }
       CvReader.notify_one();
       if (p.Serial != serial) {
@@ -1096,7 +1136,7 @@ class TFFPlayerPrivate {
         st.Active = p.Flush;
         st.SawKey = false;
         st.FramesBeforeKey = 0;
-        FLastFramePts = AV_NOPTS_VALUE;
+        ResetFrameTimes();
       }
       bool stale;
       {
@@ -1113,20 +1153,24 @@ class TFFPlayerPrivate {
         continue;
       }
       if (p.Pkt) {
-        // Before the target, frames nothing refers to need not be decoded at all.
+        // Before the target, frames nothing refers to need not be decoded at all: a frame
+        // is skipped only when another one known to start later still starts at or before
+        // the target (its packet was sent or is queued), so the frame whose interval holds
+        // the target is always decoded, however far apart the frames lie.
         AVDiscard skip = AVDISCARD_DEFAULT;
-        if (st.Active && FCanSkipNonRef && p.Pkt->pts != AV_NOPTS_VALUE && p.Pkt->duration > 0 &&
-            !(p.Pkt->flags & AV_PKT_FLAG_KEY)) {
-          const int64_t endUs = Rescale(p.Pkt->pts + p.Pkt->duration - FOriginTs, FVTimeBase, AVRational{1, int(kUs)});
+        if (st.Active && p.Pkt->pts != AV_NOPTS_VALUE) {
+          const int64_t us = Rescale(p.Pkt->pts - FOriginTs, FVTimeBase, AVRational{1, int(kUs)});
           // A step backward decodes every frame of the stretch it keeps for further steps.
           const int64_t window = CollectsHistory(st) ? FBackWindowUs : 0;
-          if (endUs <= st.Req.Target - ((st.Req.Flags & sfBackward) ? 1 : 0) - window) {
+          if (FCanSkipNonRef && !FDerivedTimes && !(st.Req.Flags & kNoSkip) && !(p.Pkt->flags & AV_PKT_FLAG_KEY) &&
+              us < std::max(st.LatestUs, queuedUs) && us < SeekLimitUs(st) - window) {
             skip = AVDISCARD_NONREF;
-            st.MaxSkippedUs = std::max(st.MaxSkippedUs, Rescale(p.Pkt->pts - FOriginTs, FVTimeBase, AVRational{1, int(kUs)}));
+            st.MaxSkippedUs = std::max(st.MaxSkippedUs, us);
           }
+          if (us <= SeekLimitUs(st)) st.LatestUs = std::max(st.LatestUs, us);
         }
         FVCtx->skip_frame = skip;
-        AV.avcodec_send_packet(FVCtx, p.Pkt);  // damaged packets are skipped
+        if (AV.avcodec_send_packet(FVCtx, p.Pkt) >= 0 && FDerivedTimes) NotePacketTime(p.Pkt);  // damaged packets are skipped
         AV.av_packet_free(&p.Pkt);
       } else if (p.Eof) {
         FVCtx->skip_frame = AVDISCARD_DEFAULT;
@@ -1152,6 +1196,10 @@ class TFFPlayerPrivate {
           // The target lies in the last frame (or beyond the end).
           if (!st.SawKey && st.Req.Target - st.Req.Backoff > 0) {
             RequestReseek(serial, st);
+            continue;
+          }
+          if (st.Kept && st.Kept->buf[0] && SkippedPastKept(st)) {
+            RequestReseek(serial, st, true);
             continue;
           }
           if (st.Kept && st.Kept->buf[0]) {

@@ -6,7 +6,11 @@
 // All public members are called on the thread that owns the player (the user-interface
 // thread). Every notification (OnFileOpen, OnPosition, OnState) is delivered on that
 // thread: OnFileOpen directly from inside Open, the others through queued calls.
-// Times are microseconds from the start of the video.
+// Times are microseconds from the first frame (0 is always the first frame). A picture's
+// display interval runs from its presentation time to the next picture's (the last one's to
+// the end of the stream), and the time reported with a picture is its own. Where the container
+// gives no presentation times (packed B-frames in AVI) or gives decode times in their place,
+// the times are derived so that pictures are numbered as a full decode numbers them.
 #include <QImage>
 #include <QObject>
 #include <QSize>
@@ -125,7 +129,8 @@ class TFFPlayer : public TCustomPlayer {
                   int* AScreenWidth, int* AScreenHeight);
   // A newly shown picture at APTS: for each playback frame more than 10,000 us from the
   // last one reported, for every StepToNextFrame and StepToPreviousFrame, and for the
-  // picture a seek lands on.
+  // picture a seek lands on. A seek or step that finds nothing decodable where it looks
+  // (a damaged stretch) reports the picture still shown, the nearest decodable one.
   void OnPosition(QObject* Sender, qint64 APTS);
   void OnState(QObject* Sender, TPlayState APlayState);
 

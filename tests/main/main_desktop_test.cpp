@@ -191,6 +191,10 @@ TEST_F(MainDesktop, KeysPlayPauseStepAndGoToTheStart) {
   EXPECT_TRUE(W->BtnPlay->Enabled());
   QTest::keyClick(W.get(), Qt::Key_Home);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 0; })) << Shown();
+  // Picture and time both redrawn at once.
+  EXPECT_TRUE(WaitFor([&] { return W->LabelTime->text().startsWith(QStringLiteral("00:00.000 / ")); }))
+      << W->LabelTime->text().toStdString();
+  EXPECT_EQ(W->FFPlayer1->CurrentPTS(), 0);
   EXPECT_TRUE(W->FFPlayer1->Paused());
 
   // Space plays again, and pauses.

@@ -13,7 +13,7 @@
 namespace {
 
 // Bumped whenever the set of videos changes, so that stale folders are remade.
-const char kVersion[] = "player-videos-5";
+const char kVersion[] = "player-videos-8";
 
 // The index pattern as a geq expression for a picture of any size.
 QString Pattern() {
@@ -61,6 +61,26 @@ std::vector<TRecipe> Recipes() {
   // Damaged in the middle (bytes overwritten below).
   r.push_back({"mpeg2_damaged.ts", Color(160, 120, "25", 3), p + ",format=yuv420p", {},
                {"-c:v", "mpeg2video", "-bf", "2", "-g", "12", "-q:v", "4"}});
+  // For the frame-accuracy sweep. Frames dropped with their original times kept (a
+  // variable frame rate), in Matroska (millisecond times) and MP4.
+  const QString dropped = p + ",select='not(eq(mod(n\\,7)\\,3))*not(eq(mod(n\\,11)\\,5))',format=yuv420p";
+  const QStringList passthrough = {"-fps_mode", "passthrough"};
+  r.push_back({"h264_vfr_dropped.mkv", Color(160, 120, "25", 3), dropped, {}, kX264 + passthrough});
+  r.push_back({"h264_vfr_dropped.mp4", Color(160, 120, "25", 3), dropped, {}, kX264 + passthrough});
+  // NTSC rates in Matroska, whose millisecond times round every frame's start.
+  r.push_back({"hevc_23.976.mkv", Color(160, 120, "24000/1001", 3), p + ",format=yuv420p", {},
+               {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params", "keyint=24:bframes=3:log-level=error"}});
+  r.push_back({"h264_29.97.mkv", Color(160, 120, "30000/1001", 3), p + ",format=yuv420p", {}, kX264});
+  // MPEG-4 Part 2 with packed B-frames in AVI (as Xvid and DivX write them): the container
+  // has no times for most frames.
+  r.push_back({"xvid_packed_bframes.avi", Color(160, 120, "25", 3), p + ",format=yuv420p", {},
+               {"-c:v", "libxvid", "-bf", "2", "-g", "24", "-q:v", "4"}});
+  // HEVC with open groups of pictures: the leading pictures of each group refer to the one before.
+  r.push_back({"hevc_open_gop.mp4", Color(160, 120, "25", 3), p + ",format=yuv420p", {},
+               {"-c:v", "libx265", "-preset", "ultrafast", "-x265-params",
+                "keyint=24:min-keyint=24:scenecut=0:open-gop=1:bframes=4:b-adapt=2:frame-threads=1:log-level=error"}});
+  // H.264 with B-frames for the damaged copy below and the one with decode times only.
+  r.push_back({"h264_bframes_raw.mp4", Color(160, 120, "25", 3), p + ",format=yuv420p", {}, kX264});
   r.push_back({"audio_only.m4a", "sine=frequency=440:sample_rate=44100:d=1", "", {}, {"-c:a", "aac"}});
   // Colour conversion: pure red, untagged (BT.601 by its size) and tagged BT.709 at the same size.
   r.push_back({"red_untagged.mp4", "color=c=red:s=160x120:r=25:d=0.2", "format=yuv420p", {},
@@ -126,6 +146,22 @@ bool MakeTestVideos(const QString& folder, QString* error) {
   // The display rotation is written when the stream is copied into a new file.
   if (!Ffmpeg({"-i", folder + "rotated_raw.mp4", "-c", "copy", "-metadata:s:v:0", "rotate=90", folder + "rotated.mp4"}, error))
     return false;
+  // Presentation times written equal to the decode times (as some cameras do): the
+  // container's times no longer say which picture comes when.
+  if (!Ffmpeg({"-i", folder + "h264_bframes_raw.mp4", "-c", "copy", "-bsf:v", "setts=pts=DTS-STARTDTS:dts=DTS-STARTDTS",
+               folder + "h264_dts_only.mp4"}, error))
+    return false;
+  // A few bytes flipped inside pictures in the middle of an MP4 file (its index, at the end, is whole).
+  if (!Ffmpeg({"-i", folder + "h264_bframes_raw.mp4", "-c", "copy", folder + "h264_damaged.mp4"}, error)) return false;
+  {
+    QFile f(folder + "h264_damaged.mp4");
+    if (!f.open(QIODevice::ReadWrite)) return false;
+    QByteArray b = f.readAll();
+    for (const double at : {0.45, 0.46, 0.62})
+      for (int k = 0; k < 3; ++k) b[int(b.size() * at) + 16 * k] = char(b[int(b.size() * at) + 16 * k] ^ 0x5a);
+    f.seek(0);
+    f.write(b);
+  }
   // Broken files.
   QFile src(folder + "h264_25_bframes_aac.mp4");
   if (!src.open(QIODevice::ReadOnly)) return false;
@@ -176,16 +212,30 @@ int ReadFrameIndex(const QImage& image) {
 }
 
 std::vector<int64_t> ProbeFrameTimes(const QString& file) {
-  QByteArray out;
+  // Whole time stamps and the time base, so that the microseconds are rounded once, to the
+  // nearest, as the player rounds them (printed seconds are cut at six digits).
+  QByteArray tbOut, out;
+  RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=time_base",
+                                      "-of", "csv=p=0", file},
+          &tbOut);
+  QByteArray tbText;  // the first line ("1/90000,"; a transport stream repeats it per program)
+  for (const QByteArray& line : tbOut.split('\n'))
+    if (!line.trimmed().isEmpty()) {
+      tbText = line.trimmed().split(',').value(0);
+      break;
+    }
+  const QList<QByteArray> tb = tbText.split('/');
+  const int64_t num = tb.value(0).toLongLong(), den = tb.value(1).toLongLong();
+  if (num <= 0 || den <= 0) return {};
   RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                      "frame=best_effort_timestamp_time", "-of", "csv=p=0", file},
+                                      "frame=best_effort_timestamp", "-of", "csv=p=0", file},
           &out);
   // A frame without a time follows the previous one at the previous spacing.
-  std::vector<double> t;
+  std::vector<int64_t> t;
   for (const QByteArray& line : out.split('\n')) {
     if (line.trimmed().isEmpty()) continue;
     bool ok = false;
-    const double v = line.trimmed().split(',').value(0).toDouble(&ok);
+    const int64_t v = line.trimmed().split(',').value(0).toLongLong(&ok);
     if (ok)
       t.push_back(v);
     else if (t.size() >= 2)
@@ -193,7 +243,10 @@ std::vector<int64_t> ProbeFrameTimes(const QString& file) {
   }
   if (t.empty()) return {};
   std::vector<int64_t> us;
-  for (double v : t) us.push_back(llround((v - t.front()) * 1e6));
+  for (int64_t v : t) {
+    const __int128 x = __int128(v - t.front()) * num * 1000000;
+    us.push_back(int64_t(x >= 0 ? (x + den / 2) / den : -((-x + den / 2) / den)));
+  }
   return us;
 }
 

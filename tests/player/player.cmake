@@ -16,3 +16,15 @@ kc_add_test(player_audio_tests
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player_audio.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
   VLIBS)
 set_tests_properties(player_audio_tests PROPERTIES FIXTURES_REQUIRED player_videos)
+
+# The frame-accuracy sweep: a command for any file (kc_frame_sweep FILE...) and a test over
+# small made files and one short real clip.
+add_executable(kc_frame_sweep ${CMAKE_CURRENT_LIST_DIR}/frame_sweep_main.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FrameSweep.cpp ${CMAKE_CURRENT_LIST_DIR}/FrameSweep.h)
+target_link_libraries(kc_frame_sweep PRIVATE kc_core kc_vlibs kc_version)
+
+kc_add_test(player_sweep_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player_sweep.cpp ${CMAKE_CURRENT_LIST_DIR}/FrameSweep.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
+  VLIBS)
+set_tests_properties(player_sweep_tests PROPERTIES FIXTURES_REQUIRED player_videos)

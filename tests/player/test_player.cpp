@@ -71,15 +71,15 @@ TEST_P(PlayerFileTest, StepsAndSeeksLandOnTheExactFrame) {
   const QString file = Video(GetParam());
   const std::vector<int64_t> times = ProbeFrameTimes(file);
   ASSERT_GT(times.size(), 20u) << file.toStdString();
-  // AVI keeps no presentation times for packed B-frames: the times there are guesses that
-  // may differ by a frame at the very end. The frame itself must be exact everywhere.
-  const double tolerance = file.endsWith(".avi") ? 17000.0 : 1000.0;
+  const double tolerance = 1000.0;
   TFFPlayer p;
   TRecorder rec;
   rec.Bind(p);
   ASSERT_TRUE(p.Open(file, nullptr, true));
   EXPECT_EQ(rec.FileOpens, 1);  // raised before Open returned
-  EXPECT_GT(rec.Duration, times.back());
+  // (An AVI without B-frame times counts from its second time slot, where the decoder's delay
+  // puts the first picture, so its length may end where its last frame starts.)
+  EXPECT_GE(rec.Duration, times.back());
   EXPECT_EQ(QSize(rec.Width, rec.Height), QSize(p.FrameWidth(), p.FrameHeight()));
   EXPECT_EQ(p.CurrentFrame().size(), QSize(rec.Width, rec.Height));
   EXPECT_EQ(p.CurrentFrame().format(), QImage::Format_RGB888);

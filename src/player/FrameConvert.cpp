@@ -1,0 +1,70 @@
+#include "player/FrameConvert.h"
+
+#include <QTransform>
+#include <cmath>
+
+void TScaler::Free() {
+  if (Sws) AV.sws_freeContext(Sws);
+  Sws = nullptr;
+  Space = Range = -1;
+}
+
+bool ConvertVideoFrame(const AVFrame* f, int rotation, QImage& out, QSize& display, TScaler& sc) {
+  if (f->width <= 0 || f->height <= 0 || f->format < 0 || !f->data[0]) return false;
+  int space = f->colorspace;
+  if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED || space > AVCOL_SPC_BT2020_CL)
+    space = (f->width >= 1280 || f->height >= 720) ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
+  const AVPixelFormat fmt = AVPixelFormat(f->format);
+  const bool jpegFmt = fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P ||
+                       fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;
+  const int range = (f->color_range == AVCOL_RANGE_JPEG || jpegFmt) ? 1 : 0;
+  SwsContext* sws = AV.sws_getCachedContext(sc.Sws, f->width, f->height, fmt, f->width, f->height,
+                                            AV_PIX_FMT_RGB24, SWS_BICUBIC, nullptr, nullptr, nullptr);
+  if (!sws) return false;
+  if (sws != sc.Sws || space != sc.Space || range != sc.Range) {
+    sc.Sws = sws;
+    int swsSpace = SWS_CS_DEFAULT;
+    switch (space) {
+      case AVCOL_SPC_BT709: swsSpace = SWS_CS_ITU709; break;
+      case AVCOL_SPC_FCC: swsSpace = SWS_CS_FCC; break;
+      case AVCOL_SPC_SMPTE240M: swsSpace = SWS_CS_SMPTE240M; break;
+      case AVCOL_SPC_BT2020_NCL:
+      case AVCOL_SPC_BT2020_CL: swsSpace = SWS_CS_BT2020; break;
+      default: swsSpace = SWS_CS_ITU601; break;
+    }
+    const int* coefs = AV.sws_getCoefficients(swsSpace);
+    AV.sws_setColorspaceDetails(sc.Sws, coefs, range, AV.sws_getCoefficients(SWS_CS_DEFAULT), 1, 0, 1 << 16, 1 << 16);
+    sc.Space = space;
+    sc.Range = range;
+  }
+  QImage img(f->width, f->height, QImage::Format_RGB888);
+  if (img.isNull()) return false;
+  uint8_t* dst[4] = {img.bits(), nullptr, nullptr, nullptr};
+  int dstStride[4] = {int(img.bytesPerLine()), 0, 0, 0};
+  if (AV.sws_scale(sc.Sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return false;
+  AVRational sar = f->sample_aspect_ratio;
+  if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
+  int dw = f->width, dh = f->height;
+  if (sar.num > sar.den)
+    dw = int(int64_t(f->width) * sar.num / sar.den);
+  else if (sar.num < sar.den)
+    dh = int(int64_t(f->height) * sar.den / sar.num);
+  if (rotation) {
+    img = img.transformed(QTransform().rotate(rotation));
+    if (img.format() != QImage::Format_RGB888) img = img.convertToFormat(QImage::Format_RGB888);
+    if (rotation == 90 || rotation == 270) std::swap(dw, dh);
+  }
+  out = std::move(img);
+  display = QSize(dw, dh);
+  return true;
+}
+
+
+int StreamRotation(const AVStream* vs) {
+  const uint8_t* m = AV.av_stream_get_side_data(vs, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+  if (!m) return 0;
+  const double a = -AV.av_display_rotation_get(reinterpret_cast<const int32_t*>(m));
+  int r = int(std::lround(a / 90.0)) * 90 % 360;
+  if (r < 0) r += 360;
+  return r;
+}

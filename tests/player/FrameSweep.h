@@ -1,0 +1,59 @@
+#pragma once
+// The frame-accuracy sweep: every frame of a file, reached by exact seeks (first, middle and
+// last microsecond of its display interval), by stepping forward over the whole file and by
+// stepping back from the end, each answer compared with a full decode of the file from the
+// start (the picture by a checksum of its RGB conversion, and the time reported with it).
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <vector>
+
+class QImage;
+
+struct TReferenceFrame {
+  int64_t Pts = 0;  // microseconds from the first frame
+  uint64_t Sum = 0;  // checksum of the picture
+};
+
+// A full decode from the first packet to the last, in the player's picture format.
+struct TReference {
+  std::vector<TReferenceFrame> Frames;  // in display order
+  int64_t End = 0;  // where the last frame's display interval ends (microseconds)
+  // The container left some frames without a time (or gave decode times): times are the
+  // stream's packet times in order, as the pictures come out of the decoder.
+  bool DerivedTimes = false;
+  QString Error;
+};
+
+TReference DecodeWholeFile(const QString& file);
+uint64_t PictureSum(const QImage& image);
+
+struct TSweepFigures {
+  int Frames = 0;
+  int SeeksRight = 0, SeeksTotal = 0;
+  int StepsRight = 0, StepsTotal = 0;  // forward, from the first frame to the last
+  int BackRight = 0, BackTotal = 0;    // backward, from the last frame to the first
+  int Notifications = 0;  // steps (both ways) answered by exactly one OnPosition
+  bool HomeRight = true;  // Home (a seek to 0 without waiting) while paused: frame 0, one OnPosition
+  // Answers that were not the frame asked for: "seek 1234567 us: frame 40 (...) instead of 41".
+  QStringList Wrong;
+  // Frames the player showed with their own time but other pixels than the full decode
+  // (a damaged stretch decoded from another starting point), by reference index.
+  std::vector<int> OtherPixels;
+  bool AllRight() const {
+    return SeeksRight == SeeksTotal && StepsRight == StepsTotal && BackRight == BackTotal && HomeRight &&
+           Notifications == StepsTotal + BackTotal;
+  }
+  QString Summary() const;
+};
+
+struct TSweepOptions {
+  bool Seeks = true, Forward = true, Backward = true;
+  int SeekEvery = 1;  // sweep the seeks over every n-th frame only
+  // Frames whose pixels may differ from the full decode (damaged): an answer with the
+  // right time counts as right, and the frame is listed in OtherPixels.
+  bool AllowOtherPixels = false;
+};
+
+// Runs the sweep with a TFFPlayer (the media libraries must be loaded).
+TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweepOptions& options = {});

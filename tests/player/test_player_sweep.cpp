@@ -1,0 +1,97 @@
+// Frame accuracy over whole files: every frame reached by exact seeks (first, middle and last
+// microsecond of its interval), by stepping forward and by stepping back from the end, each
+// compared with a full decode of the file (pictures by checksum, times exactly).
+#include <QFileInfo>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "FrameSweep.h"
+#include "TestVideos.h"
+#include "app/AVLib.h"
+#include "app/kcp_common.h"
+#include "support/testenv.h"
+
+namespace {
+
+class SweepTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (AVLibLoaded()) return;
+    const QString dir = NewTestDir(QStringLiteral("vlib")) + "/";
+    ExtractDllLibTo(dir);
+    QString err;
+    ASSERT_TRUE(LoadAVLib(dir, &err)) << err.toStdString();
+  }
+  static TSweepFigures Sweep(const QString& file, const TSweepOptions& options = {}) {
+    const TReference ref = DecodeWholeFile(file);
+    EXPECT_TRUE(ref.Error.isEmpty()) << ref.Error.toStdString();
+    if (!ref.Error.isEmpty()) return {};
+    TSweepFigures fig = SweepFile(file, ref, options);
+    std::string wrong;
+    for (const QString& w : fig.Wrong) wrong += "\n  " + w.toStdString();
+    EXPECT_TRUE(fig.AllRight()) << QFileInfo(file).fileName().toStdString() << ": " << fig.Summary().toStdString()
+                                << wrong;
+    return fig;
+  }
+};
+
+struct TSweepCase {
+  const char* File;
+  bool DerivedTimes;  // the container leaves frames without times (or gives decode times)
+};
+
+class SweepFileTest : public SweepTest, public ::testing::WithParamInterface<TSweepCase> {};
+
+TEST_P(SweepFileTest, EveryFrameBySeekAndStepBothWays) {
+  const QString file = TestVideoFolder() + GetParam().File;
+  const TReference ref = DecodeWholeFile(file);
+  ASSERT_TRUE(ref.Error.isEmpty()) << ref.Error.toStdString();
+  EXPECT_EQ(ref.DerivedTimes, GetParam().DerivedTimes);
+  const TSweepFigures fig = Sweep(file);
+  EXPECT_GT(fig.Frames, 40);
+  EXPECT_TRUE(fig.OtherPixels.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SweepFileTest,
+    ::testing::Values(TSweepCase{"h264_vfr_dropped.mkv", false}, TSweepCase{"h264_vfr.mp4", false},
+                      TSweepCase{"h264_vfr_dropped.mp4", false}, TSweepCase{"hevc_23.976.mkv", false},
+                      TSweepCase{"h264_29.97.mkv", false}, TSweepCase{"xvid_packed_bframes.avi", true},
+                      TSweepCase{"mpeg4_60.avi", false}, TSweepCase{"hevc_open_gop.mp4", false},
+                      TSweepCase{"h264_dts_only.mp4", true}, TSweepCase{"mpeg2_29.97.ts", false}),
+    [](const ::testing::TestParamInfo<TSweepCase>& info) {
+      std::string s = info.param.File;
+      for (char& c : s)
+        if (!isalnum(static_cast<unsigned char>(c))) c = '_';
+      return s;
+    });
+
+// A few bytes flipped in the middle of the file: every frame is still reached by its own
+// time; where the damaged pictures decode differently after a seek than in a full decode
+// from the start, the sweep names them.
+TEST_F(SweepTest, LightlyDamagedFileAnswersEveryStep) {
+  TSweepOptions options;
+  options.AllowOtherPixels = true;
+  const TSweepFigures fig = Sweep(TestVideoFolder() + "h264_damaged.mp4", options);
+  EXPECT_GT(fig.Frames, 40);
+  // What is shown instead of the exact picture: the frame at its own time, concealed from
+  // other reference pictures than in a decode from the start (a handful of frames after each
+  // damaged spot). A frame the decoder drops altogether is missing from the full decode
+  // too; a seek into its time shows the frame before it.
+  std::string other;
+  for (int i : fig.OtherPixels) other += " " + std::to_string(i);
+  RecordProperty("frames_with_other_pixels", other);
+  std::printf("frames shown at their own time with other pixels than the full decode:%s\n", other.c_str());
+  EXPECT_LE(fig.OtherPixels.size(), 16u);
+}
+
+// A short real clip from a camera-like source (Debian's opencv-doc package).
+TEST_F(SweepTest, RealClip) {
+  QString why;
+  const QString folder = RealClipsFolder(&why);
+  if (folder.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const TSweepFigures fig = Sweep(folder + "/tree.avi");
+  EXPECT_EQ(fig.Frames, 68);
+}
+
+}  // namespace
