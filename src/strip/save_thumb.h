@@ -11,6 +11,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class TCancellableWork;
 class TThumbnails;
 class TUpDown;
 
@@ -60,7 +61,10 @@ void SetSheetFileChooser(TSheetFileChooser chooser);
 // selection order) composed Rows x Columns into a sheet ImgWidth wide with Margin pixels
 // around the cells, saved under a name asked from the user as JPEG (quality 90) or a
 // 24-bit BMP, then opened in the default viewer. Failures are shown as message boxes.
-void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin);
+// With Work, composing moves the bar through it and can be cancelled: KcCancelled then
+// comes out of SaveAsThumb and no file is written.
+void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
+                 TCancellableWork* Work = nullptr);
 
 // The strip's wallpaper command: the first-selected frame, written as a BMP into the
 // documents folder, becomes the desktop wallpaper in style nStyle (0 tile, 1 centre,
