@@ -1,10 +1,58 @@
 #include "controls/VLImgBtn.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+// What assistive technology sees of an image button: a push button with its name, whose
+// press action clicks it.
+class TVLImgBtnAccessible : public QAccessibleWidget {
+ public:
+  explicit TVLImgBtnAccessible(QWidget* w) : QAccessibleWidget(w, QAccessible::Button) {}
+  QStringList actionNames() const override { return {pressAction()}; }
+  void doAction(const QString& name) override {
+    if (name == pressAction()) static_cast<TVLImgBtn*>(widget())->KeyClick();
+  }
+  QAccessible::State state() const override {
+    QAccessible::State st = QAccessibleWidget::state();
+    auto* b = static_cast<TVLImgBtn*>(widget());
+    if (b->HoldDown()) {
+      st.checkable = true;
+      st.checked = b->Down();
+    }
+    return st;
+  }
+};
+
+QAccessibleInterface* imgBtnAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("TVLImgBtn") && object && object->isWidgetType())
+    return new TVLImgBtnAccessible(static_cast<QWidget*>(object));
+  return nullptr;
+}
+
+// The focus frame: white under black dots, seen on the dark player bar and on light panels.
+void paintFocusFrame(QPainter& p, const QRect& r) {
+  const QRectF f = QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setBrush(Qt::NoBrush);
+  p.setPen(QPen(Qt::white, 1));
+  p.drawRect(f);
+  p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+  p.drawRect(f);
+}
+
+}  // namespace
+
 TVLImgBtn::TVLImgBtn(QWidget* parent) : QWidget(parent) {
+  static const bool factory = [] {
+    QAccessible::installFactory(imgBtnAccessible);
+    return true;
+  }();
+  (void)factory;
   setAttribute(Qt::WA_OpaquePaintEvent);
   setFocusPolicy(Qt::TabFocus);
   setGeometry(0, 0, 80, 25);
@@ -28,12 +76,49 @@ void TVLImgBtn::paintEvent(QPaintEvent*) {
     const qreal r = FPic.devicePixelRatio();
     if (r != devicePixelRatioF()) p.setRenderHint(QPainter::SmoothPixmapTransform);
     p.drawPixmap(QRectF(0, 0, W, H), FPic, QRectF(0, state * H * r, W * r, H * r));
+  } else {
+    const QPixmap* pics[4] = {&FPicDisable, &FPicNormal, &FPicMouseOver, &FPicMouseDown};
+    // Without a strip the separate picture is drawn over the parent's colour.
+    p.fillRect(rect(), palette().color(backgroundRole()));
+    if (!pics[state]->isNull()) p.drawPixmap(0, 0, *pics[state]);
+  }
+  if (hasFocus()) paintFocusFrame(p, rect());
+}
+
+void TVLImgBtn::KeyClick() {
+  if (!isEnabled()) return;
+  if (FHoldDown) {
+    FHolding = !FHolding;
+    FDown = FHolding;
+  }
+  repaint();
+  emit OnClick(this);
+}
+
+namespace {
+bool isClickKey(const QKeyEvent* k) {
+  const int key = k->key();
+  return (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) &&
+         (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+}  // namespace
+
+bool TVLImgBtn::event(QEvent* e) {
+  // The focused button keeps its keys from the window's shortcuts (Space plays or pauses).
+  if (e->type() == QEvent::ShortcutOverride && isClickKey(static_cast<QKeyEvent*>(e))) {
+    e->accept();
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+void TVLImgBtn::keyPressEvent(QKeyEvent* e) {
+  if (isClickKey(e) && !e->isAutoRepeat()) {
+    KeyClick();
+    e->accept();
     return;
   }
-  const QPixmap* pics[4] = {&FPicDisable, &FPicNormal, &FPicMouseOver, &FPicMouseDown};
-  // Without a strip the separate picture is drawn over the parent's colour.
-  p.fillRect(rect(), palette().color(backgroundRole()));
-  if (!pics[state]->isNull()) p.drawPixmap(0, 0, *pics[state]);
+  QWidget::keyPressEvent(e);
 }
 
 void TVLImgBtn::SetDown(bool v) {

@@ -2,6 +2,9 @@
 // The picture button: draws one of four pictures (disabled, normal, hovered, pressed),
 // either cut from one state strip (Pic, the four images stacked vertically, each as large
 // as the button) or from four separate pictures; acts as a push or a latching button.
+// It takes the keyboard focus by Tab, shows it with a dotted frame over its picture, and
+// Space, Return or Enter then click it. Give every button an accessible name and a tool
+// tip: the picture is all a sighted user sees of it.
 #include <QPixmap>
 #include <QWidget>
 
@@ -45,6 +48,11 @@ class TVLImgBtn : public QWidget {
   // Which picture Paint uses now: 0 disabled, 1 normal, 2 hovered, 3 pressed.
   int StateIndex() const;
 
+  // A click from the keyboard (Space, Return or Enter while the button has the focus) or
+  // from assistive technology: a latching button changes its latch, then OnClick fires.
+  // Nothing while disabled.
+  void KeyClick();
+
  signals:
   void OnClick(TVLImgBtn* sender);
   void OnMouseEnter(TVLImgBtn* sender);
@@ -62,6 +70,8 @@ class TVLImgBtn : public QWidget {
   void focusInEvent(QFocusEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
   void changeEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  bool event(QEvent* e) override;
 
  private:
   void MouseEnter();

@@ -13,3 +13,7 @@ target_sources(kc_ui PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/VLLinePanel.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UpDown.h
   ${CMAKE_CURRENT_LIST_DIR}/UpDown.cpp)
+# Long work on the interface thread with a progress bar and a cancel button.
+target_sources(kc_ui PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/CancellableWork.h
+  ${CMAKE_CURRENT_LIST_DIR}/CancellableWork.cpp)

@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "app/kcp_common.h"
+#include "controls/CancellableWork.h"
 
 TFormChanged* FormChanged = nullptr;
 
@@ -41,6 +42,11 @@ TFormChanged::TFormChanged(QWidget* owner) : QDialog(owner) {
   BtnOK = new QPushButton(QStringLiteral("OK"), this);
   BtnOK->setDefault(true);
   row->addWidget(BtnOK);
+  // Shown while the edits are repeated on every frame.
+  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
+  BtnCancel->hide();
+  row->addWidget(BtnCancel);
   lay->addLayout(row);
   lay->addStretch();
   TeProgressBar1 = new QProgressBar(this);
@@ -65,12 +71,14 @@ void TFormChanged::Init(const QDomDocument* actionXML, const QImage& picture, in
 }
 
 void TFormChanged::progress(int position, int maximum) {
+  if (FWork) {
+    // The frames up to this one are done; Cancel stops the replay here.
+    FWork->Step(position, maximum);
+    return;
+  }
   if (TeProgressBar1->maximum() != maximum) TeProgressBar1->setRange(0, maximum);
   TeProgressBar1->setValue(position);
-  // The bar moves for every frame: paint it now and let the window system see us alive,
-  // without taking any user input while the frames change.
   TeProgressBar1->repaint();
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TFormChanged::DoBatchCrop(const TCropParam& Value) {
@@ -101,8 +109,16 @@ void TFormChanged::BtnOKClick() {
       QApplication::setOverrideCursor(Qt::WaitCursor);
       bool failed = false;
       try {
+        // Cancel stops between two frames: the frames done so far keep the edits, the
+        // others stay as they were, and the prompt closes.
+        TCancellableWork work(this, TeProgressBar1, BtnCancel);
+        FWork = &work;
         VisitActiveActions(*FActionXML, *this);
+        FWork = nullptr;
+      } catch (const KcCancelled&) {
+        FWork = nullptr;
       } catch (const KcError& e) {
+        FWork = nullptr;
         failed = true;
         QApplication::restoreOverrideCursor();
         FReplaying = false;

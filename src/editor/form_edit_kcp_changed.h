@@ -12,6 +12,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class TCancellableWork;
 
 class TFormChanged : public QDialog, public TReplayActions {
   Q_OBJECT
@@ -34,6 +35,7 @@ class TFormChanged : public QDialog, public TReplayActions {
   QRadioButton* RBSaveAll = nullptr;
   QRadioButton* RBNotSave = nullptr;
   QPushButton* BtnOK = nullptr;
+  QPushButton* BtnCancel = nullptr;  // shown while the replay runs; stops it
   QProgressBar* TeProgressBar1 = nullptr;
 
   int ThumbIndex = 0;
@@ -50,6 +52,7 @@ class TFormChanged : public QDialog, public TReplayActions {
   QImage FPicture;
   TFrameAccess* FFrames = nullptr;
   bool FReplaying = false;
+  TCancellableWork* FWork = nullptr;  // the replay under way
 };
 
 extern TFormChanged* FormChanged;  // set while the prompt is shown

@@ -104,9 +104,14 @@ TTextWMPanel::TTextWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   grid->setSpacing(2);
   static const char* const names[TextWMPosCount] = {"BtnTL", "BtnTM", "BtnTR", "BtnML", "BtnMM",
                                                     "BtnMR", "BtnBL", "BtnBM", "BtnBR"};
+  static const char* const places[TextWMPosCount] = {"Top Left",     "Top Middle",    "Top Right",
+                                                     "Middle Left",  "Middle",        "Middle Right",
+                                                     "Bottom Left",  "Bottom Middle", "Bottom Right"};
   for (int k = 0; k < TextWMPosCount; ++k) {
     auto* b = new TVLImgBtn(panel);
     b->setObjectName(QString::fromLatin1(names[k]));
+    b->setAccessibleName(QStringLiteral("Text at %1").arg(QLatin1String(places[k])));
+    b->setToolTip(QStringLiteral("Put a copy of the text at the %1 of the picture").arg(QString::fromLatin1(places[k]).toLower()));
     b->SetPic(TSkinArt::Picture(QString::fromLatin1(names[k])));
     b->SetHoldDown(true);  // latching: stays down until clicked again
     b->setFixedSize(18, 18);

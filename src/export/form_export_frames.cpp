@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "app/kcp_common.h"
+#include "controls/CancellableWork.h"
 #include "controls/VLLinePanel.h"
 #include "export/digits_only.h"
 #include "export/frame_export.h"
@@ -173,9 +174,10 @@ void TFormExportFrames::BtnOKClick() {
     return;
   }
   TFrameExportJob job;
+  QList<TThumbFrame*> frames;
   if (FStrip) {
-    const QList<TThumbFrame*>& list = RBAll->isChecked() ? FStrip->Model()->ThumbsList() : FStrip->Model()->Selected();
-    for (const TThumbFrame* f : list) {
+    frames = RBAll->isChecked() ? FStrip->Model()->ThumbsList() : FStrip->Model()->Selected();
+    for (const TThumbFrame* f : frames) {
       job.Frames << f->Bitmap;
       job.PlayTimes << (f->Source.IsKnown() ? f->Source.PTS : -1);
     }
@@ -195,18 +197,37 @@ void TFormExportFrames::BtnOKClick() {
   job.JpegQuality = TrackBarQuality->value() * 10;
   job.NameByPlayTime = CheckBoxNameByTime->isChecked();
   const int n = int(job.Frames.size());
-  // A bar whose maximum equals its minimum would show a busy animation instead of 0.
-  TeProgressBar->setRange(0, qMax(n - 1, 1));
-  try {
-    ExportFrameFiles(job, [this](qsizetype i) {
-      TeProgressBar->setValue(int(i));
-      TeProgressBar->repaint();
-    });
-  } catch (const KcError& e) {
-    ErrorBox(this, e.Text, QStringLiteral("Error"));  // the bar stays where the run ended
+  // Cancel (or closing the dialog) stops the run between two files: the files written
+  // stay, no file is left half written.
+  qsizetype written = 0;
+  bool cancelled = false;
+  QString error;
+  {
+    TCancellableWork work(this, TeProgressBar, BtnCancel);
+    work.Step(0, n - 1);
+    try {
+      ExportFrameFiles(job, [&](qsizetype i) {
+        written = i;  // the files before this one are written
+        work.Step(int(i), n - 1);
+      });
+      written = n;
+    } catch (const KcCancelled&) {
+      cancelled = true;
+    } catch (const KcError& e) {
+      error = e.Text;
+    }
+  }
+  if (FStrip) FStrip->Model()->MarkExported(frames.mid(0, written));
+  if (!error.isEmpty()) {
+    ErrorBox(this, error, QStringLiteral("Error"));  // the bar stays where the run ended
     return;
   }
   TeProgressBar->setValue(0);
+  if (cancelled) {
+    InfoBox(this, QStringLiteral("The export was cancelled after %1 of %2 files.").arg(written).arg(n),
+            QStringLiteral("Information"));
+    return;
+  }
   if (job.Folder == chosen)
     InfoBox(this, QStringLiteral("Task completed !"), QStringLiteral("Done"));
   else

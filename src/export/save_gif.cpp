@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,6 +21,9 @@
 #include <limits>
 
 #include "app/kcp_common.h"
+#include "app/number_box_keys.h"
+#include "export/digits_only.h"
+#include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/VLLinePanel.h"
 #include "export/VLGIFForm.h"
@@ -54,6 +58,7 @@ TVLLinePanel* LinePanel(QWidget* parent) {
 QLineEdit* NumberBox(QWidget* parent, const QString& text, int x, int y) {
   auto* e = new QLineEdit(text, parent);
   e->setGeometry(x, y, 73, 22);
+  TDigitsOnly::KeepDigitsOnly(e);
   return e;
 }
 
@@ -217,15 +222,10 @@ bool TFormSaveGIF::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress &&
       (watched == Edit_width || watched == Edit_Height || watched == edit_delay || watched == edit_loops)) {
     const auto* k = static_cast<QKeyEvent*>(event);
-    // Only keys that type a character are filtered: moving the cursor still works, and the
-    // dialog keys (Tab, Enter, Escape) still reach the dialog.
-    switch (k->key()) {
-      case Qt::Key_Tab: case Qt::Key_Backtab: case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Escape:
-        return QDialog::eventFilter(watched, event);
-      default:
-        break;
-    }
-    if (!k->text().isEmpty() || k->key() == Qt::Key_Backspace) return !Edit_widthKeyPress(k->text(), k->key());
+    // Keys that type no character, the dialog's keys and the editing shortcuts pass.
+    const QClipboard* clip = QGuiApplication::clipboard();
+    if (NumberBoxKeyPasses(*k, clip ? clip->text() : QString())) return QDialog::eventFilter(watched, event);
+    return !Edit_widthKeyPress(k->text(), k->key());
   }
   return QDialog::eventFilter(watched, event);
 }
@@ -289,13 +289,20 @@ void TFormSaveGIF::Btn_SaveClick() {
     const QList<TThumbFrame*> frames = FStrip ? (Rb_allframes->isChecked() ? FStrip->ThumbsList() : FStrip->Selected()) : QList<TThumbFrame*>();
     const int n = int(frames.size());
     ProgressBar1->setRange(0, std::max(0, n - 1));
-    for (int i = 0; i < n; ++i) {
-      ProgressBar1->setValue(i);
-      ProgressBar1->repaint();
-      gif.AddFrame(frames[i]->Bitmap);
+    {
+      // Cancel (or closing the dialog) stops the run before the file is written: no file.
+      TCancellableWork work(this, ProgressBar1, Btn_Cancel);
+      for (int i = 0; i < n; ++i) {
+        work.Step(i, n - 1);
+        gif.AddFrame(frames[i]->Bitmap);
+      }
+      work.Check();
+      if (!gif.SaveToDisk()) return;  // nothing was written: the builder has said so
     }
-    if (!gif.SaveToDisk()) return;  // nothing was written: the builder has said so
+    if (FStrip) FStrip->MarkExported(frames);
     if (AskComplete()) gif.MakeGIFPreview();
+  } catch (const KcCancelled&) {
+    // Nothing written; the dialog stays for another try.
   } catch (const KcError& e) {
     ErrorBox(this, e.Text);
   } catch (const std::bad_alloc&) {

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "export/digits_only.h"
 #include "main/capture.h"
 #include "main/main_widgets.h"
 
@@ -21,6 +22,7 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
     e->setGeometry(x, y, w, 22);
     e->setAlignment(Qt::AlignCenter);
     e->installEventFilter(FNumberFilter);
+    TDigitsOnly::KeepDigitsOnly(e);
     return e;
   };
   auto label = [this](const QString& name, const QString& text, int x, int y) {

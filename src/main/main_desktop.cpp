@@ -46,7 +46,13 @@ void TFormMain::SetUpDesktopInput() {
   ActStepBackward = add(QKeySequence(Qt::Key_Left), &TFormMain::KeyStepBackward);
   ActGoToStart = add(QKeySequence(Qt::Key_Home), &TFormMain::KeyGoToStart);
   ActGoToStart->setAutoRepeat(false);
+  ActOpen = add(QKeySequence(Qt::CTRL | Qt::Key_O), &TFormMain::BtnOpenClick);
+  ActHelp = add(QKeySequence(Qt::Key_F1), &TFormMain::BtnHelpClick);
+  ActQuit = add(QKeySequence(Qt::CTRL | Qt::Key_Q), &TFormMain::KeyQuit);
+  for (QAction* a : {ActOpen, ActHelp, ActQuit}) a->setAutoRepeat(false);
 }
+
+void TFormMain::KeyQuit() { close(); }
 
 void TFormMain::OpenVideoFile(const QString& FileName) {
   if (FileName.isEmpty()) return;

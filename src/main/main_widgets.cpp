@@ -1,12 +1,14 @@
 #include "main/main_widgets.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
 
+#include "app/number_box_keys.h"
 #include "main/capture.h"
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* e) {
@@ -25,13 +27,8 @@ int TNumberBoxFilter::BeepCount() { return gBeeps; }
 
 bool TNumberBoxFilter::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::KeyPress) {
-    auto* k = static_cast<QKeyEvent*>(event);
-    const QString text = k->text();
-    if (k->key() == Qt::Key_Backspace) return false;
-    if (k->key() == Qt::Key_Delete || text.isEmpty()) return false;  // no character typed
-    bool keep = true;
-    for (const QChar c : text) keep = keep && IsNumberBoxChar(c);
-    if (!keep) {
+    const QClipboard* clip = QGuiApplication::clipboard();
+    if (!NumberBoxKeyPasses(*static_cast<QKeyEvent*>(event), clip ? clip->text() : QString())) {
       ++gBeeps;
       QApplication::beep();
       return true;

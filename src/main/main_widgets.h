@@ -18,7 +18,8 @@ class TClickLabel : public QLabel {
 };
 
 // Key filter of number boxes: typed characters other than 0 to 9 and Backspace are
-// discarded with the system beep. Keys that type nothing (arrows, Home, Delete) pass.
+// discarded with the system beep. Keys that type nothing (arrows, Home, Delete), the
+// dialog's keys and the editing shortcuts pass (NumberBoxKeyPasses).
 class TNumberBoxFilter : public QObject {
   Q_OBJECT
  public:

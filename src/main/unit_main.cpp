@@ -1,7 +1,9 @@
 #include "main/unit_main.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -12,6 +14,7 @@
 #include <QWheelEvent>
 
 #include "app/kcp_common.h"
+#include "app/preferences.h"
 #include "controls/SkinArt.h"
 #include "controls/VLImgBtn.h"
 #include "controls/VLImgPanel.h"
@@ -70,6 +73,32 @@ class TFormMain::TPlayerLink : public TCapturePlayer {
 };
 
 namespace {
+// What each image button is called for assistive technology, and the tool tip of those
+// that have no hint of their own.
+struct TButtonText {
+  const char* Object;
+  const char* Name;
+  const char* Tip;
+};
+const TButtonText kButtonTexts[] = {
+    {"BtnOpen", "Open", nullptr},
+    {"BtnPlay", "Play", nullptr},
+    {"BtnPause", "Pause", nullptr},
+    {"BtnStop", "Stop", nullptr},
+    {"BtnStep", "Step Forward", nullptr},
+    {"BtnSingleCapture", "Single Capture", "Capture the frame shown"},
+    {"BtnStopCapture", "Stop Capture", "Stop the capture under way"},
+    {"BtnCustomCapture", "Custom Capture", "Capture every few frames, or a frame every few milliseconds"},
+    {"BtnNext10", "Capture Next 10 Frames", "Capture the 10 frames after the one shown"},
+    {"BtnNext50", "Capture Next 50 Frames", "Capture the 50 frames after the one shown"},
+    {"BtnSettings", "Settings", nullptr},
+    {"BtnHelp", "Online Help", nullptr},
+    {"BtnAbout", "About", nullptr},
+    {"BtnEdit", "Edit", nullptr},
+    {"BtnExport", "Export", nullptr},
+    {"BtnSetWallpaper", "Wallpaper", nullptr},
+};
+
 TVLImgBtn* imageButton(QWidget* parent, const QString& name, const QString& hint = QString()) {
   auto* b = new TVLImgBtn(parent);
   b->setObjectName(name);
@@ -77,6 +106,12 @@ TVLImgBtn* imageButton(QWidget* parent, const QString& name, const QString& hint
   b->SetPic(TSkinArt::Picture(name));
   b->resize(size.width(), size.height() / 4);  // the picture stacks the four states
   if (!hint.isEmpty()) b->setToolTip(hint);
+  for (const TButtonText& t : kButtonTexts) {
+    if (name != QLatin1String(t.Object)) continue;
+    b->setAccessibleName(QString::fromLatin1(t.Name));
+    if (hint.isEmpty() && t.Tip) b->setToolTip(QString::fromLatin1(t.Tip));
+    b->setAccessibleDescription(b->toolTip());
+  }
   return b;
 }
 }  // namespace
@@ -330,6 +365,9 @@ void TFormMain::FormShow() {
   const QSize size = MainWindowSize(avail.width(), avail.height());
   resize(size);
   move(avail.center() - QPoint(size.width() / 2, size.height() / 2));
+  // The window starts with the keyboard on the strip, so that Space plays and pauses until
+  // Tab moves it to a button.
+  if (!focusWidget()) Thumbnails->setFocus(Qt::OtherFocusReason);
 }
 
 bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
@@ -356,7 +394,35 @@ void TFormMain::closeEvent(QCloseEvent* e) {
     e->ignore();
 }
 
+std::function<bool(QWidget*, int, bool*)> TFormMain::AskDiscardFrames = [](QWidget* owner, int count, bool* dontAskAgain) {
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), DiscardFramesQuestion(count),
+                  QMessageBox::Discard | QMessageBox::Cancel, owner);
+  box.setDefaultButton(QMessageBox::Cancel);
+  box.setEscapeButton(QMessageBox::Cancel);
+  auto* check = new QCheckBox(QStringLiteral("Do not ask again"), &box);
+  box.setCheckBox(check);
+  const bool discard = box.exec() == QMessageBox::Discard;
+  *dontAskAgain = check->isChecked();
+  return discard;
+};
+
+QString TFormMain::DiscardFramesQuestion(int count) {
+  return count == 1 ? QStringLiteral("Discard 1 captured frame?") : QStringLiteral("Discard %1 captured frames?").arg(count);
+}
+
 void TFormMain::FormCloseQuery(bool& CanClose) {
+  // Frames that never went out in an export, or changed since, are lost with the window:
+  // ask once, unless the user has turned the question off.
+  const int unexported = Thumbnails->Model()->UnexportedCount();
+  if (unexported > 0 && AskBeforeDiscardingFrames()) {
+    bool dontAskAgain = false;
+    const bool discard = AskDiscardFrames(this, unexported, &dontAskAgain);
+    if (dontAskAgain) SetAskBeforeDiscardingFrames(false);
+    if (!discard) {
+      CanClose = false;
+      return;
+    }
+  }
   // No player notification reaches the window while it closes; the picture and the sound
   // stop with playback.
   disconnect(FFPlayer1, &TFFPlayer::OnPosition, this, &TFormMain::FFPlayer1Position);

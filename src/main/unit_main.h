@@ -110,10 +110,15 @@ class TFormMain : public QWidget, public TFrameCapture {
   void KeyStepForward();
   void KeyStepBackward();
   void KeyGoToStart();
+  void KeyQuit();
   QAction* ActPlayPause = nullptr;
   QAction* ActStepForward = nullptr;
   QAction* ActStepBackward = nullptr;
   QAction* ActGoToStart = nullptr;
+  // Ctrl+O opens a video, F1 opens the help page, Ctrl+Q closes the window (and so quits).
+  QAction* ActOpen = nullptr;
+  QAction* ActHelp = nullptr;
+  QAction* ActQuit = nullptr;
 
   // ---- capture ---------------------------------------------------------------------------
   void SetCaptureButtonNormal(bool Value) override;
@@ -152,6 +157,12 @@ class TFormMain : public QWidget, public TFrameCapture {
   static void SetUpOpenDialog(QFileDialog& dlg, const QString& folder);
   // Whether the menus really pop up (tests look at the points instead).
   static bool PopupMenus;
+  // The question of the close query when count frames were not exported since they last
+  // changed: true to discard them and close; *dontAskAgain tells whether the box's check
+  // box, which turns the question off for good, was ticked. Replaced by tests.
+  static std::function<bool(QWidget* owner, int count, bool* dontAskAgain)> AskDiscardFrames;
+  // "Discard N captured frames?"
+  static QString DiscardFramesQuestion(int count);
 
  protected:
   TCapturePlayer* CapturePlayer() override;

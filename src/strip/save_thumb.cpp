@@ -15,6 +15,7 @@
 #include <QToolButton>
 
 #include "app/kcp_common.h"
+#include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "export/digits_only.h"
 #include "strip/setwallpaper.h"
@@ -167,9 +168,13 @@ void TFormSaveThumb::btn_saveClick() {
     TSheetOptions options;
     options.LabelPlayTime = CheckBoxLabelTime->isChecked();
     options.FitAllFrames = CheckBoxFitAll->isChecked();
-    SaveAsThumb(FStrip, Rb_allframes->isChecked(), rows, columns, width, ProgressBar1, 5, options);
+    // Cancel (or closing the dialog) stops the composing: no file is written.
+    TCancellableWork work(this, ProgressBar1, btn_cancel);
+    SaveAsThumb(FStrip, Rb_allframes->isChecked(), rows, columns, width, ProgressBar1, 5, options, &work);
   } catch (const KcError& e) {
     ErrorBox(this, e.Text, QStringLiteral("Error"));
+  } catch (const KcCancelled&) {
+    ProgressBar1->setValue(0);
   }
   FBusy = false;
   QApplication::restoreOverrideCursor();
@@ -233,7 +238,7 @@ void SetSheetFileChooser(TSheetFileChooser chooser) {
 }
 
 void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
-                 const TSheetOptions& Options) {
+                 const TSheetOptions& Options, TCancellableWork* Work) {
   QList<TFrameSource> sources;
   const QList<QImage> frames = framesOf(strip, All, &sources);
   QWidget* owner = PB ? PB->window() : nullptr;
@@ -258,10 +263,18 @@ void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWid
     const QString fileName = SheetFileName(chosen, format);
     QCoreApplication::processEvents();
     if (PB) PB->setRange(0, qMax(int(frames.size()) - 1, 1));
-    SaveContactSheet(frames, Rows, Columns, ImgWidth, Margin, fw, fh, fileName, format, [PB](int i) {
+    const int last = int(frames.size()) - 1;
+    SaveContactSheet(frames, Rows, Columns, ImgWidth, Margin, fw, fh, fileName, format, [PB, Work, last](int i) {
+      if (Work) {
+        Work->Step(i, last);
+        return;
+      }
       QCoreApplication::processEvents();
       if (PB) PB->setValue(i);
     }, labels);
+    // The frames that have a cell on the sheet went out with it.
+    const QList<TThumbFrame*>& list = All ? strip->Model()->ThumbsList() : strip->Model()->Selected();
+    strip->Model()->MarkExported(list.mid(0, qint64(Rows) * Columns < list.size() ? Rows * Columns : list.size()));
     ShellOpen(owner, fileName);
     if (PB) PB->setValue(0);
   } catch (const KcError& e) {

@@ -12,6 +12,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QToolButton;
+class TCancellableWork;
 class TThumbnails;
 class TUpDown;
 
@@ -74,8 +75,10 @@ void SetSheetFileChooser(TSheetFileChooser chooser);
 // 24-bit BMP, then opened in the default viewer. Failures are shown as message boxes.
 // With Options.FitAllFrames the rows are computed from the frames and Rows is not used;
 // with Options.LabelPlayTime the sheet carries the header line and each frame's time.
+// With Work, composing moves the bar through it and can be cancelled: KcCancelled then
+// comes out of SaveAsThumb and no file is written.
 void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
-                 const TSheetOptions& Options = TSheetOptions());
+                 const TSheetOptions& Options = TSheetOptions(), TCancellableWork* Work = nullptr);
 
 // The strip's wallpaper command: the first-selected frame, written as a BMP into the
 // documents folder, becomes the desktop wallpaper in style nStyle (0 tile, 1 centre,

@@ -38,16 +38,16 @@ QString fileUri(const QString& path) { return QUrl::fromLocalFile(path).toString
 
 int styleIndex(int nStyle) { return nStyle == wsTile ? 0 : (nStyle == wsStretch ? 2 : 1); }
 
-void gsettingsWallpaper(const QString& schema, const QString& key, const QString& value, bool dark, int nStyle) {
+bool gsettingsWallpaper(const QString& schema, const QString& key, const QString& value, bool dark, int nStyle) {
   static const char* const kOptions[] = {"wallpaper", "centered", "stretched"};
   const QString gs = QStringLiteral("gsettings");
-  run(gs, {QStringLiteral("set"), schema, key, gvariantString(value)});
+  if (run(gs, {QStringLiteral("set"), schema, key, gvariantString(value)}) != 0) return false;
   if (dark) run(gs, {QStringLiteral("set"), schema, QStringLiteral("picture-uri-dark"), gvariantString(value)});
-  run(gs, {QStringLiteral("set"), schema, QStringLiteral("picture-options"),
-           gvariantString(QLatin1String(kOptions[styleIndex(nStyle)]))});
+  return run(gs, {QStringLiteral("set"), schema, QStringLiteral("picture-options"),
+                  gvariantString(QLatin1String(kOptions[styleIndex(nStyle)]))}) == 0;
 }
 
-void plasmaWallpaper(const QString& path, int nStyle) {
+bool plasmaWallpaper(const QString& path, int nStyle) {
   // FillMode of the image wallpaper: 3 tiled, 6 centred, 0 stretched.
   static const int kFill[] = {3, 6, 0};
   const QString script = QStringLiteral(
@@ -61,18 +61,18 @@ void plasmaWallpaper(const QString& path, int nStyle) {
                              "}\n")
                              .arg(jsString(fileUri(path)))
                              .arg(kFill[styleIndex(nStyle)]);
-  run(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--dest=org.kde.plasmashell"),
+  return run(QStringLiteral("dbus-send"), {QStringLiteral("--session"), QStringLiteral("--dest=org.kde.plasmashell"),
                                     QStringLiteral("--type=method_call"), QStringLiteral("/PlasmaShell"),
-                                    QStringLiteral("org.kde.PlasmaShell.evaluateScript"), QStringLiteral("string:") + script});
+                                    QStringLiteral("org.kde.PlasmaShell.evaluateScript"), QStringLiteral("string:") + script}) == 0;
 }
 
-void xfceWallpaper(const QString& path, int nStyle) {
+bool xfceWallpaper(const QString& path, int nStyle) {
   // image-style: 1 centred, 2 tiled, 3 stretched.
   static const int kStyle[] = {2, 1, 3};
   const QString xq = QStringLiteral("xfconf-query");
   const QString channel = QStringLiteral("xfce4-desktop");
   QByteArray listing;
-  run(xq, {QStringLiteral("-c"), channel, QStringLiteral("-l")}, &listing);
+  if (run(xq, {QStringLiteral("-c"), channel, QStringLiteral("-l")}, &listing) != 0) return false;
   QStringList images;
   for (const QByteArray& line : listing.split('\n')) {
     const QString p = QString::fromUtf8(line.trimmed());
@@ -80,18 +80,20 @@ void xfceWallpaper(const QString& path, int nStyle) {
   }
   // A desktop that has never had a backdrop set lists none: set the first monitor's.
   if (images.isEmpty()) images << QStringLiteral("/backdrop/screen0/monitor0/workspace0/last-image");
+  bool set = true;
   for (const QString& image : images) {
     const QString base = image.left(image.size() - int(qstrlen("/last-image")));
-    run(xq, {QStringLiteral("-c"), channel, QStringLiteral("-p"), image, QStringLiteral("-n"), QStringLiteral("-t"),
-             QStringLiteral("string"), QStringLiteral("-s"), path});
+    set = run(xq, {QStringLiteral("-c"), channel, QStringLiteral("-p"), image, QStringLiteral("-n"), QStringLiteral("-t"),
+             QStringLiteral("string"), QStringLiteral("-s"), path}) == 0 && set;
     run(xq, {QStringLiteral("-c"), channel, QStringLiteral("-p"), base + QStringLiteral("/image-style"), QStringLiteral("-n"),
              QStringLiteral("-t"), QStringLiteral("int"), QStringLiteral("-s"), QString::number(kStyle[styleIndex(nStyle)])});
   }
+  return set;
 }
 
-void fehWallpaper(const QString& path, int nStyle) {
+bool fehWallpaper(const QString& path, int nStyle) {
   static const char* const kMode[] = {"--bg-tile", "--bg-center", "--bg-scale"};
-  run(QStringLiteral("feh"), {QLatin1String(kMode[styleIndex(nStyle)]), path});
+  return run(QStringLiteral("feh"), {QLatin1String(kMode[styleIndex(nStyle)]), path}) == 0;
 }
 
 }  // namespace
@@ -129,26 +131,36 @@ TCommandRunner DefaultCommandRunner() {
 
 void SetWallpaperCommandRunner(TCommandRunner r) { runner() = r ? std::move(r) : DefaultCommandRunner(); }
 
-void SetDesktopWallpaperOn(TDesktopKind desktop, const QString& path0, int nStyle) {
+bool SetDesktopWallpaperOn(TDesktopKind desktop, const QString& path0, int nStyle) {
   const QString path = QFileInfo(path0).absoluteFilePath();  // never taken for an option
+  bool set = false;
   switch (desktop) {
     case TDesktopKind::Gnome:
-      gsettingsWallpaper(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), fileUri(path), true, nStyle);
+      set = gsettingsWallpaper(QStringLiteral("org.gnome.desktop.background"), QStringLiteral("picture-uri"), fileUri(path), true, nStyle);
       break;
     case TDesktopKind::Cinnamon:
-      gsettingsWallpaper(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"), fileUri(path), false, nStyle);
+      set = gsettingsWallpaper(QStringLiteral("org.cinnamon.desktop.background"), QStringLiteral("picture-uri"), fileUri(path), false, nStyle);
       break;
     case TDesktopKind::Mate:
-      gsettingsWallpaper(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), path, false, nStyle);
+      set = gsettingsWallpaper(QStringLiteral("org.mate.background"), QStringLiteral("picture-filename"), path, false, nStyle);
       break;
-    case TDesktopKind::Plasma: plasmaWallpaper(path, nStyle); break;
-    case TDesktopKind::Xfce: xfceWallpaper(path, nStyle); break;
-    case TDesktopKind::Other: fehWallpaper(path, nStyle); break;
+    case TDesktopKind::Plasma: set = plasmaWallpaper(path, nStyle); break;
+    case TDesktopKind::Xfce: set = xfceWallpaper(path, nStyle); break;
+    case TDesktopKind::Other: break;
   }
+  // feh sets the root window's picture of any X11 desktop: the way of other desktops, and
+  // the second try where the desktop's own tool is missing or refused.
+  return set || fehWallpaper(path, nStyle);
 }
 
-void SetDesktopWallpaper(const QString& path, int nStyle) {
-  SetDesktopWallpaperOn(DesktopKindOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), path, nStyle);
+bool SetDesktopWallpaper(const QString& path, int nStyle) {
+  return SetDesktopWallpaperOn(DesktopKindOf(qEnvironmentVariable("XDG_CURRENT_DESKTOP")), path, nStyle);
+}
+
+QString NoWallpaperMethodMessage(const QString& path) {
+  return QStringLiteral("The picture was saved as %1, but nothing on this desktop could make it the wallpaper; "
+                        "installing feh would help.")
+      .arg(QDir::toNativeSeparators(path));
 }
 
 QString NewWallpaperFileName(const QString& folder) {
@@ -172,6 +184,6 @@ QString WriteWallpaperFile(const QImage& frame, const QString& folder0) {
 
 QString SetWallpaperImage(const QImage& frame, int nStyle, const QString& folder) {
   const QString path = WriteWallpaperFile(frame, folder);
-  SetDesktopWallpaper(path, nStyle);
+  if (!SetDesktopWallpaper(path, nStyle)) throw KcError(NoWallpaperMethodMessage(path));
   return path;
 }

@@ -25,11 +25,16 @@ TCommandRunner DefaultCommandRunner();
 void SetWallpaperCommandRunner(TCommandRunner runner);
 
 // Makes the BMP file at path (absolute) the wallpaper in the given style (wsTile,
-// wsCenter, wsStretch) on the desktop named by XDG_CURRENT_DESKTOP. What the desktop
-// makes of it is not examined.
-void SetDesktopWallpaper(const QString& path, int nStyle);
+// wsCenter, wsStretch) on the desktop named by XDG_CURRENT_DESKTOP: with the desktop's
+// own tool, and with feh when that tool is missing or fails (or the desktop has none).
+// Returns false when no way worked (a tool that did not start or reported failure).
+// What the desktop makes of a value it took is not examined.
+bool SetDesktopWallpaper(const QString& path, int nStyle);
 // The same for a given desktop.
-void SetDesktopWallpaperOn(TDesktopKind desktop, const QString& path, int nStyle);
+bool SetDesktopWallpaperOn(TDesktopKind desktop, const QString& path, int nStyle);
+// The sentence shown when no way could set the wallpaper; it names the file and what
+// would help.
+QString NoWallpaperMethodMessage(const QString& path);
 
 // folder + "/" + 12 random characters + ".bmp"; a name already taken is drawn again.
 QString NewWallpaperFileName(const QString& folder);
@@ -37,5 +42,6 @@ QString NewWallpaperFileName(const QString& folder);
 // folder when empty; created when missing) and returns the path. Throws KcError.
 QString WriteWallpaperFile(const QImage& frame, const QString& folder = QString());
 // WriteWallpaperFile, then SetDesktopWallpaper. Throws KcError when the file cannot be
-// written; the desktop is not touched then. Returns the file's path.
+// written (the desktop is not touched then) and when no way could set the wallpaper (the
+// file stays). Returns the file's path.
 QString SetWallpaperImage(const QImage& frame, int nStyle, const QString& folder = QString());

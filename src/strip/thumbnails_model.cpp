@@ -247,3 +247,15 @@ void TThumbsModel::MoveSelectedToLast() {
   emit LayoutRequested();
   emit ScrollRequested(true);
 }
+
+int TThumbsModel::UnexportedCount() const {
+  int n = 0;
+  for (const TThumbFrame* f : FThumbsList)
+    if (!f->Exported()) ++n;
+  return n;
+}
+
+void TThumbsModel::MarkExported(const QList<TThumbFrame*>& frames) {
+  for (TThumbFrame* f : frames)
+    if (FThumbsList.contains(f)) f->MarkExported();
+}

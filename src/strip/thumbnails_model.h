@@ -38,11 +38,18 @@ class TThumbFrame {
   // Forgets the cached picture at once (also done automatically when Bitmap changes).
   void DropCache();
 
+  // Whether the frame, as it is now, went out in an export (numbered files, a GIF, a
+  // contact sheet). Any change of Bitmap after that, in place or by assignment, makes it
+  // unexported again: the mark holds the image's cache key, which every change renews.
+  bool Exported() const { return FExportedKey != 0 && FExportedKey == Bitmap.cacheKey(); }
+  void MarkExported() { FExportedKey = Bitmap.cacheKey(); }
+
  private:
   friend class TThumbsModel;
   bool FSelected = false;
   QImage FCache;
   qint64 FCacheKey = 0;
+  qint64 FExportedKey = 0;
 };
 
 class TThumbsModel : public QObject {
@@ -92,6 +99,10 @@ class TThumbsModel : public QObject {
   const QList<TThumbFrame*>& Selected() const { return FSelectedList; }  // selection order
   int IndexOf(const TThumbFrame* f) const { return int(FThumbsList.indexOf(const_cast<TThumbFrame*>(f))); }
   int LastSelectedItemIndex() const { return FLastSelectedItemIndex; }
+  // Frames not exported since they last changed (what closing the window would lose).
+  int UnexportedCount() const;
+  // Marks each frame of the list that is still in the strip as exported.
+  void MarkExported(const QList<TThumbFrame*>& frames);
 
   // ---- frames ------------------------------------------------------------------------
   // Adds a copy of aBitmap at the end, remembering its source; ignored (null result) when

@@ -1,7 +1,9 @@
 // Image button, picture panel, line panel and the painted pictures.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -337,4 +339,68 @@ TEST(SkinArt, EveryPictureAtItsSizeWithDistinctStates) {
   EXPECT_NE(TSkinArt::Image("BtnTL"), TSkinArt::Image("BtnBR"));
   EXPECT_EQ(TSkinArt::Picture("BtnPlay", 2.0).devicePixelRatio(), 2.0);
   EXPECT_EQ(TSkinArt::Picture("BtnPlay").devicePixelRatio(), TSkinArt::ScreenRatio());
+}
+
+// The keyboard: Space, Return and Enter click the focused button; a dotted frame shows the
+// focus; assistive technology sees a button whose press action clicks it.
+TEST(ImageButton, KeyboardFocusMarkAndAccessibleButton) {
+  QWidget window;
+  TBtn push, latch(true);
+  for (TBtn* t : {&push, &latch}) {
+    t->B.setParent(&window);
+    t->B.SetPic(Strip(36, 29));
+  }
+  latch.B.move(40, 0);
+  window.show();
+  QApplication::setActiveWindow(&window);
+  auto key = [](QWidget* w, int k, bool autoRepeat = false) {
+    QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, QString(), autoRepeat);
+    QApplication::sendEvent(w, &e);
+  };
+  key(&push.B, Qt::Key_Space);
+  key(&push.B, Qt::Key_Return);
+  key(&push.B, Qt::Key_Enter);
+  key(&push.B, Qt::Key_Space, true);  // a held key clicks once
+  key(&push.B, Qt::Key_A);
+  EXPECT_EQ(push.Clicks, 3);
+  EXPECT_FALSE(push.B.Down());
+  key(&latch.B, Qt::Key_Space);
+  EXPECT_TRUE(latch.B.Down());
+  key(&latch.B, Qt::Key_Space);
+  EXPECT_FALSE(latch.B.Down());
+  EXPECT_EQ(latch.Clicks, 2);
+  push.B.setEnabled(false);
+  key(&push.B, Qt::Key_Space);
+  EXPECT_EQ(push.Clicks, 3);
+  push.B.setEnabled(true);
+
+  // The focused button keeps Space from the window's shortcuts.
+  QKeyEvent over(QEvent::ShortcutOverride, Qt::Key_Space, Qt::NoModifier);
+  over.ignore();
+  QApplication::sendEvent(&push.B, &over);
+  EXPECT_TRUE(over.isAccepted());
+
+  EXPECT_EQ(push.B.focusPolicy(), Qt::TabFocus);
+  const QImage before = Shot(&push.B);
+  push.B.setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(push.B.hasFocus());
+  const QImage focused = Shot(&push.B);
+  EXPECT_NE(before, focused);
+  // The frame runs round the edge; the middle keeps the picture.
+  EXPECT_EQ(focused.pixel(18, 14), before.pixel(18, 14));
+  int marked = 0;
+  for (int x = 0; x < 36; ++x) marked += focused.pixel(x, 0) != before.pixel(x, 0);
+  EXPECT_GT(marked, 10);
+
+  push.B.setAccessibleName("Play");
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(&push.B);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::Button);
+  EXPECT_EQ(a->text(QAccessible::Name), "Play");
+  ASSERT_NE(a->actionInterface(), nullptr);
+  a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(push.Clicks, 4);
+  QAccessibleInterface* l = QAccessible::queryAccessibleInterface(&latch.B);
+  EXPECT_TRUE(l->state().checkable);
+  EXPECT_FALSE(l->state().checked);
 }

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -87,7 +89,8 @@ TEST(FormOptions, BoxesTakeDigitsOnlyAndBeepOtherwise) {
     EXPECT_EQ(TNumberBoxFilter::BeepCount(), beeps + 4);
     QTest::keyClick(e, Qt::Key_Backspace);
     EXPECT_EQ(e->text(), "123");
-    // The paste shortcut is a control character: discarded.
+    // Pasting anything but digits is discarded.
+    QGuiApplication::clipboard()->setText("4x");
     QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(e->text(), "123");
     EXPECT_EQ(TNumberBoxFilter::BeepCount(), beeps + 5);

@@ -350,6 +350,32 @@ TEST(StripModel, ScaledPictureIsCachedUntilTheFrameChanges) {
   EXPECT_TRUE(f.Scaled(0, 48).isNull());
 }
 
+// What closing the window would lose: frames not exported since they last changed.
+TEST(StripModel, ExportedUntilTheFrameChanges) {
+  TStrip s(4);
+  EXPECT_EQ(s.M.UnexportedCount(), 4);
+  s.M.MarkExported({s.M.Items(0), s.M.Items(1), s.M.Items(2)});
+  EXPECT_EQ(s.M.UnexportedCount(), 1);
+  EXPECT_FALSE(s.M.Items(3)->Exported());
+  // A change in place, an assignment of a new picture, and an identical copy of the old one.
+  s.M.Items(0)->Bitmap.setPixel(1, 1, qRgb(9, 9, 9));
+  s.M.Items(1)->Bitmap = TStrip::Frame(7);
+  const QImage same = s.M.Items(2)->Bitmap;  // shares the picture: nothing changed
+  s.M.Items(2)->Bitmap = same;
+  EXPECT_FALSE(s.M.Items(0)->Exported());
+  EXPECT_FALSE(s.M.Items(1)->Exported());
+  EXPECT_TRUE(s.M.Items(2)->Exported());
+  EXPECT_EQ(s.M.UnexportedCount(), 3);
+  // Moving keeps the mark; deleting drops the frame from the count.
+  s.M.MoveToFirst(2);
+  EXPECT_TRUE(s.M.Items(0)->Exported());
+  s.M.SetItemSelected(s.M.Items(1), true);
+  s.M.DeleteSelected();
+  EXPECT_EQ(s.M.UnexportedCount(), 2);
+  s.M.DeleteAll();
+  EXPECT_EQ(s.M.UnexportedCount(), 0);
+}
+
 TEST(StripModel, EachFrameKeepsItsSourceThroughMovesInsertsAndDeletes) {
   TThumbsModel m;
   const auto sourceOf = [](int tag) { return TFrameSource{"/videos/clip.mp4", tag * 40000LL, tag, 2000000}; };

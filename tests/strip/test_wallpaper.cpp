@@ -143,3 +143,45 @@ TEST(Wallpaper, FileInDocumentsThenDesktop) {
   EXPECT_THROW(SetWallpaperImage(frame, wsTile, plain + "/sub"), KcError);
   EXPECT_TRUE(rec.Calls.empty());
 }
+
+// The desktop's tool is missing or refuses: feh is tried; when nothing works, one sentence
+// says so, names the file and what would help.
+TEST(Wallpaper, FehAfterTheDesktopsToolAndASentenceWhenNothingWorks) {
+  {
+    std::vector<QString> programs;
+    SetWallpaperCommandRunner([&](const QString& p, const QStringList&, QByteArray*) {
+      programs.push_back(p);
+      return p == "feh" ? 0 : -1;  // gsettings cannot be started
+    });
+    EXPECT_TRUE(SetDesktopWallpaperOn(TDesktopKind::Gnome, "/d/x.bmp", wsCenter));
+    EXPECT_EQ(programs, std::vector<QString>({"gsettings", "feh"}));
+    SetWallpaperCommandRunner({});
+  }
+  {
+    TRecorder rec;  // every tool answers
+    EXPECT_TRUE(SetDesktopWallpaperOn(TDesktopKind::Xfce, "/d/x.bmp", wsCenter));
+    for (const TCall& c : rec.Calls) EXPECT_EQ(c.Program, "xfconf-query");
+  }
+
+  // The real runner on a PATH without any of the tools, on a desktop of neither kind.
+  const QByteArray path = qgetenv("PATH"), desktop = qgetenv("XDG_CURRENT_DESKTOP");
+  const QString empty = NewTestDir("nopath");
+  qputenv("PATH", QFile::encodeName(empty));
+  QImage frame(20, 10, QImage::Format_RGB888);
+  frame.fill(Qt::gray);
+  for (const char* xdg : {"i3", "GNOME", "KDE", "XFCE"}) {
+    qputenv("XDG_CURRENT_DESKTOP", xdg);
+    const QString folder = NewTestDir("wp");
+    try {
+      SetWallpaperImage(frame, wsStretch, folder);
+      ADD_FAILURE() << xdg << ": no error";
+    } catch (const KcError& e) {
+      const QStringList files = QDir(folder).entryList(QDir::Files);
+      ASSERT_EQ(files.size(), 1) << xdg;  // the picture stays where the sentence says
+      EXPECT_EQ(e.Text, NoWallpaperMethodMessage(folder + "/" + files[0])) << xdg;
+      EXPECT_TRUE(e.Text.endsWith("; installing feh would help.")) << e.Text.toStdString();
+    }
+  }
+  qputenv("PATH", path);
+  qputenv("XDG_CURRENT_DESKTOP", desktop);
+}

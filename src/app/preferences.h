@@ -1,0 +1,14 @@
+#pragma once
+// Preferences that kcp.dat has no field for. They live in a small text file of their own,
+// "preferences.ini" beside kcp.dat in the per-user data folder, so that kcp.dat keeps its
+// format; each one is written as soon as it changes.
+#include <QString>
+
+// The preferences file in the per-user data folder.
+QString PreferencesFileName();
+
+// Whether closing the main window asks before frames that were not exported are
+// discarded; true unless the user turned the question off.
+bool AskBeforeDiscardingFrames(const QString& fileName = PreferencesFileName());
+// Stores the choice; false when the file could not be written.
+bool SetAskBeforeDiscardingFrames(bool ask, const QString& fileName = PreferencesFileName());
