@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "app/kcp_common.h"
+#include "controls/SkinArt.h"
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_changed.h"
 #include "editor/form_edit_kcp_wm.h"
@@ -124,6 +125,25 @@ void CheckWindow(QWidget* win, const QString& name) {
     EXPECT_GT(checked, 0);
   }
   win->setEnabled(true);
+}
+
+// The painted buttons with captions: in each state row (disabled, normal, hovered, pressed)
+// the ink that contrasts most with the face, against the face (the row's main colour).
+TEST(Contrast, PaintedButtonCaptions) {
+  for (const char* name : {"BtnSingleCapture", "BtnStopCapture", "BtnCustomCapture", "BtnNext10", "BtnNext50", "BtnEdit",
+                           "BtnExport", "BtnSetWallpaper"}) {
+    const QImage img = TSkinArt::Image(QString::fromLatin1(name), 2.0).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(img.isNull()) << name;
+    const int rowH = img.height() / 4;
+    for (int state = 0; state < 4; ++state) {
+      const QRect row(4, state * rowH + 4, img.width() - 8, rowH - 8);  // inside the rounded border
+      const QColor face = MainColour(img, row);
+      double best = 1;
+      for (int y = row.top(); y <= row.bottom(); ++y)
+        for (int x = row.left(); x <= row.right(); ++x) best = std::max(best, Contrast(face, QColor::fromRgb(img.pixel(x, y))));
+      EXPECT_GE(best, state == 0 ? 3.0 : 4.5) << name << " state " << state << " face " << face.name().toStdString();
+    }
+  }
 }
 
 QImage Picture(QSize size) {
