@@ -283,7 +283,9 @@ void TFormEditKCP::fitButtonColumn() {
   int half = std::max({68, need(BtnPrevious), need(BtnNext), need(BtnUndo), need(BtnRedo)});
   col = std::max(col, 2 * half + 4);
   half = (col - 4) / 2;
-  FBtnX = col <= kPanelW - 2 * kBtnX ? kBtnX : std::max(4, (kPanelW - col) / 2);
+  // The column starts at 30 as designed while it fits the panel from there; wider, it is
+  // centred.
+  FBtnX = col <= kPanelW - kBtnX - 4 ? kBtnX : std::max(4, (kPanelW - col) / 2);
   const int x = FBtnX;
   auto place = [](QWidget* w, int x, int width) { w->setGeometry(x, w->y(), width, w->height()); };
   place(BtnPrevious, x, half);
