@@ -274,7 +274,7 @@ void DrawButtonState(QPainter& p, const TArt& a, int state) {
       g.setColorAt(0, QColor(236, 236, 236));
       g.setColorAt(1, QColor(228, 228, 228));
       border = QColor(200, 200, 198);
-      ink = QColor(172, 172, 170);
+      ink = QColor(124, 124, 122);  // faded, yet 3:1 against the face
       break;
     case 1:  // normal
       g.setColorAt(0, QColor(255, 255, 255));
@@ -292,7 +292,7 @@ void DrawButtonState(QPainter& p, const TArt& a, int state) {
       g.setColorAt(0, QColor(206, 146, 0));
       g.setColorAt(1, QColor(243, 175, 0));
       border = QColor(150, 104, 0);
-      ink = QColor(255, 255, 255);
+      ink = QColor(24, 24, 24);  // dark on the accent reads at 4.5:1 and more
       break;
   }
   if (a.Dark && state == 1) {  // on the player bar the resting face is dark
@@ -304,7 +304,7 @@ void DrawButtonState(QPainter& p, const TArt& a, int state) {
     g.setColorAt(0, QColor(74, 75, 78));
     g.setColorAt(1, QColor(60, 61, 64));
     border = QColor(40, 40, 42);
-    ink = QColor(112, 113, 116);
+    ink = QColor(150, 151, 154);
   }
   p.setPen(QPen(border, 1.0));
   p.setBrush(g);

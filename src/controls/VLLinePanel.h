@@ -6,6 +6,8 @@
 
 class TVLLinePanel : public QWidget {
   Q_OBJECT
+  // The panel colour; a style sheet sets it as qproperty-Color.
+  Q_PROPERTY(QColor Color READ Color WRITE SetColor)
  public:
   explicit TVLLinePanel(QWidget* parent = nullptr);
 

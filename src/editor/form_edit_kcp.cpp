@@ -269,7 +269,45 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   qApp->installEventFilter(this);
 
   SetupWatermarkTools(this);
+  fitButtonColumn();
   layoutPanels();
+}
+
+// The button column keeps its design widths (140, two halves of 68, "%" 28) unless a
+// caption needs more with the font and style in use; then the column widens as a whole,
+// centred in the panel, so that no caption is cut.
+void TFormEditKCP::fitButtonColumn() {
+  auto need = [](QPushButton* b) { return b->sizeHint().width(); };
+  const int pct = std::max(28, need(BtnResize_1));
+  int col = std::max({kBtnW, need(BtnCrop), need(BtnAddTextWM), need(BtnAddImgWM), need(BtnResize) + 4 + pct});
+  int half = std::max({68, need(BtnPrevious), need(BtnNext), need(BtnUndo), need(BtnRedo)});
+  col = std::max(col, 2 * half + 4);
+  half = (col - 4) / 2;
+  // The column starts at 30 as designed while it fits the panel from there; wider, it is
+  // centred.
+  FBtnX = col <= kPanelW - kBtnX - 4 ? kBtnX : std::max(4, (kPanelW - col) / 2);
+  const int x = FBtnX;
+  auto place = [](QWidget* w, int x, int width) { w->setGeometry(x, w->y(), width, w->height()); };
+  place(BtnPrevious, x, half);
+  place(BtnNext, x + col - half, half);
+  place(BtnCrop, x, col);
+  place(BtnResize, x, col - pct - 4);
+  place(BtnResize_1, x + col - pct, pct);
+  place(BtnAddTextWM, x, col);
+  place(BtnAddImgWM, x, col);
+  place(BtnUndo, x, half);
+  place(BtnRedo, x + col - half, half);
+  if (col != kBtnW) {
+    ImageCrop->setGeometry(ImageCrop->x(), ImageCrop->y(), col, kBtnH);
+    ImageCrop->setIconSize(QSize(col - 6, kBtnH - 6));
+    ImageCrop->setIcon(runningToolIcon(QStringLiteral("Cropping"), col));
+  }
+  const int rw = col - pct - 4;
+  if (rw != kBtnW - 32) {
+    ImageResize->setGeometry(ImageResize->x(), ImageResize->y(), rw, kBtnH);
+    ImageResize->setIconSize(QSize(rw - 6, kBtnH - 6));
+    ImageResize->setIcon(runningToolIcon(QStringLiteral("Resizing"), rw));
+  }
 }
 
 TFormEditKCP::~TFormEditKCP() {
@@ -293,8 +331,8 @@ void TFormEditKCP::FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs, Q
     move(g.center() - QPoint(width() / 2, height() / 2));
   }
   Image1->SetBitmap(BMP);
-  ImageCrop->move(kBtnX, ImageCrop->y());
-  ImageResize->move(kBtnX, ImageResize->y());
+  ImageCrop->move(FBtnX, ImageCrop->y());
+  ImageResize->move(FBtnX, ImageResize->y());
   if (OnInitWatermarks) OnInitWatermarks();
   CreateActionDocument();
   BMPHistory.AddImage(Picture());
@@ -324,6 +362,16 @@ void TFormEditKCP::ClearStatusBar() { LabelBottom3->clear(); }
 
 void TFormEditKCP::ShowFrameInfo() {
   LabelBottom1->setText(QStringLiteral("Index: %1  Size: %2 X %3").arg(ThumbIndex).arg(Picture().width()).arg(Picture().height()));
+  FitStatusField(LabelBottom1, 142);
+}
+
+void TFormEditKCP::FitStatusField(QLabel* Field, int DesignWidth) {
+  // The design width, or what the text needs with the font in use; a field never
+  // shrinks while the window is open, so the bar does not jump from frame to frame.
+  const int frame = 2 * Field->frameWidth() + 8;
+  const int need = Field->fontMetrics().horizontalAdvance(Field->text()) + frame;
+  const int w = std::max({DesignWidth, need, Field->minimumWidth()});
+  if (w != Field->width() || Field->minimumWidth() != Field->maximumWidth()) Field->setFixedWidth(w);
 }
 
 void TFormEditKCP::UpdateUndoRedoButtons() {
@@ -727,6 +775,7 @@ void TFormEditKCP::ShowRubberbandInfo(bool ShowPos, bool ShowSize) {
     Y -= Image1->OffsetY();
   }
   LabelBottom2->setText(RubberbandInfoText(X, Y, W, H, ShowPos, ShowSize));
+  FitStatusField(LabelBottom2, 200);
 }
 
 void TFormEditKCP::ClearRubberbandInfo() { LabelBottom2->clear(); }

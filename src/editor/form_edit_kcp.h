@@ -169,6 +169,10 @@ class TFormEditKCP : public QDialog {
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  // Widens a fixed status field to what its text needs (never below DesignWidth).
+  void FitStatusField(QLabel* Field, int DesignWidth);
+  void fitButtonColumn();
+  int FBtnX = 30;  // left of the button column
   void layoutPanels();
   void setPanelWidth(QFrame* Panel, int w);
   void slideShowTick(QFrame* Panel, QTimer* Timer);

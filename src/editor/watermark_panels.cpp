@@ -1,5 +1,7 @@
 #include "editor/watermark_panels.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -204,7 +206,8 @@ TImgWMPanel::TImgWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   EditImgFile = new QLineEdit(panel);
   EditImgFile->setEnabled(false);
   BtnOpenImgFile = new QPushButton(QStringLiteral("..."), panel);
-  BtnOpenImgFile->setFixedWidth(28);
+  BtnOpenImgFile->setObjectName(QStringLiteral("BtnOpenImgFile"));
+  BtnOpenImgFile->setFixedWidth(std::max(28, BtnOpenImgFile->sizeHint().width()));  // narrow, yet never cut
   fileRow->addWidget(EditImgFile);
   fileRow->addWidget(BtnOpenImgFile);
   lay->addLayout(fileRow);

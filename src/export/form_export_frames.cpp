@@ -1,5 +1,8 @@
 #include "export/form_export_frames.h"
 
+#include <algorithm>
+
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -78,6 +81,15 @@ TFormExportFrames::TFormExportFrames(TThumbnails* strip, QWidget* owner)
   CBFileFormat = new QComboBox(this);
   CBFileFormat->addItems({QStringLiteral("JPG"), QStringLiteral("BMP"), QStringLiteral("GIF"), QStringLiteral("PNG")});
   CBFileFormat->setCurrentIndex(0);
+  // The list and its drop-down are as wide as the widest format name needs, so none is cut.
+  CBFileFormat->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  {
+    int widest = 0;
+    for (int i = 0; i < CBFileFormat->count(); ++i)
+      widest = std::max(widest, CBFileFormat->fontMetrics().horizontalAdvance(CBFileFormat->itemText(i)));
+    CBFileFormat->view()->setTextElideMode(Qt::ElideNone);
+    CBFileFormat->view()->setMinimumWidth(widest + 4 * CBFileFormat->view()->frameWidth() + 24);
+  }
   Label4 = new QLabel(QStringLiteral("file format"), this);
   name->addWidget(Label1);
   name->addWidget(EditFileName, 1);

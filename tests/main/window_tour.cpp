@@ -1,0 +1,279 @@
+// The window tour: starts the application's windows as the user meets them, on the X server
+// named by DISPLAY (under a window manager), opens every window and menu in turn, takes
+// each one as the X server shows it (ImageMagick's import of the root window, not Qt's own
+// drawing) and says for each whether it came out blank.
+//
+//   kc_window_tour OUTPUT_FOLDER
+//
+// Writes OUTPUT_FOLDER/NN-name.png for every window and prints one line per window:
+//   WINDOW name ok|blank detail
+// then "TOUR done". The exit code is 0 when the tour ran to its end (blank windows included).
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QHash>
+#include <QImage>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+#include <QWindow>
+#include <cstdio>
+#include <functional>
+
+#include "app/KcApplication.h"
+#include "app/kcp_common.h"
+#include "editor/form_edit_kcp.h"
+#include "editor/form_edit_kcp_wm.h"
+#include "editor/watermark_panels.h"
+#include "export/form_export_frames.h"
+#include "export/save_gif.h"
+#include "main/form_settings.h"
+#include "main/theme.h"
+#include "main/unit_main.h"
+#include "strip/thumbnails.h"
+
+namespace {
+
+QString gOut;
+int gShot = 0;
+int gBlank = 0;
+
+void Settle(int ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+bool WaitUntil(const std::function<bool()>& cond, int limitMs = 15000) {
+  QElapsedTimer t;
+  t.start();
+  while (!cond()) {
+    if (t.elapsed() > limitMs) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// The screen as the X server holds it.
+QImage GrabScreen() {
+  const QString file = gOut + QStringLiteral("/screen.png");
+  QFile::remove(file);
+  QProcess p;
+  p.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"), file});
+  // import waits on the X server only; the application's own events may wait meanwhile.
+  if (!p.waitForFinished(30000)) return {};
+  return QImage(file);
+}
+
+// A window is blank when one colour covers nearly all of it: nothing but its background
+// (or black) was put on the screen.
+bool Blank(const QImage& img, QString* detail) {
+  if (img.isNull() || img.width() < 4 || img.height() < 4) {
+    *detail = QStringLiteral("nothing grabbed");
+    return true;
+  }
+  QHash<QRgb, int> count;
+  for (int y = 0; y < img.height(); ++y)
+    for (int x = 0; x < img.width(); ++x) ++count[img.pixel(x, y) | 0xff000000u];
+  QRgb top = 0;
+  int most = 0;
+  for (auto it = count.cbegin(); it != count.cend(); ++it)
+    if (it.value() > most) most = it.value(), top = it.key();
+  const double share = double(most) / (double(img.width()) * img.height());
+  *detail = QStringLiteral("%1x%2 colours=%3 main=#%4 share=%5")
+                .arg(img.width())
+                .arg(img.height())
+                .arg(count.size())
+                .arg(top & 0xffffff, 6, 16, QLatin1Char('0'))
+                .arg(share, 0, 'f', 4);
+  return share > 0.995 || count.size() < 3;
+}
+
+// Takes the window w as the X server shows it and reports it.
+void Shoot(QWidget* w, const QString& name) {
+  Settle(350);
+  const QImage screen = GrabScreen();
+  const qreal dpr = w->devicePixelRatioF();
+  const QRect logical(w->mapToGlobal(QPoint(0, 0)), w->size());
+  const QRect device(QPoint(qRound(logical.x() * dpr), qRound(logical.y() * dpr)),
+                     QSize(qRound(logical.width() * dpr), qRound(logical.height() * dpr)));
+  const QImage img = screen.copy(device.intersected(screen.rect()));
+  QString detail;
+  const bool blank = Blank(img, &detail);
+  if (blank) ++gBlank;
+  img.save(QStringLiteral("%1/%2-%3.png").arg(gOut).arg(++gShot, 2, 10, QLatin1Char('0')).arg(name));
+  std::printf("WINDOW %s %s %s\n", qPrintable(name), blank ? "blank" : "ok", qPrintable(detail));
+  std::fflush(stdout);
+}
+
+QSet<QWidget*> VisibleTops() {
+  QSet<QWidget*> s;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) s.insert(w);
+  return s;
+}
+
+QWidget* NewTop(const QSet<QWidget*>& before) {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && !before.contains(w) && w->windowHandle() && w->windowHandle()->isExposed()) return w;
+  return nullptr;
+}
+
+void Close(QWidget* w) {
+  if (auto* m = qobject_cast<QMenu*>(w)) m->hide();
+  else if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+  else w->close();
+}
+
+// Runs open (which may run a modal loop of its own), takes the window it brings up, runs
+// inside on it (further windows opened from this one), and closes it.
+void Visit(const QString& name, const std::function<void()>& open, const std::function<void(QWidget*)>& inside = {}) {
+  const QSet<QWidget*> before = VisibleTops();
+  bool done = false;
+  QTimer::singleShot(0, qApp, [&] {
+    QWidget* w = nullptr;
+    if (!WaitUntil([&] { return (w = NewTop(before)) != nullptr; })) {
+      std::printf("WINDOW %s blank never shown\n", qPrintable(name));
+      ++gBlank;
+    } else {
+      w->raise();
+      w->activateWindow();
+      Shoot(w, name);
+      if (inside) inside(w);
+      Close(w);
+    }
+    done = true;
+  });
+  open();
+  WaitUntil([&] { return done; }, 60000);
+  Settle(50);
+}
+
+QImage Picture(int n, QSize size) {
+  QImage img(size, QImage::Format_RGB888);
+  for (int y = 0; y < size.height(); ++y)
+    for (int x = 0; x < size.width(); ++x)
+      img.setPixel(x, y, qRgb((x * 255 / size.width() + n * 40) & 255, (y * 255 / size.height()) & 255, (n * 70) & 255));
+  return img;
+}
+
+void MainWindowTour(TFormMain* M, const QString& round) {
+  auto tag = [&](const char* s) { return round + QLatin1Char('-') + QLatin1String(s); };
+  TFormMain::PopupMenus = true;
+  Visit(tag("export-menu"), [&] { M->BtnExportClick(); });
+  Visit(tag("wallpaper-menu"), [&] { M->BtnSetWallpaperClick(); });
+  Visit(tag("settings"), [&] { M->BtnSettingsClick(); });
+  Visit(tag("options"), [&] { M->BtnCustomCaptureClick(); });
+  Visit(tag("about"), [&] { M->BtnAboutClick(); });
+  Visit(tag("open-video"), [&] { TFormMain::ChooseVideoFile(M, QDir::homePath()); });
+  Visit(tag("export-frames"), [&] { M->CustomItem4Click(); }, [&](QWidget* d) {
+    // the format list opened
+    if (auto* cb = d->findChild<QComboBox*>()) {
+      cb->showPopup();
+      Settle(300);
+      if (QWidget* pop = cb->view() ? cb->view()->window() : nullptr) Shoot(pop, tag("export-frames-formats"));
+      cb->hidePopup();
+    }
+  });
+  Visit(tag("save-gif"), [&] { M->CustomItem5Click(); }, [&](QWidget* d) {
+    auto* gif = qobject_cast<TFormSaveGIF*>(d);
+    if (gif && gif->AskComplete) Visit(tag("gif-complete-box"), [&] { gif->AskComplete(); });
+  });
+  Visit(tag("contact-sheet"), [&] { M->CustomItem6Click(); });
+  Visit(tag("select-images"), [&] { M->Thumbnails->InsertExternalImages(); });
+  Visit(tag("strip-menu"), [&] {
+    TThumbItem* tile = M->Thumbnails->Items(0);
+    QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(10, 10), tile->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(tile, &e);
+  });
+  Visit(tag("info-box"), [&] { InfoBox(M, QStringLiteral("No Captured Frames Selected")); });
+}
+
+void EditorTour(TFormMain* M) {
+  Visit(QStringLiteral("editor"), [&] { OpenFrameEditor(M->Thumbnails, 1, M); }, [&](QWidget* w) {
+    auto* E = qobject_cast<TFormEditKCP*>(w);
+    if (!E) return;
+    Visit(QStringLiteral("editor-percent-menu"), [&] { E->BtnResize_1Click(); });
+    E->BtnCropClick();
+    Visit(QStringLiteral("editor-crop-menu"), [&] {
+      if (QMenu* m = E->Image1MouseDown(Qt::RightButton)) m->popup(E->Image1->mapToGlobal(E->Image1->rect().center()));
+    });
+    E->EndCropMode();
+    E->BtnResizeClick();
+    Visit(QStringLiteral("editor-resize-menu"), [&] {
+      if (QMenu* m = E->Image1MouseDown(Qt::RightButton)) m->popup(E->Image1->mapToGlobal(E->Image1->rect().center()));
+    });
+    E->ImageResizeClick();
+    E->BtnAddTextWM->click();
+    WaitUntil([&] { return !E->PanelBtn->isVisible(); });
+    Settle(200);
+    Shoot(E, QStringLiteral("editor-text-watermark"));
+    if (auto* tools = WatermarkToolsOf(E)) {
+      tools->TextPanel->BtnTextWMOK->click();  // one recorded action: closing asks
+      WaitUntil([&] { return E->PanelBtn->isVisible() && !E->PanelTextWM->isVisible(); });
+      E->BtnAddImgWM->click();
+      WaitUntil([&] { return !E->PanelBtn->isVisible(); });
+      Settle(200);
+      Shoot(E, QStringLiteral("editor-image-watermark"));
+      Visit(QStringLiteral("editor-watermark-file"), [&] { tools->ImgPanel->BtnOpenImgFile->click(); });
+      tools->ImgPanel->BtnImgWMCancel->click();
+      WaitUntil([&] { return E->PanelBtn->isVisible() && !E->PanelImgWM->isVisible(); });
+    }
+    Visit(QStringLiteral("editor-save-prompt"), [&] { E->close(); });
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: kc_window_tour OUTPUT_FOLDER\n");
+    return 2;
+  }
+  TKcApplication app(argc, argv);
+  gOut = QString::fromLocal8Bit(argv[1]);
+  QDir().mkpath(gOut);
+  InstallQtMessageBoxes();
+  Settings = new TSettings(KcpDataFolder() + QStringLiteral("kcp.dat"), SettingsFileKey());
+  QApplication::setApplicationName(QStringLiteral("Kinoclip"));
+  InstallTheme(app);
+  auto* M = new TFormMain;
+  FormMain = M;
+  FormSettings = new TFormSettings;
+  FormExportFrames = new TFormExportFrames(::Thumbnails, M);
+  M->show();
+  if (!WaitUntil([&] { return M->windowHandle() && M->windowHandle()->isExposed(); })) {
+    std::printf("WINDOW main blank never shown\n");
+    return 0;
+  }
+  const QSize frame(720, 528);
+  M->Thumbnails->SetFrameSizeAndThumbSize(frame.width(), frame.height());
+  for (int n = 0; n < 6; ++n) M->Thumbnails->AppendItem(Picture(n, frame));
+  M->Thumbnails->SetSelect(M->Thumbnails->Items(0), true);
+  Settle(300);
+  Shoot(M, QStringLiteral("main"));
+
+  MainWindowTour(M, QStringLiteral("before"));
+  EditorTour(M);
+  Shoot(M, QStringLiteral("main-after-editor"));
+  MainWindowTour(M, QStringLiteral("after"));
+
+  std::printf("TOUR done blank=%d\n", gBlank);
+  std::fflush(stdout);
+  delete FormSettings;
+  FormSettings = nullptr;
+  delete M;
+  delete Settings;
+  Settings = nullptr;
+  return 0;
+}
