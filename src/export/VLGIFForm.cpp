@@ -52,7 +52,7 @@ inline float meanWeight(float v) { return 1.f / (2.f * v * v + kDarkC); }
 // it, with the weights above: values near 0 count most, so an entry whose pixels are
 // mostly 0 in a channel stays at or next to 0 there instead of at a rounded plain mean of
 // 1 or 2; flat dark channels are where a small error shows most.
-void refitPalette(const QImage& rgba, TGIFFrame& f) {
+void refitPalette(const QImage& rgba, const uint8_t* keep, TGIFFrame& f) {
   float weight[256];
   for (int v = 0; v < 256; ++v) weight[v] = meanWeight(float(v)) + 1.f / kStructureC;
   const size_t n = f.Palette.size() / 3;
@@ -60,9 +60,10 @@ void refitPalette(const QImage& rgba, TGIFFrame& f) {
   for (int y = 0; y < f.Height; ++y) {
     const uchar* s = rgba.constScanLine(y);
     const uint8_t* d = f.Pixels.data() + size_t(y) * size_t(f.Width);
+    const uint8_t* k = keep ? keep + size_t(y) * size_t(f.Width) : nullptr;
     for (int x = 0; x < f.Width; ++x) {
       const size_t e = size_t(d[x]) * 3;
-      if (e >= n * 3) continue;
+      if (e >= n * 3 || (k && k[x])) continue;
       for (size_t c = 0; c < 3; ++c) {
         const uchar v = s[4 * x + int(c)];
         sw[e + c] += double(weight[v]);
@@ -208,15 +209,19 @@ class TLzwTrace {
 // per channel as above, with the local variance of the source masking errors in detail.
 class TLzwChooser {
  public:
-  TLzwChooser(const QImage& rgba, float budget, TGIFFrame& f)
-      : FBudget(budget), FFrame(f), FPalette(f.Palette.size() / 3), FSource(rgba.constBits()), FWeight(errorWeights(rgba)) {
+  // pixels: the diffused frame, chosen again in place; keep (or null): pixels that must
+  // stay the transparent entry trans, which no other pixel may take.
+  TLzwChooser(const QImage& rgba, const std::vector<float>& weights, float budget, const std::vector<uint8_t>& palette,
+              std::vector<uint8_t>& pixels, const uint8_t* keep, int trans)
+      : FBudget(budget), FPixels(pixels), FPalette(palette.size() / 3), FSource(rgba.constBits()), FWeight(weights), FKeep(keep), FTrans(trans) {
+    const std::vector<uint8_t>& p = palette;
     for (size_t k = 0; k < FPalette.size(); ++k)
-      for (size_t c = 0; c < 3; ++c) FPalette[k][c] = float(f.Palette[3 * k + c]);
+      for (size_t c = 0; c < 3; ++c) FPalette[k][c] = float(p[3 * k + c]);
     // entries in order of each channel's value, with where each value starts
     for (size_t c = 0; c < 3; ++c) {
       std::vector<TEntry>& order = FByChannel[c];
       order.resize(FPalette.size());
-      for (size_t k = 0; k < order.size(); ++k) order[k] = {{f.Palette[3 * k], f.Palette[3 * k + 1], f.Palette[3 * k + 2]}, uint8_t(k)};
+      for (size_t k = 0; k < order.size(); ++k) order[k] = {{p[3 * k], p[3 * k + 1], p[3 * k + 2]}, uint8_t(k)};
       std::stable_sort(order.begin(), order.end(), [&](const TEntry& a, const TEntry& b) { return a.Rgb[c] < b.Rgb[c]; });
       size_t i = 0;
       for (int v = 0; v <= 256; ++v) {
@@ -231,8 +236,8 @@ class TLzwChooser {
     while ((1 << bits) < int(FPalette.size())) ++bits;
     TLzwTrace lzw(bits);
     FTrace = &lzw;
-    uint8_t* d = FFrame.Pixels.data();
-    const size_t n = FFrame.Pixels.size();
+    uint8_t* d = FPixels.data();
+    const size_t n = FPixels.size();
     std::vector<int> path;
     size_t pos = 0;
     while (pos < n) {
@@ -241,6 +246,11 @@ class TLzwChooser {
       if (lzw.Current() >= 0 && lzw.FirstChild(lzw.Current()) >= 0) {
         FVisits = 0;
         Search(lzw.Current(), pos, 0, 0.f);
+      }
+      if (FBestLen == 0 && FKeep && FKeep[pos]) {  // a kept pixel starts with the transparent entry
+        startsString = true;
+        FVisits = 0;
+        Search(FTrans, pos + 1, 1, 0.f);
       }
       if (FBestLen == 0) {
         startsString = true;
@@ -292,6 +302,7 @@ class TLzwChooser {
 
  private:
   float Cost(size_t pos, int k) const {
+    if (FKeep && (FKeep[pos] || k == FTrans)) return FKeep[pos] && k == FTrans ? 0.f : kNever;
     const float* p = FPalette[size_t(k)].data();
     const uchar* t = FSource + pos * 4;
     const float* w = &FWeight[pos * 3];
@@ -305,7 +316,7 @@ class TLzwChooser {
       FBestCost = acc;
       FBestNode = node;
     }
-    if (pos >= FFrame.Pixels.size() || ++FVisits > kMaxVisits) return;
+    if (pos >= FPixels.size() || ++FVisits > kMaxVisits) return;
     for (int c = FTrace->FirstChild(node); c >= 0; c = FTrace->Sibling(c)) {
       const float dc = Cost(pos, FTrace->PixelOf(c));
       if (dc <= FBudget) Search(c, pos + 1, len + 1, acc + dc);
@@ -313,8 +324,9 @@ class TLzwChooser {
   }
 
   static constexpr int kMaxVisits = 48;
+  static constexpr float kNever = 1e30f;
   const float FBudget;
-  TGIFFrame& FFrame;
+  std::vector<uint8_t>& FPixels;
   std::vector<std::array<float, 3>> FPalette;
   struct TEntry {
     uint8_t Rgb[3];
@@ -323,13 +335,128 @@ class TLzwChooser {
   std::array<std::vector<TEntry>, 3> FByChannel;
   std::array<std::array<int, 257>, 3> FStartAt{};
   const uchar* FSource;  // R, G, B, A bytes, rows without gaps
-  std::vector<float> FWeight;
+  const std::vector<float>& FWeight;
+  const uint8_t* FKeep;
+  int FTrans;
   const TLzwTrace* FTrace = nullptr;
   int FVisits = 0, FBestLen = 0, FBestNode = -1;
   float FBestCost = 0;
 };
 
-void reduceColour(const QImage& rgba, float tolerance, float ditherLevel, TGIFFrame& f) {
+// The SSIM of a reduced frame against its source, as ffmpeg's ssim filter measures it
+// over the R, G and B planes: sums over 4 x 4 blocks, 8 x 8 windows of 2 x 2 blocks, 4
+// pixels apart, the mean over all windows. The source's sums are taken once; each result
+// costs one pass over its pixels. Kept pixels count as exact.
+class TSsimScore {
+ public:
+  TSsimScore(const uchar* src, int w, int h, const uint8_t* keep) : FSrc(src), FW(w), FH(h), FBw(w / 4), FBh(h / 4), FKeep(keep) {}
+  bool Usable() const { return FBw >= 2 && FBh >= 2; }
+  double Score(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) const {
+    return ScoreWith([&](size_t i) { return palette.data() + 3 * size_t(pixels[i]); });
+  }
+  // Against another picture of R, G, B, A bytes of the same size.
+  double Score(const uchar* other) const {
+    return ScoreWith([&](size_t i) { return other + 4 * i; });
+  }
+
+ private:
+  // colour(i): the R, G, B bytes of the result's pixel i (row by row).
+  template <class Colour>
+  double ScoreWith(Colour colour) const {
+    // per block and channel: sum of a, sum of b, sum of a^2 + b^2, sum of a*b
+    std::vector<std::array<int32_t, 13>> blocks(size_t(FBw) * size_t(FBh));  // [12]: pixels written
+    for (int y = 0; y < FBh * 4; ++y) {
+      const uchar* s = FSrc + size_t(y) * size_t(FW) * 4;
+      const size_t rowAt = size_t(y) * size_t(FW);
+      const uint8_t* k = FKeep ? FKeep + rowAt : nullptr;
+      std::array<int32_t, 13>* row = blocks.data() + size_t(y / 4) * size_t(FBw);
+      for (int x = 0; x < FBw * 4; ++x) {
+        std::array<int32_t, 13>& bl = row[x / 4];
+        const bool kept = k && k[x];
+        bl[12] += !kept;
+        const uchar* e = kept ? s + 4 * x : colour(rowAt + size_t(x));
+        for (int c = 0; c < 3; ++c) {
+          const int32_t a = s[4 * x + c], b = e[c];
+          bl[size_t(4 * c)] += a;
+          bl[size_t(4 * c + 1)] += b;
+          bl[size_t(4 * c + 2)] += a * a + b * b;
+          bl[size_t(4 * c + 3)] += a * b;
+        }
+      }
+    }
+    constexpr double c1 = .01 * .01 * 255 * 255 * 64, c2 = .03 * .03 * 255 * 255 * 64 * 63;
+    // Windows without a written pixel (frame differences) are left out: they show the
+    // picture before, which this frame does not change.
+    double total = 0;
+    size_t windows = 0;
+    for (int by = 0; by + 1 < FBh; ++by)
+      for (int bx = 0; bx + 1 < FBw; ++bx) {
+        const auto& p = blocks[size_t(by) * size_t(FBw) + size_t(bx)];
+        const auto& q = blocks[size_t(by) * size_t(FBw) + size_t(bx) + 1];
+        const auto& r = blocks[size_t(by + 1) * size_t(FBw) + size_t(bx)];
+        const auto& t = blocks[size_t(by + 1) * size_t(FBw) + size_t(bx) + 1];
+        if (p[12] + q[12] + r[12] + t[12] == 0) continue;
+        ++windows;
+        for (size_t c = 0; c < 3; ++c) {
+          const double s1 = p[4 * c] + q[4 * c] + r[4 * c] + t[4 * c];
+          const double s2 = p[4 * c + 1] + q[4 * c + 1] + r[4 * c + 1] + t[4 * c + 1];
+          const double ss = p[4 * c + 2] + q[4 * c + 2] + r[4 * c + 2] + t[4 * c + 2];
+          const double s12 = p[4 * c + 3] + q[4 * c + 3] + r[4 * c + 3] + t[4 * c + 3];
+          const double vars = ss * 64 - s1 * s1 - s2 * s2, covar = s12 * 64 - s1 * s2;
+          total += (2 * s1 * s2 + c1) * (2 * covar + c2) / ((s1 * s1 + s2 * s2 + c1) * (vars + c2));
+        }
+      }
+    return windows ? total / (3.0 * double(windows)) : 1.0;
+  }
+
+  const uchar* FSrc;
+  int FW, FH, FBw, FBh;
+  const uint8_t* FKeep;
+};
+
+// The LZW-aware pass with a budget per frame (rate control): the largest budget found in
+// at most three passes whose result keeps the frame's SSIM within 'margin' of
+// Floyd-Steinberg's alone. The first pass takes the budget b0. Until a budget too large
+// is known, the next one follows from the loss of SSIM, which grows about in proportion
+// to the budget; once one is known on each side, from the line between the two. The
+// Floyd-Steinberg pixels stay when no pass keeps the SSIM.
+void lzwPass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f) {
+  const std::vector<float> weights = errorWeights(rgba);
+  const TSsimScore score(rgba.constBits(), rgba.width(), rgba.height(), keep);
+  if (margin <= 0 || !score.Usable()) {
+    TLzwChooser(rgba, weights, b0, f.Palette, f.Pixels, keep, trans).Run();
+    return;
+  }
+  const std::vector<uint8_t> diffused = f.Pixels;
+  const double plain = score.Score(diffused, f.Palette);
+  const double m = double(margin), target = plain - m;
+  std::vector<uint8_t> trial;
+  double lo = 0, sLo = plain, hi = -1, sHi = 0;  // the largest budget that keeps it, the smallest that does not
+  double b = b0;
+  for (int pass = 0; pass < 3; ++pass) {
+    trial = diffused;
+    TLzwChooser(rgba, weights, float(b), f.Palette, trial, keep, trans).Run();
+    const double s = score.Score(trial, f.Palette);
+    if (s >= target) {
+      lo = b;
+      sLo = s;
+      f.Pixels.swap(trial);
+      if (hi > 0 && sLo - target < 0.15 * m) break;  // close enough to the bound
+    } else {
+      hi = b;
+      sHi = s;
+    }
+    if (hi < 0)
+      b *= std::min(3.0, 0.9 * m / std::max(plain - s, m / 10));
+    else if (lo == 0)
+      b = hi * std::max(1.0 / 16, 0.85 * m / (plain - sHi));
+    else
+      b = lo + (hi - lo) * std::clamp((sLo - target) / (sLo - sHi), 0.1, 0.9);
+  }
+}
+
+// keep (or null): pixels left transparent (alpha 0 in rgba), for frame differences.
+void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t* keep, TGIFFrame& f) {
   const int w = rgba.width(), h = rgba.height();
   std::vector<void*> rows(static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));  // liq only reads
@@ -337,11 +464,15 @@ void reduceColour(const QImage& rgba, float tolerance, float ditherLevel, TGIFFr
   if (!attr) throw std::bad_alloc();
   liq_set_max_colors(attr, 256);
   liq_set_speed(attr, 8);  // on our frames: much less time than the default 4, the same fidelity
-  liq_image* img = liq_image_create_rgba_rows(attr, rows.data(), w, h, 0);
+  // The pixels' gamma as libimagequant weighs colour differences: nearer to plain RGB
+  // values than its default 0.45 gives palettes closer to the frame in the SSIM of RGB
+  // planes (on video frames 0.004 more at the same size; on the fractal as good).
+  liq_image* img = liq_image_create_rgba_rows(attr, rows.data(), w, h, 0.7);
   liq_result* res = nullptr;
   liq_error err = img ? liq_image_quantize(img, attr, &res) : LIQ_OUT_OF_MEMORY;
+  int trans = -1;
   if (err == LIQ_OK) {
-    liq_set_dithering_level(res, std::clamp(ditherLevel, 0.f, 1.f));  // Floyd-Steinberg error diffusion
+    liq_set_dithering_level(res, std::clamp(s.DitherLevel, 0.f, 1.f));  // Floyd-Steinberg error diffusion
     f.Pixels.resize(size_t(w) * size_t(h));
     err = liq_write_remapped_image(res, img, f.Pixels.data(), f.Pixels.size());
   }
@@ -352,6 +483,7 @@ void reduceColour(const QImage& rgba, float tolerance, float ditherLevel, TGIFFr
       f.Palette[3 * i] = pal->entries[i].r;
       f.Palette[3 * i + 1] = pal->entries[i].g;
       f.Palette[3 * i + 2] = pal->entries[i].b;
+      if (keep && trans < 0 && pal->entries[i].a == 0) trans = int(i);
     }
   }
   if (res) liq_result_destroy(res);
@@ -361,22 +493,57 @@ void reduceColour(const QImage& rgba, float tolerance, float ditherLevel, TGIFFr
     f.Error = QStringLiteral("A frame could not be reduced to 256 colours (error %1).").arg(int(err));
     return;
   }
-  refitPalette(rgba, f);
-  if (tolerance > 0) TLzwChooser(rgba, tolerance, f).Run();
+  if (keep && trans < 0) keep = nullptr;  // no transparent entry: every pixel is written
+  if (keep) {
+    // Kept pixels take the transparent entry, written pixels never do (the nearest other).
+    for (size_t i = 0; i < f.Pixels.size(); ++i) {
+      if (keep[i]) {
+        f.Pixels[i] = uint8_t(trans);
+      } else if (f.Pixels[i] == trans) {
+        const uchar* t = rgba.constBits() + 4 * i;
+        int best = -1, bestD = 0;
+        for (int k = 0; k < int(f.Palette.size() / 3); ++k) {
+          if (k == trans) continue;
+          int dd = 0;
+          for (int c = 0; c < 3; ++c) dd += (f.Palette[3 * size_t(k) + size_t(c)] - t[c]) * (f.Palette[3 * size_t(k) + size_t(c)] - t[c]);
+          if (best < 0 || dd < bestD) best = k, bestD = dd;
+        }
+        if (best >= 0) f.Pixels[i] = uint8_t(best);
+      }
+    }
+    f.Transparent = true;
+    f.TransIndex = trans;
+  }
+  refitPalette(rgba, keep, f);
+  if (s.Tolerance > 0) lzwPass(rgba, s.Tolerance, s.FidelityMargin, keep, trans, f);
 }
 
-void reduceGrey(const QImage& rgba, TGIFFrame& f) {
+void reduceGrey(const QImage& rgba, const uint8_t* keep, TGIFFrame& f) {
   const int w = rgba.width(), h = rgba.height();
   f.Pixels.resize(size_t(w) * size_t(h));
   f.Palette.resize(256 * 3);
   for (int i = 0; i < 256; ++i) f.Palette[3 * i] = f.Palette[3 * i + 1] = f.Palette[3 * i + 2] = uint8_t(i);
   // The nearest shade (i, i, i) to (r, g, b) is the one closest to their mean; a mean
   // never lies halfway between two shades, so rounding it is exact.
+  bool used[256] = {};
   for (int y = 0; y < h; ++y) {
     const uchar* s = rgba.constScanLine(y);
     uint8_t* d = f.Pixels.data() + size_t(y) * size_t(w);
-    for (int x = 0; x < w; ++x) d[x] = uint8_t((s[4 * x] + s[4 * x + 1] + s[4 * x + 2] + 1) / 3);
+    for (int x = 0; x < w; ++x) {
+      d[x] = uint8_t((s[4 * x] + s[4 * x + 1] + s[4 * x + 2] + 1) / 3);
+      if (!keep || !keep[size_t(y) * size_t(w) + size_t(x)]) used[d[x]] = true;
+    }
   }
+  if (!keep) return;
+  // Kept pixels become a shade that no written pixel uses, when there is one; otherwise
+  // they are written as they are, which shows the same picture.
+  int spare = 255;
+  while (spare >= 0 && used[spare]) --spare;
+  if (spare < 0) return;
+  for (size_t i = 0; i < f.Pixels.size(); ++i)
+    if (keep[i]) f.Pixels[i] = uint8_t(spare);
+  f.Transparent = true;
+  f.TransIndex = spare;
 }
 
 }  // namespace
@@ -465,7 +632,7 @@ void compressFrame(TGIFFrame& f) {
 
 }  // namespace
 
-TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
+TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta) {
   TGIFFrame f;
   // libimagequant may spread its work over threads of its own; every frame is reduced on
   // one thread instead, so that the result never depends on how many frames run at once
@@ -485,12 +652,40 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
       f.Error = QStringLiteral("A frame could not be prepared for the GIF image.");
       return f;
     }
-    const QImage rgba = opaqueRGBA(sized);
+    QImage rgba = opaqueRGBA(sized);
+    const uint8_t* keep = nullptr;
+    if (delta) {
+      // Only the rectangle that changed, over the picture before; its kept pixels transparent.
+      f.KeepPrevious = true;
+      f.Left = delta->Left;
+      f.Top = delta->Top;
+      f.Width = delta->Width;
+      f.Height = delta->Height;
+      if (std::find(delta->Keep.begin(), delta->Keep.end(), uint8_t(0)) == delta->Keep.end()) {
+        // nothing changed: one transparent pixel carries the delay
+        f.Width = f.Height = 1;
+        f.Palette.assign(3, 0);
+        f.Pixels.assign(1, 0);
+        f.Transparent = true;
+        f.TransIndex = 0;
+        compressFrame(f);
+        std::vector<uint8_t>().swap(f.Pixels);
+        return f;
+      }
+      rgba = rgba.copy(f.Left, f.Top, f.Width, f.Height);
+      for (int y = 0; y < f.Height; ++y) {
+        uchar* p = rgba.scanLine(y);
+        const uint8_t* k = delta->Keep.data() + size_t(y) * size_t(f.Width);
+        for (int x = 0; x < f.Width; ++x)
+          if (k[x]) p[4 * x + 3] = 0;
+      }
+      keep = delta->Keep.data();
+    }
     if (s.Grayscale)
-      reduceGrey(rgba, f);
+      reduceGrey(rgba, keep, f);
     else
-      reduceColour(rgba, s.Tolerance, s.DitherLevel, f);
-    if (f.Error.isEmpty() && s.Transparent) {
+      reduceColour(rgba, s, keep, f);
+    if (f.Error.isEmpty() && s.Transparent && !delta) {
       f.Transparent = true;
       f.TransIndex = f.Pixels[size_t(s.Height - 1) * size_t(s.Width)];  // the lower-left pixel
     }
@@ -506,6 +701,76 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s) {
   }
   return f;
 }
+
+TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference) {
+  const int w = frame.width(), h = frame.height();
+  TGIFFrameDelta d;
+  if (reference.size() != frame.size() || reference.format() != frame.format()) {  // the first frame: all of it
+    reference = frame.copy();
+    d.Width = w;
+    d.Height = h;
+    d.Keep.assign(size_t(w) * size_t(h), 0);
+    return d;
+  }
+  // A pixel has changed when its colour differs from the one last written there by more
+  // than a weighted error that viewers do not see: errors weigh most in channels near 0
+  // and in flat areas, as in the colour reduction.
+  constexpr float kUnseen = 0.5f;
+  float weight[256];
+  for (int v = 0; v < 256; ++v) weight[v] = meanWeight(float(v)) + 1.f / kStructureC;
+  std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
+  int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  for (int y = 0; y < h; ++y) {
+    const uchar* s = frame.constScanLine(y);
+    uchar* r = reference.scanLine(y);
+    uint8_t* c = changed.data() + size_t(y) * size_t(w);
+    for (int x = 0; x < w; ++x) {
+      float e = 0;
+      for (int k = 0; k < 3; ++k) {
+        const int a = s[4 * x + k], b = r[4 * x + k];
+        e += float((a - b) * (a - b)) * weight[std::min(a, b)];
+      }
+      if (e > kUnseen) {
+        c[x] = 1;
+        std::memcpy(r + 4 * x, s + 4 * x, 4);
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+      }
+    }
+  }
+  if (x1 < 0) {  // nothing changed
+    d.Width = d.Height = 1;
+    d.Keep.assign(1, 1);
+    return d;
+  }
+  d.Left = x0;
+  d.Top = y0;
+  d.Width = x1 - x0 + 1;
+  d.Height = y1 - y0 + 1;
+  d.Keep.resize(size_t(d.Width) * size_t(d.Height));
+  for (int y = 0; y < d.Height; ++y)
+    for (int x = 0; x < d.Width; ++x)
+      d.Keep[size_t(y) * size_t(d.Width) + size_t(x)] = uint8_t(!changed[size_t(y + y0) * size_t(w) + size_t(x + x0)]);
+  return d;
+}
+
+double GIFPictureSSIM(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull()) return 0;
+  const QImage ra = opaqueRGBA(a), rb = opaqueRGBA(b);
+  const TSsimScore score(ra.constBits(), ra.width(), ra.height(), nullptr);
+  if (!score.Usable()) return 0;
+  return score.Score(rb.constBits());
+}
+
+qint64 GIFFrameBytes(const TGIFFrame& f) {
+  int bits = 1;
+  while ((1 << bits) < int(f.Palette.size() / 3)) ++bits;
+  return 8 + 10 + 3 * (qint64(1) << bits) + 1 + f.Compressed.size() + 1;
+}
+
+qint64 GIFStreamBytes(int32_t loops) { return 6 + 7 + (GIFRepeatCount(loops) >= 0 ? 19 : 0) + 1; }
 
 int GIFRepeatCount(int32_t loops) {
   if (loops == 1) return -1;
@@ -529,11 +794,21 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   if (GIFWidth <= 0 || GIFHeight <= 0 || GIFWidth > 65535 || GIFHeight > 65535)
     throw KcError(QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
   if (Frame.isNull()) throw KcError(QStringLiteral("An empty frame cannot be added to the GIF image."));
-  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel};
+  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin};
   if (FJobs.empty()) FRepeatCount = GIFRepeatCount(Loops);
   FWrittenSize = -1;
+  // Frame differences: which pixels changed is found here, in order, from the source
+  // colours alone, so the frames can still be reduced at the same time.
+  QImage frame = Frame;
+  std::shared_ptr<TGIFFrameDelta> delta;
+  if (FrameDifferences && !Transparent) {
+    frame = opaqueRGBA((Frame.width() != GIFWidth || Frame.height() != GIFHeight) ? StretchNearest(Frame, GIFWidth, GIFHeight) : Frame);
+    if (frame.isNull()) throw KcError(QStringLiteral("A frame could not be prepared for the GIF image."));
+    delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference));
+  }
+  auto reduce = [frame, s, delta] { return ReduceGIFFrame(frame, s, delta.get()); };
   if (Workers <= 1) {
-    FJobs.push_back(QtFuture::makeReadyFuture(ReduceGIFFrame(Frame, s)));
+    FJobs.push_back(QtFuture::makeReadyFuture(reduce()));
     CollectUpTo(FJobs.size() - 1);
     return;
   }
@@ -542,7 +817,7 @@ void TVLGIF::AddFrame(const QImage& Frame) {
     FPool->setMaxThreadCount(Workers);
   }
   // The copy shares the caller's pixels until either side writes; the worker only reads.
-  FJobs.push_back(QtConcurrent::run(FPool.get(), ReduceGIFFrame, Frame, s));
+  FJobs.push_back(QtConcurrent::run(FPool.get(), reduce));
   // Keep at most Workers frames in work, so that the caller's progress means something
   // and only a few full-colour frames wait in memory.
   if (FJobs.size() - FFrames.size() > size_t(Workers)) CollectUpTo(FJobs.size() - 1 - size_t(Workers));
@@ -586,8 +861,8 @@ void TVLGIF::EncodeTo(const std::function<bool(const char* data, int size)>& wri
   TGifWriter writer(write);
   GifFileType* gif = writer.Gif;
   EGifSetGifVersion(gif, true);
-  const int sw = FFrames.empty() ? std::max(GIFWidth, 1) : FFrames[0].Width;
-  const int sh = FFrames.empty() ? std::max(GIFHeight, 1) : FFrames[0].Height;
+  const int sw = FFrames.empty() ? std::max(GIFWidth, 1) : FFrames[0].Left + FFrames[0].Width;
+  const int sh = FFrames.empty() ? std::max(GIFHeight, 1) : FFrames[0].Top + FFrames[0].Height;
   gifCheck(EGifPutScreenDesc(gif, sw, sh, 8, 0, nullptr), gif);
   for (size_t n = 0; n < FFrames.size(); ++n) {
     const TGIFFrame& f = FFrames[n];
@@ -600,7 +875,7 @@ void TVLGIF::EncodeTo(const std::function<bool(const char* data, int size)>& wri
       gifCheck(EGifPutExtensionTrailer(gif), gif);
     }
     GraphicsControlBlock gcb;
-    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.DisposalMode = f.KeepPrevious ? DISPOSE_DO_NOT : DISPOSAL_UNSPECIFIED;
     gcb.UserInputFlag = false;
     gcb.DelayTime = f.DelayCs;
     gcb.TransparentColor = f.Transparent ? f.TransIndex : NO_TRANSPARENT_COLOR;
@@ -612,7 +887,7 @@ void TVLGIF::EncodeTo(const std::function<bool(const char* data, int size)>& wri
     // The image descriptor, the colour table and the code size, then the data compressed
     // when the frame was added.
     ColorMapObject* map = makeColorMap(f);
-    const int rc = EGifPutImageDesc(gif, 0, 0, f.Width, f.Height, false, map);
+    const int rc = EGifPutImageDesc(gif, f.Left, f.Top, f.Width, f.Height, false, map);
     GifFreeMapObject(map);  // EGifPutImageDesc keeps its own copy
     gifCheck(rc, gif);
     const auto* data = reinterpret_cast<const GifByteType*>(f.Compressed.constData());
@@ -620,6 +895,70 @@ void TVLGIF::EncodeTo(const std::function<bool(const char* data, int size)>& wri
     gifCheck(EGifPutCodeNext(gif, nullptr), gif);
   }
   writer.Close();
+}
+
+qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, int step, const std::atomic<bool>* cancel) {
+  const size_t n = frames.size();
+  const qint64 around = GIFStreamBytes(like.Loops);
+  if (n == 0) return around;
+  if (like.GIFWidth <= 0 || like.GIFHeight <= 0 || like.GIFWidth > 65535 || like.GIFHeight > 65535) return -1;
+  step = std::max(1, step);
+  const TGIFFrameSettings s{like.GIFWidth, like.GIFHeight, like.Grayscale(), like.Transparent, like.Delay, like.Tolerance, like.DitherLevel,
+                            like.FidelityMargin};
+  const bool differences = like.FrameDifferences && !like.Transparent;
+  auto cancelled = [cancel] { return cancel && cancel->load(); };
+  auto sized = [&](size_t i) {
+    const QImage& f = frames[i];
+    return opaqueRGBA((f.width() != s.Width || f.height() != s.Height) ? StretchNearest(f, s.Width, s.Height) : f);
+  };
+  auto bytesOf = [](const TGIFFrame& f) {
+    if (!f.Error.isEmpty()) throw KcError(f.Error);
+    return GIFFrameBytes(f);
+  };
+  if (!differences) {
+    qint64 bytes = 0, count = 0;
+    for (size_t i = 0; i < n; i += size_t(step)) {
+      if (cancelled()) return -1;
+      bytes += bytesOf(ReduceGIFFrame(frames[i], s));
+      ++count;
+    }
+    return around + qint64(std::llround(double(bytes) / double(count) * double(n)));
+  }
+  // The first frame is written whole, every later one as what changed. Which pixels
+  // changed is followed through all frames (it is cheap), so each sample is reduced with
+  // the same rectangle and kept pixels as in the file, and the data of the frames between
+  // the samples is scaled by how much of each is written: its changed pixels, and its
+  // kept ones (runs of the transparent entry) at an eighth.
+  QImage reference;
+  qint64 total = around;
+  double overhead = 0, data = 0, sampledWeight = 0, allWeight = 0;
+  int count = 0;
+  for (size_t i = 0; i < n; ++i) {
+    if (cancelled()) return -1;
+    const QImage frame = sized(i);
+    const TGIFFrameDelta delta = GIFFrameDelta(frame, reference);
+    if (i == 0) {
+      total += bytesOf(ReduceGIFFrame(frame, s, &delta));
+      continue;
+    }
+    const qint64 kept = std::count(delta.Keep.begin(), delta.Keep.end(), uint8_t(1));
+    const double weight = double(qint64(delta.Keep.size()) - kept) + double(kept) / 8;
+    allWeight += weight;
+    if ((i - 1) % size_t(step) == 0) {
+      const TGIFFrame f = ReduceGIFFrame(frame, s, &delta);
+      const qint64 b = bytesOf(f);
+      overhead += double(b - f.Compressed.size());
+      data += double(f.Compressed.size());
+      sampledWeight += weight;
+      ++count;
+    }
+  }
+  if (count > 0) {
+    const double perWeight = sampledWeight > 0 ? data / sampledWeight : 0;
+    const double dataAll = sampledWeight > 0 ? allWeight * perWeight : data / count * double(n - 1);
+    total += qint64(std::llround(overhead / count * double(n - 1) + dataAll));
+  }
+  return total;
 }
 
 qint64 TVLGIF::EncodedSize() {

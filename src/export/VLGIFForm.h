@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,12 +19,14 @@ class QWidget;
 
 // One frame of the animation, already reduced to indexed colour.
 struct TGIFFrame {
+  int Left = 0, Top = 0;         // where the image lies on the animation's screen
   int Width = 0, Height = 0;
   std::vector<uint8_t> Pixels;   // Width * Height palette indices, top row first (until compressed)
   std::vector<uint8_t> Palette;  // r, g, b per entry; at most 256 entries
   bool Transparent = false;
   int TransIndex = 0;            // index of the lower-left pixel when Transparent, else 0
   uint16_t DelayCs = 0;          // hundredths of a second
+  bool KeepPrevious = false;     // disposal "do not dispose" (frame differences); else 0
   QByteArray Compressed;         // the LZW data sub-blocks of the image, each with its length byte
   QString Error;                 // set when the reduction failed
 };
@@ -34,14 +37,38 @@ struct TGIFFrameSettings {
   bool Grayscale = false;
   bool Transparent = false;
   uint32_t Delay = 0;
-  float Tolerance = 0;    // see TVLGIF::Tolerance
-  float DitherLevel = 1;  // see TVLGIF::DitherLevel
+  float Tolerance = 0;        // see TVLGIF::Tolerance
+  float DitherLevel = 1;      // see TVLGIF::DitherLevel
+  float FidelityMargin = 0;   // see TVLGIF::FidelityMargin
+};
+
+// The part of a frame that is written when frames are stored as differences: the
+// rectangle that changed, and in it the pixels that keep the picture shown before.
+struct TGIFFrameDelta {
+  int Left = 0, Top = 0, Width = 0, Height = 0;
+  std::vector<uint8_t> Keep;  // Width * Height, 1: not changed (written transparent)
 };
 
 // Reduces one Frame image (any of Qt's RGB formats) with the given settings:
 // stretched nearest-neighbour to Width x Height when its size differs, then colour
 // (adaptive palette, Floyd-Steinberg) or grey (the 256-shade ramp, nearest entry).
-TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s);
+// With a delta, only its rectangle is reduced and its kept pixels become transparent.
+TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta = nullptr);
+
+// Which pixels of frame (RGBA8888, the animation's size) differ visibly from reference,
+// the source colours last written at each pixel; reference takes the changed ones.
+TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference);
+
+// The bytes a reduced frame takes in the GIF stream: graphic control extension, image
+// descriptor, local colour table, code size and data sub-blocks with their terminator.
+qint64 GIFFrameBytes(const TGIFFrame& f);
+// The bytes of the stream around the frames: header, screen descriptor, the looping
+// extension for this loop count (when one is written) and the trailer.
+qint64 GIFStreamBytes(int32_t loops);
+
+// The mean SSIM of two pictures of the same size over the R, G and B planes, 8 x 8
+// windows 4 pixels apart (as ffmpeg's ssim filter measures it).
+double GIFPictureSSIM(const QImage& a, const QImage& b);
 
 // The NETSCAPE2.0 repeat count for a loop count, or -1 when no looping extension is written.
 int GIFRepeatCount(int32_t loops);
@@ -93,6 +120,14 @@ class TVLGIF {
   // benchmark. Either way each palette entry is first moved to the weighted mean of its
   // pixels, which keeps dark channels dark.
   float Tolerance = 0.375f;
+  // Colour output, rate control: each frame's budget is chosen starting from Tolerance so
+  // that the frame's SSIM stays at most this much below that of Floyd-Steinberg alone
+  // (the largest budget found in a few passes that keeps it).
+  float FidelityMargin = 0.007f;
+  // Frames after the first are written as differences: only the rectangle that changed,
+  // with the pixels that did not change visibly transparent, over the picture before
+  // (disposal "do not dispose"). Off: full frames, disposal 0. Not used with Transparent.
+  bool FrameDifferences = false;
   // Colour output: the strength of the Floyd-Steinberg error diffusion, 0 to 1 (the share
   // of each pixel's error passed on).
   float DitherLevel = 1.f;
@@ -134,4 +169,11 @@ class TVLGIF {
   std::vector<TGIFFrame> FFrames;         // the reduced frames, taken from FJobs in order
   std::unique_ptr<QThreadPool> FPool;
   qint64 FWrittenSize = -1;
+  QImage FReference;  // frame differences: the source colours last written at each pixel
 };
+
+// The expected size of the GIF file that TVLGIF writes with the settings of 'like' (its
+// fields, not its frames) from these frames: every step-th frame is reduced and
+// compressed (with its predecessor as the picture before, for frame differences) and
+// their bytes are scaled to all frames. Returns -1 when cancel becomes true.
+qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, int step = 8, const std::atomic<bool>* cancel = nullptr);

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QToolButton>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cfenv>
 #include <cmath>
@@ -80,7 +81,8 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   setWindowTitle(QStringLiteral("Save As GIF Image"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
   const int W = 420;
-  setFixedSize(W, 392);
+  const int extra = 60;  // the frame-difference box and the size estimate
+  setFixedSize(W, 392 + extra);
 
   panel_source_frame = LinePanel(this);
   panel_source_frame->setGeometry(8, 8, W - 16, 64);
@@ -92,7 +94,7 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   Rb_selected->setGeometry(190, 32, 180, 22);
 
   VLLinePanel1 = LinePanel(this);
-  VLLinePanel1->setGeometry(8, 80, W - 16, 236);
+  VLLinePanel1->setGeometry(8, 80, W - 16, 236 + extra);
   Label4 = Label(VLLinePanel1, QStringLiteral("GIF Animation Settings:"), 12, 6, 300, true);
   Label1 = Label(VLLinePanel1, QStringLiteral("GIF Width : "), 24, 36, 110);
   Edit_width = NumberBox(VLLinePanel1, QStringLiteral("1"), 136, 36);
@@ -120,15 +122,19 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   CheckBoxTransColor = new QCheckBox(QStringLiteral("Transparent"), VLLinePanel1);
   CheckBoxTransColor->setGeometry(24, 196, 300, 22);
   CheckBoxTransColor->setToolTip(QStringLiteral("Use the lower left pixel as the transparent color"));
+  CheckBoxFrameDiff = new QCheckBox(QStringLiteral("Smaller file (frame differences)"), VLLinePanel1);
+  CheckBoxFrameDiff->setGeometry(24, 226, 330, 22);
+  CheckBoxFrameDiff->setToolTip(QStringLiteral("Write only what changed from frame to frame (not with Transparent)"));
+  lb_estimate = Label(VLLinePanel1, QString(), 24, 258, 360);
 
   panel_bottom = LinePanel(this);
-  panel_bottom->setGeometry(8, 324, W - 16, 48);
+  panel_bottom->setGeometry(8, 324 + extra, W - 16, 48);
   Btn_Save = new QPushButton(QStringLiteral("Save"), panel_bottom);
   Btn_Save->setGeometry(W - 16 - 200, 10, 88, 28);
   Btn_Cancel = new QPushButton(QStringLiteral("Cancel"), panel_bottom);
   Btn_Cancel->setGeometry(W - 16 - 104, 10, 88, 28);
   ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setGeometry(0, 392 - 14, W, 14);
+  ProgressBar1->setGeometry(0, 392 + extra - 14, W, 14);
   ProgressBar1->setTextVisible(false);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
@@ -139,6 +145,22 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   connect(CheckBoxCP, &QCheckBox::clicked, this, [this] { CheckBoxCPClick(); });
   connect(Btn_Save, &QPushButton::clicked, this, [this] { Btn_SaveClick(); });
   connect(Btn_Cancel, &QPushButton::clicked, this, [this] { Btn_CancelClick(); });
+
+  // The size estimate follows every setting that changes the file's size.
+  FEstimatePool.setMaxThreadCount(1);
+  FEstimateTimer.setSingleShot(true);
+  FEstimateTimer.setInterval(kEstimateDelayMs);
+  connect(&FEstimateTimer, &QTimer::timeout, this, [this] { StartEstimate(); });
+  connect(&FEstimateWatcher, &QFutureWatcher<qint64>::finished, this, [this] {
+    const qint64 bytes = FEstimateWatcher.future().isValid() && FEstimateWatcher.future().resultCount() > 0 ? FEstimateWatcher.result() : -1;
+    if (FEstimateCancel && FEstimateCancel->load()) return;  // settings changed meanwhile: another one follows
+    FEstimatedBytes = bytes;
+    lb_estimate->setText(bytes >= 0 ? QStringLiteral("Estimated file size: about %1").arg(GIFSizeText(bytes))
+                                    : QStringLiteral("Estimated file size: unknown"));
+  });
+  for (QLineEdit* e : {Edit_width, Edit_Height, edit_delay}) connect(e, &QLineEdit::textChanged, this, [this] { ScheduleEstimate(); });
+  for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{CheckBoxGray, CheckBoxTransColor, CheckBoxFrameDiff, Rb_allframes, Rb_selected})
+    connect(b, &QAbstractButton::toggled, this, [this] { ScheduleEstimate(); });
 
   AskFileName = [this](const QString& startFolder) {
     return QFileDialog::getSaveFileName(this, QStringLiteral("Specify GIF file name"), startFolder, QStringLiteral("GIF Image (*.gif)"),
@@ -151,6 +173,57 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
     return box.exec() == QMessageBox::Ok;
   };
   Beep = [] { QApplication::beep(); };
+}
+
+TFormSaveGIF::~TFormSaveGIF() {
+  FEstimateTimer.stop();
+  CancelEstimate();
+  FEstimatePool.waitForDone();  // the estimate holds copies of the frames only
+}
+
+QList<TThumbFrame*> TFormSaveGIF::FramesToSave() const {
+  if (!FStrip) return {};
+  return Rb_allframes->isChecked() ? FStrip->ThumbsList() : FStrip->Selected();
+}
+
+void TFormSaveGIF::ScheduleEstimate() {
+  if (FBusy) return;
+  CancelEstimate();
+  FEstimatedBytes = -1;
+  lb_estimate->setText(QStringLiteral("Estimated file size: ..."));
+  FEstimateTimer.start();
+}
+
+void TFormSaveGIF::CancelEstimate() {
+  if (FEstimateCancel) FEstimateCancel->store(true);
+}
+
+void TFormSaveGIF::StartEstimate() {
+  CancelEstimate();
+  bool okW = false, okH = false;
+  const int32_t width = Edit_width->text().toInt(&okW), height = Edit_Height->text().toInt(&okH);
+  auto like = std::make_shared<TVLGIF>();
+  like->GIFWidth = okW ? width : 100;
+  like->GIFHeight = okH ? height : 100;
+  bool okD = false;
+  const int32_t delay = edit_delay->text().toInt(&okD);
+  like->Delay = uint32_t(okD ? delay : 100);
+  like->Loops = 0;
+  like->Transparent = CheckBoxTransColor->isChecked();
+  like->FrameDifferences = CheckBoxFrameDiff->isChecked();
+  like->SetGrayscale(CheckBoxGray->isChecked());
+  std::vector<QImage> frames;
+  for (TThumbFrame* t : FramesToSave()) frames.push_back(t->Bitmap);  // shared copies, only read
+  auto cancel = std::make_shared<std::atomic<bool>>(false);
+  FEstimateCancel = cancel;
+  // A later run waits in the pool behind a cancelled one, which stops after its frame.
+  FEstimateWatcher.setFuture(QtConcurrent::run(&FEstimatePool, [frames = std::move(frames), like, cancel]() -> qint64 {
+    try {
+      return EstimateGIFSize(frames, *like, kEstimateStep, cancel.get());
+    } catch (...) {
+      return -1;
+    }
+  }));
 }
 
 void TFormSaveGIF::showEvent(QShowEvent* e) {
@@ -173,6 +246,7 @@ void TFormSaveGIF::FormShow() {
     Edit_width->setText(QString::number(first.width()));
     Edit_Height->setText(QString::number(first.height()));
   }
+  ScheduleEstimate();
 }
 
 bool TFormSaveGIF::ProportionalSize(int32_t v, int frameWidth, int frameHeight, int32_t& result) {
@@ -203,12 +277,21 @@ void TFormSaveGIF::ProportionalChange(QLineEdit* from, QLineEdit* to, int fromSi
     from->clear();
 }
 
+// The proportions are those of the first frame to be saved (the size boxes start from a
+// frame's own size, which a crop or an inserted picture can make differ from the video's);
+// the strip's frame size only when there is no frame.
 void TFormSaveGIF::Edit_widthChange() {
-  if (FStrip) ProportionalChange(Edit_width, Edit_Height, FStrip->FrameWidth(), FStrip->FrameHeight());
+  if (!FStrip) return;
+  const QList<TThumbFrame*> frames = FramesToSave();
+  const QSize size = frames.isEmpty() ? QSize(FStrip->FrameWidth(), FStrip->FrameHeight()) : frames.first()->Bitmap.size();
+  ProportionalChange(Edit_width, Edit_Height, size.width(), size.height());
 }
 
 void TFormSaveGIF::Edit_HeightChange() {
-  if (FStrip) ProportionalChange(Edit_Height, Edit_width, FStrip->FrameHeight(), FStrip->FrameWidth());
+  if (!FStrip) return;
+  const QList<TThumbFrame*> frames = FramesToSave();
+  const QSize size = frames.isEmpty() ? QSize(FStrip->FrameWidth(), FStrip->FrameHeight()) : frames.first()->Bitmap.size();
+  ProportionalChange(Edit_Height, Edit_width, size.height(), size.width());
 }
 
 bool TFormSaveGIF::Edit_widthKeyPress(const QString& text, int key) {
@@ -254,7 +337,9 @@ void TFormSaveGIF::Btn_SaveClick() {
     ErrorBox(this, QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
     return;
   }
-  // The busy state, undone however the command ends.
+  // The busy state, undone however the command ends; the estimate gives way to the save.
+  FEstimateTimer.stop();
+  CancelEstimate();
   FBusy = true;
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Btn_Save->setEnabled(false);
@@ -267,6 +352,7 @@ void TFormSaveGIF::Btn_SaveClick() {
       d->Btn_Save->setEnabled(true);
       d->Btn_Cancel->setEnabled(true);
       d->FBusy = false;
+      if (d->FEstimatedBytes < 0) d->ScheduleEstimate();  // the save stopped it
     }
   } restore{this};
   QApplication::processEvents();
@@ -285,8 +371,9 @@ void TFormSaveGIF::Btn_SaveClick() {
     gif.GIFWidth = width;
     gif.GIFHeight = height;
     gif.SetGrayscale(CheckBoxGray->isChecked());
+    gif.FrameDifferences = CheckBoxFrameDiff->isChecked();
 
-    const QList<TThumbFrame*> frames = FStrip ? (Rb_allframes->isChecked() ? FStrip->ThumbsList() : FStrip->Selected()) : QList<TThumbFrame*>();
+    const QList<TThumbFrame*> frames = FramesToSave();
     const int n = int(frames.size());
     ProgressBar1->setRange(0, std::max(0, n - 1));
     {

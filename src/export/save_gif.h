@@ -3,8 +3,14 @@
 // transparency; "Save" asks for a file name, builds the animation with TVLGIF, writes
 // it and offers the preview page.
 #include <QDialog>
+#include <QFutureWatcher>
+#include <QImage>
 #include <QString>
+#include <QThreadPool>
+#include <QTimer>
+#include <atomic>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QLabel;
@@ -23,6 +29,7 @@ class TFormSaveGIF : public QDialog {
   // strip: the frame strip whose frames are saved (the main window passes its
   // Thumbnails->Model()); the dialog only reads it.
   TFormSaveGIF(TThumbsModel* strip, QWidget* parent = nullptr);
+  ~TFormSaveGIF() override;
 
   TVLLinePanel* panel_source_frame;
   QLabel* Label3;
@@ -48,6 +55,8 @@ class TFormSaveGIF : public QDialog {
   QLabel* lb_zero;
   QCheckBox* CheckBoxGray;
   QCheckBox* CheckBoxTransColor;
+  QCheckBox* CheckBoxFrameDiff;  // store frames as differences (smaller file)
+  QLabel* lb_estimate;           // the expected file size
   TVLLinePanel* panel_bottom;
   QPushButton* Btn_Save;
   QPushButton* Btn_Cancel;
@@ -74,14 +83,31 @@ class TFormSaveGIF : public QDialog {
   // round(v / frameWidth * frameHeight), halves to even; false on a floating-point error.
   static bool ProportionalSize(int32_t v, int frameWidth, int frameHeight, int32_t& result);
 
+  // The size estimate: worked out on a thread of its own a moment after the settings
+  // change. EstimatedBytes is -1 until one is done for the current settings.
+  qint64 EstimatedBytes() const { return FEstimatedBytes; }
+  bool EstimateRunning() const { return FEstimateWatcher.isRunning() || FEstimateTimer.isActive(); }
+  static constexpr int kEstimateDelayMs = 400;
+  static constexpr int kEstimateStep = 8;  // every 8th frame is encoded for the estimate
+
  protected:
   void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ProportionalChange(QLineEdit* from, QLineEdit* to, int fromSize, int toSize);
+  // The frames a save would write now (all frames or the selected ones, in that order).
+  QList<class TThumbFrame*> FramesToSave() const;
+  void ScheduleEstimate();
+  void StartEstimate();
+  void CancelEstimate();
   TThumbsModel* FStrip;
   bool FBusy = false;
+  QTimer FEstimateTimer;
+  QThreadPool FEstimatePool;
+  QFutureWatcher<qint64> FEstimateWatcher;
+  std::shared_ptr<std::atomic<bool>> FEstimateCancel;
+  qint64 FEstimatedBytes = -1;
 };
 
 // What the main window's "Export as Animated GIF" command calls: a new modal dialog on

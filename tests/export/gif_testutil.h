@@ -16,6 +16,8 @@ struct TGifInfoImage {
   std::vector<QRgb> Colors;        // the local colour table
   int TransIndex = -1;             // -1: no transparency
   int DelayCs = 0;
+  int Left = 0, Top = 0;
+  QString Disposal;                // empty: none given (0)
 };
 
 struct TGifInfo {
@@ -49,6 +51,11 @@ inline TGifInfo ReadGifInfo(const QString& file) {
       im.Height = m.captured(2).toInt();
       const auto t = trans.match(m.captured(3));
       if (t.hasMatch()) im.TransIndex = t.captured(1).toInt();
+      const auto at = QRegularExpression(QStringLiteral(" at (\\d+),(\\d+)")).match(m.captured(3));
+      if (at.hasMatch()) {
+        im.Left = at.captured(1).toInt();
+        im.Top = at.captured(2).toInt();
+      }
       info.Images.push_back(im);
       inLocal = false;
     } else if ((m = table.match(line)).hasMatch()) {
@@ -74,6 +81,8 @@ inline TGifInfo ReadGifInfo(const QString& file) {
     } else if (line.contains(QLatin1String("loop count"))) {
       info.Loop = line.section(QLatin1String("loop count"), 1).trimmed().toInt();
     } else if ((m = delay.match(line)).hasMatch() && !info.Images.empty()) {
+      const auto disposal = QRegularExpression(QStringLiteral("disposal (\\w+)")).match(line);
+      if (disposal.hasMatch()) info.Images.back().Disposal = disposal.captured(1);
       info.Images.back().DelayCs = m.captured(1).toInt() * 100 + m.captured(2).left(2).leftJustified(2, QLatin1Char('0')).toInt();
     }
   }
@@ -91,4 +100,21 @@ inline QImage DecodeGifFrame(const QString& file, int index, int w, int h) {
   QImage img(w, h, QImage::Format_RGB888);
   for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), out.constData() + qsizetype(y) * w * 3, size_t(w) * 3);
   return img;
+}
+
+// Every frame of a GIF as a viewer shows it (ImageMagick's -coalesce: each frame drawn over
+// the picture before as its disposal says), in RGB888.
+inline std::vector<QImage> DecodeGifShown(const QString& file, int w, int h) {
+  QByteArray out;
+  std::vector<QImage> frames;
+  if (RunProgram(QStringLiteral("convert"), {file, QStringLiteral("-coalesce"), QStringLiteral("-depth"), QStringLiteral("8"), QStringLiteral("rgb:-")},
+                 &out) != 0)
+    return frames;
+  const qsizetype one = qsizetype(w) * h * 3;
+  for (qsizetype at = 0; at + one <= out.size(); at += one) {
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y) memcpy(img.scanLine(y), out.constData() + at + qsizetype(y) * w * 3, size_t(w) * 3);
+    frames.push_back(img);
+  }
+  return frames;
 }

@@ -28,6 +28,21 @@ QImage ColourFrame(int w, int h, int seed, QImage::Format format = QImage::Forma
   return format == QImage::Format_RGB888 ? img : img.convertToFormat(format);
 }
 
+// A still scene with a moving part: a gradient background with a fixed grain, and a
+// square that moves right by 6 pixels a frame (frame seed 100 repeats the one before).
+QImage SceneFrame(int w, int h, int i) {
+  QImage img(w, h, QImage::Format_RGB888);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int grain = ((x * 7 + y * 13) % 5) - 2;
+      img.setPixel(x, y, qRgb(std::clamp(40 + x + grain, 0, 255), std::clamp(30 + y * 2 + grain, 0, 255), std::clamp(90 + grain, 0, 255)));
+    }
+  const int sx = 10 + 6 * i, sy = 20 + 2 * i;
+  for (int y = sy; y < std::min(h, sy + 30); ++y)
+    for (int x = sx; x < std::min(w, sx + 30); ++x) img.setPixel(x, y, qRgb(230, ((x - sx) * 8) & 255, ((y - sy) * 8) & 255));
+  return img;
+}
+
 QString Write(TVLGIF& gif, const QString& name, const std::vector<QImage>& frames) {
   gif.GIFFileName = NewTestDir() + QLatin1Char('/') + name;
   for (const QImage& f : frames) gif.AddFrame(f);
@@ -186,22 +201,142 @@ TEST(GifBuilder, TransparentIndexIsTheLowerLeftPixel) {
 }
 
 TEST(GifBuilder, ParallelReductionGivesTheSameFile) {
-  std::vector<QImage> frames;
-  for (int i = 0; i < 9; ++i) frames.push_back(ColourFrame(96 + (i % 3) * 8, 64, i));
-  QByteArray bytes[2];
-  for (int workers : {1, 2}) {
-    TVLGIF gif;
-    gif.Workers = workers;
-    // the default colour settings, LZW-aware pass included
-    gif.Loops = 0;
-    gif.Delay = 150;
-    gif.Transparent = true;
-    gif.GIFWidth = 96;
-    gif.GIFHeight = 64;
-    bytes[workers - 1] = ReadAll(Write(gif, QStringLiteral("p.gif"), frames));
+  for (const bool differences : {false, true}) {
+    SCOPED_TRACE(differences ? "frame differences" : "full frames");
+    std::vector<QImage> frames;
+    for (int i = 0; i < 9; ++i) frames.push_back(differences ? SceneFrame(96, 64, i) : ColourFrame(96 + (i % 3) * 8, 64, i));
+    QByteArray bytes[2];
+    for (int workers : {1, 2}) {
+      TVLGIF gif;
+      gif.Workers = workers;
+      // the default colour settings, LZW-aware pass and rate control included
+      gif.Loops = 0;
+      gif.Delay = 150;
+      gif.Transparent = !differences;
+      gif.FrameDifferences = differences;
+      gif.GIFWidth = 96;
+      gif.GIFHeight = 64;
+      bytes[workers - 1] = ReadAll(Write(gif, QStringLiteral("p.gif"), frames));
+    }
+    ASSERT_FALSE(bytes[0].isEmpty());
+    EXPECT_EQ(bytes[0], bytes[1]);
   }
-  ASSERT_FALSE(bytes[0].isEmpty());
-  EXPECT_EQ(bytes[0], bytes[1]);
+}
+
+TEST(GifBuilder, FrameDifferencesShowTheSamePicturesInASmallerFile) {
+  const int w = 160, h = 120;
+  std::vector<QImage> frames;
+  for (int i = 0; i < 8; ++i) frames.push_back(SceneFrame(w, h, i));
+  frames.insert(frames.begin() + 4, frames[3]);  // a frame that changes nothing
+  for (const bool grey : {false, true}) {
+    SCOPED_TRACE(grey ? "grey" : "colour");
+    QString file[2];
+    for (int i = 0; i < 2; ++i) {
+      TVLGIF gif;
+      gif.Delay = 150;
+      gif.GIFWidth = w;
+      gif.GIFHeight = h;
+      gif.SetGrayscale(grey);
+      gif.FrameDifferences = i == 1;
+      file[i] = Write(gif, QStringLiteral("d%1.gif").arg(i), frames);
+    }
+    // The layout: full frames with disposal 0 by default; with differences, the first
+    // frame whole and every later one only the rectangle that changed, not disposed of.
+    const TGifInfo full = ReadGifInfo(file[0]), diff = ReadGifInfo(file[1]);
+    ASSERT_EQ(full.Images.size(), frames.size());
+    ASSERT_EQ(diff.Images.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(full.Images[i].Width, w);
+      EXPECT_EQ(full.Images[i].Left, 0);
+      EXPECT_EQ(full.Images[i].Disposal, QString());
+      EXPECT_EQ(full.Images[i].TransIndex, -1);
+      EXPECT_EQ(diff.Images[i].Disposal, QStringLiteral("asis"));
+      EXPECT_EQ(diff.Images[i].DelayCs, 15);
+      if (i == 0) {
+        EXPECT_EQ(diff.Images[i].Width, w);
+        EXPECT_EQ(diff.Images[i].Height, h);
+      } else if (i == 4) {  // nothing changed: one transparent pixel
+        EXPECT_EQ(diff.Images[i].Width * diff.Images[i].Height, 1);
+        EXPECT_GE(diff.Images[i].TransIndex, 0);
+      } else {  // the square's old and new places, 6 + 30 by 2 + 30 pixels
+        EXPECT_LE(diff.Images[i].Width, 40);
+        EXPECT_LE(diff.Images[i].Height, 36);
+        EXPECT_GE(diff.Images[i].TransIndex, 0);
+      }
+    }
+    EXPECT_LT(QFileInfo(file[1]).size(), QFileInfo(file[0]).size() / 2);
+    // The pictures a viewer shows: those of the difference file are as close to the frames
+    // as the full frames (their dither patterns differ, their pictures do not): as high an
+    // SSIM, and in every 4 x 4 block a mean colour as close to the frame's.
+    const std::vector<QImage> shownFull = DecodeGifShown(file[0], w, h), shownDiff = DecodeGifShown(file[1], w, h);
+    ASSERT_EQ(shownFull.size(), frames.size());
+    ASSERT_EQ(shownDiff.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+      SCOPED_TRACE(i);
+      const double toFrameFull = GIFPictureSSIM(frames[i], shownFull[i]), toFrameDiff = GIFPictureSSIM(frames[i], shownDiff[i]);
+      EXPECT_GT(toFrameDiff, toFrameFull - 0.01) << toFrameDiff << " " << toFrameFull;
+      double worst[2] = {0, 0};
+      for (int by = 0; by < h; by += 4)
+        for (int bx = 0; bx < w; bx += 4)
+          for (int k = 0; k < 2; ++k) {
+            const QImage& shown = k == 0 ? shownFull[i] : shownDiff[i];
+            for (int c = 0; c < 3; ++c) {
+              double d = 0;
+              for (int y = by; y < by + 4; ++y)
+                for (int x = bx; x < bx + 4; ++x) {
+                  const QRgb a = shown.pixel(x, y), f = frames[i].pixel(x, y);
+                  d += c == 0 ? qRed(a) - qRed(f) : c == 1 ? qGreen(a) - qGreen(f) : qBlue(a) - qBlue(f);
+                }
+              worst[k] = std::max(worst[k], std::abs(d / 16));
+            }
+          }
+      EXPECT_LE(worst[1], std::max(worst[0], 4.0) + 2.0) << worst[1] << " " << worst[0];
+    }
+  }
+}
+
+TEST(GifBuilder, FrameDifferencesAreNotUsedWithTransparency) {
+  std::vector<QImage> frames{SceneFrame(64, 48, 0), SceneFrame(64, 48, 1)};
+  TVLGIF gif;
+  gif.GIFWidth = 64;
+  gif.GIFHeight = 48;
+  gif.Transparent = true;
+  gif.FrameDifferences = true;
+  const TGifInfo info = ReadGifInfo(Write(gif, QStringLiteral("t.gif"), frames));
+  ASSERT_EQ(info.Images.size(), 2u);
+  EXPECT_EQ(info.Images[1].Width, 64);
+  EXPECT_EQ(info.Images[1].Disposal, QString());
+}
+
+TEST(GifBuilder, RateControlKeepsEachFrameNearFloydSteinbergFidelity) {
+  // Frames of different kinds: the pass's budget is chosen per frame, so each frame's SSIM
+  // (the builder's own measure, the same as ffmpeg's) stays within the margin of what
+  // Floyd-Steinberg alone gives it, while the file shrinks.
+  const int w = 160, h = 120;
+  std::vector<QImage> frames{ColourFrame(w, h, 1), SceneFrame(w, h, 2)};
+  QImage noisy = SceneFrame(w, h, 3);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      if ((x * 31 + y * 17) % 7 == 0) noisy.setPixel(x, y, qRgb((x * 5) & 255, (y * 9) & 255, ((x + y) * 3) & 255));
+  frames.push_back(noisy);
+  QString file[2];
+  for (int i = 0; i < 2; ++i) {
+    TVLGIF gif;
+    if (i == 0) gif.Tolerance = 0;
+    gif.GIFWidth = w;
+    gif.GIFHeight = h;
+    file[i] = Write(gif, QStringLiteral("r%1.gif").arg(i), frames);
+  }
+  const TVLGIF defaults;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    SCOPED_TRACE(i);
+    const double plain = GIFPictureSSIM(frames[i], DecodeGifFrame(file[0], int(i), w, h));
+    const double ours = GIFPictureSSIM(frames[i], DecodeGifFrame(file[1], int(i), w, h));
+    ASSERT_GT(plain, 0.5);
+    EXPECT_GE(ours, plain - double(defaults.FidelityMargin) - 1e-9) << ours << " " << plain;
+  }
+  EXPECT_LT(QFileInfo(file[1]).size(), QFileInfo(file[0]).size());
 }
 
 TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
@@ -239,7 +374,9 @@ TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
         for (int x = 0; x < 160; ++x) nonZeroBlue += qBlue(decoded[i].pixel(x, y)) != 0;
       EXPECT_EQ(nonZeroBlue, 0);
       if (frame == &smooth) {
-        // Without detail to hide errors in, 8 x 8 blocks keep their mean closely.
+        // Without detail to hide errors in, 8 x 8 blocks keep their mean closely (the
+        // rate control may take a budget up to where the SSIM loss reaches its margin:
+        // about 3 levels of mean on a ramp this smooth).
         for (int by = 0; by < 120; by += 8)
           for (int bx = 0; bx < 160; bx += 8) {
             double d = 0;
@@ -248,7 +385,7 @@ TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
                 const QRgb a = f.pixel(x, y), b = decoded[i].pixel(x, y);
                 d += qRed(a) - qRed(b) + qGreen(a) - qGreen(b);
               }
-            EXPECT_LT(std::abs(d / 64 / 2), 3.0) << bx << "," << by;
+            EXPECT_LT(std::abs(d / 64 / 2), 4.0) << bx << "," << by;
           }
       } else {
         int black = 0;  // the stripes survive

@@ -1,6 +1,7 @@
 // The "Save As GIF Image" dialog, driven headless; the written files are read back with gifsicle.
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -152,6 +153,77 @@ TEST(GifDialog, ProportionalSizeFromTheStripsFrameSize) {
   }
   int32_t r = 0;
   EXPECT_FALSE(TFormSaveGIF::ProportionalSize(5, 0, 480, r));  // a strip without frame size
+}
+
+TEST(GifDialog, ProportionsComeFromTheFirstFrameToBeSaved) {
+  // Frames cropped to 303 x 207 in a strip of 720 x 528 video frames: a width of 200
+  // gives 137 (not the video's 147); with "Selected frames", the first selected frame's.
+  Fixture fx(720, 528, {Solid(303, 207, qRgb(0, 0, 0)), Solid(400, 100, qRgb(0, 0, 0))});
+  TFormSaveGIF& d = *fx.dlg;
+  EXPECT_EQ(d.Edit_width->text(), QStringLiteral("303"));
+  EXPECT_EQ(d.Edit_Height->text(), QStringLiteral("207"));
+  fx.Focus(d.Edit_width);
+  d.Edit_width->selectAll();
+  Type(d.Edit_width, QStringLiteral("200"));
+  EXPECT_EQ(d.Edit_Height->text(), QStringLiteral("137"));
+  fx.Focus(d.Edit_Height);
+  d.Edit_Height->selectAll();
+  Type(d.Edit_Height, QStringLiteral("69"));
+  EXPECT_EQ(d.Edit_width->text(), QStringLiteral("101"));
+
+  fx.strip.SetItemSelected(fx.strip.Items(1), true);
+  fx.strip.SetItemSelected(fx.strip.Items(0), true);
+  d.Rb_selected->setChecked(true);
+  fx.Focus(d.Edit_width);
+  d.Edit_width->selectAll();
+  Type(d.Edit_width, QStringLiteral("200"));
+  EXPECT_EQ(d.Edit_Height->text(), QStringLiteral("50"));
+}
+
+TEST(GifDialog, SizeEstimateLiesWithin15PercentOfTheFileOnRealClips) {
+  QString why;
+  const QString clips = RealClipsFolder(&why);
+  if (clips.isEmpty()) GTEST_SKIP() << qPrintable(why);
+  const int w = 320, h = 180, count = 33;
+  struct Case {
+    const char* clip;
+    bool differences, grey;
+  } cases[] = {{"Megamind.avi", false, false}, {"Megamind.avi", true, false}, {"vtest.avi", true, false}, {"box.mp4", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clip << (c.differences ? " with frame differences" : "") << (c.grey ? " grey" : ""));
+    const QString raw = NewTestDir() + QStringLiteral("/frames.rgb");
+    ASSERT_EQ(RunProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", clips + QLatin1Char('/') + QLatin1String(c.clip), "-an", "-frames:v",
+                                                    QString::number(count), "-vf", QStringLiteral("scale=%1:%2").arg(w).arg(h), "-f", "rawvideo",
+                                                    "-pix_fmt", "rgb24", raw}),
+              0);
+    QFile f(raw);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.size(), qsizetype(w) * h * 3 * count);
+    std::vector<QImage> frames;
+    for (int i = 0; i < count; ++i)
+      frames.push_back(QImage(reinterpret_cast<const uchar*>(bytes.constData()) + qsizetype(i) * w * h * 3, w, h, w * 3, QImage::Format_RGB888).copy());
+    Fixture fx(w, h, frames);
+    TFormSaveGIF& d = *fx.dlg;
+    // The estimate follows the settings a moment after they change, without holding up the dialog.
+    ASSERT_TRUE(WaitFor([&] { return d.EstimatedBytes() >= 0; }));
+    d.CheckBoxFrameDiff->setChecked(c.differences);
+    d.CheckBoxGray->setChecked(c.grey);
+    if (c.differences || c.grey) {
+      EXPECT_EQ(d.EstimatedBytes(), -1);
+      EXPECT_TRUE(d.EstimateRunning());
+      EXPECT_TRUE(d.lb_estimate->text().endsWith(QStringLiteral("...")));
+    }
+    ASSERT_TRUE(WaitFor([&] { return d.EstimatedBytes() >= 0; }));
+    EXPECT_TRUE(d.lb_estimate->text().startsWith(QStringLiteral("Estimated file size: about ")));
+    const qint64 estimate = d.EstimatedBytes();
+    fx.chosen = NewTestDir() + QStringLiteral("/real.gif");
+    d.Btn_Save->click();
+    const qint64 real = QFileInfo(fx.chosen).size();
+    ASSERT_GT(real, 0);
+    EXPECT_LE(std::abs(double(estimate - real)), 0.15 * double(real)) << estimate << " " << real;
+    if (c.differences) EXPECT_EQ(ReadGifInfo(fx.chosen).Images[1].Disposal, QStringLiteral("asis"));
+  }
 }
 
 TEST(GifDialog, NoEchoWithoutFocusOrConstraint) {
