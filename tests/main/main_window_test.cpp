@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <fnmatch.h>
 #include <functional>
 
 #include "app/kcp_common.h"
@@ -395,6 +396,16 @@ TEST(OpenDialog, ListsVideoFilesWhateverTheCaseOfTheirExtension) {
   }
   QFileDialog dlg;
   TFormMain::SetUpOpenDialog(dlg, dir);
+  // The desktop's dialog where there is one; the offscreen platform has none, so Qt's own shows.
+  EXPECT_FALSE(dlg.testOption(QFileDialog::DontUseNativeDialog));
+  // GTK's file filters and the desktop portal match globs case-sensitively, as fnmatch does.
+  const QString videos = dlg.nameFilters().first();
+  const QStringList patterns = videos.mid(videos.indexOf('(') + 1).chopped(1).split(' ');
+  for (const QString n : {"clip.mp4", "Clip.Mkv", "MOVIE.AVI", "a.Ts", "notes.txt", "song.mp3", "clip.mp4.txt"}) {
+    bool matched = false;
+    for (const QString& p : patterns) matched = matched || fnmatch(p.toUtf8().constData(), n.toUtf8().constData(), 0) == 0;
+    EXPECT_EQ(matched, !n.endsWith("txt") && !n.endsWith("mp3")) << n.toStdString();
+  }
   dlg.show();
   auto* view = dlg.findChild<QAbstractItemView*>("listView");
   ASSERT_NE(view, nullptr);
