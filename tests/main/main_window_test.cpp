@@ -107,7 +107,11 @@ TEST_F(MainWindow, FirstOpenExtractsTheLibrariesBeforeTheDialog) {
     return Video;
   };
   W->BtnOpenClick();
+#ifdef KC_SYSTEM_MEDIA
+  EXPECT_TRUE(atDialog.isEmpty()) << "linked from the system, nothing is extracted: " << atDialog.join(",").toStdString();
+#else
   EXPECT_GE(atDialog.size(), 7) << atDialog.join(",").toStdString();
+#endif
   EXPECT_TRUE(TFFPlayer::AVLibLoaded());
   EXPECT_EQ(W->FVideoFileName, Video);
   EXPECT_EQ(Settings->OpenVideoFilePath, VideoFolder());
@@ -122,7 +126,7 @@ TEST_F(MainWindow, FirstOpenExtractsTheLibrariesBeforeTheDialog) {
   EXPECT_TRUE(W->LabelTime->text().endsWith(" / 00:10.000")) << W->LabelTime->text().toStdString();
 
   // A second open command loads nothing; cancelling leaves the video playing.
-  QFile::remove(KcpDataFolder() + QDir(KcpDataFolder()).entryList(QDir::Files).first());
+  for (const QString& f : QDir(KcpDataFolder()).entryList(QDir::Files).mid(0, 1)) QFile::remove(KcpDataFolder() + f);
   TFormMain::ChooseVideoFile = [](QWidget*, const QString&) { return QString(); };
   W->BtnOpenClick();
   EXPECT_FALSE(W->FFPlayer1->Paused());
