@@ -1,5 +1,6 @@
 #include "export/form_export_frames.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -83,6 +84,10 @@ TFormExportFrames::TFormExportFrames(TThumbnails* strip, QWidget* owner)
   name->addWidget(CBFileFormat);
   name->addWidget(Label4);
   root->addLayout(name);
+
+  CheckBoxNameByTime = new QCheckBox(QStringLiteral("Name by play time"), this);
+  CheckBoxNameByTime->setToolTip(QStringLiteral("Name each file after its frame's time in the video, such as movie-00.01.02.345.png"));
+  root->addWidget(CheckBoxNameByTime);
 
   PanelJPGQuality = new QWidget(this);
   auto* q = new QHBoxLayout(PanelJPGQuality);
@@ -169,7 +174,10 @@ void TFormExportFrames::BtnOKClick() {
   TFrameExportJob job;
   if (FStrip) {
     const QList<TThumbFrame*>& list = RBAll->isChecked() ? FStrip->Model()->ThumbsList() : FStrip->Model()->Selected();
-    for (const TThumbFrame* f : list) job.Frames << f->Bitmap;
+    for (const TThumbFrame* f : list) {
+      job.Frames << f->Bitmap;
+      job.PlayTimes << (f->Source.IsKnown() ? f->Source.PTS : -1);
+    }
   }
   if (job.Frames.isEmpty()) {
     WarningBox(this, QStringLiteral("No Captured Frames Found."), QStringLiteral("Warning"));
@@ -180,6 +188,7 @@ void TFormExportFrames::BtnOKClick() {
   job.Start = FrameStartNumber(EditFileCount->text());
   job.Format = TFrameFileFormat(qBound(0, CBFileFormat->currentIndex(), 3));
   job.JpegQuality = TrackBarQuality->value() * 10;
+  job.NameByPlayTime = CheckBoxNameByTime->isChecked();
   const int n = int(job.Frames.size());
   // A bar whose maximum equals its minimum would show a busy animation instead of 0.
   TeProgressBar->setRange(0, qMax(n - 1, 1));

@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <functional>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -34,6 +35,8 @@ class TFormExportFrames : public QDialog {
   QLabel* Label2;
   QLabel* Label4;
   QComboBox* CBFileFormat;
+  // "Name by play time": files named after each frame's time in its video (off at first).
+  QCheckBox* CheckBoxNameByTime;
   QWidget* PanelJPGQuality;
   QLabel* Label5;
   QSlider* TrackBarQuality;

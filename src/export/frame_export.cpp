@@ -1,5 +1,6 @@
 #include "export/frame_export.h"
 
+#include <QHash>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFuture>
@@ -10,6 +11,7 @@
 
 #include "app/kcp_common.h"
 #include "export/frame_codecs.h"
+#include "strip/frame_source.h"
 
 QString FrameFileExtension(TFrameFileFormat format) {
   switch (format) {
@@ -40,6 +42,25 @@ QString FrameFileName(const QString& folder, const QString& name, qint64 start, 
   return folder + QLatin1Char('/') + name + FrameNumberText(start + i, n) + QLatin1Char('.') + FrameFileExtension(format);
 }
 
+QStringList FrameFileNames(const TFrameExportJob& job) {
+  const qsizetype n = job.Frames.size();
+  QStringList names;
+  names.reserve(n);
+  QHash<QString, int> seen;  // play-time text -> frames named with it so far
+  for (qsizetype i = 0; i < n; ++i) {
+    const qint64 t = job.NameByPlayTime ? job.PlayTimes.value(i, -1) : -1;
+    if (t < 0) {
+      names << FrameFileName(job.Folder, job.Name, job.Start, i, n, job.Format);
+      continue;
+    }
+    const QString text = PlayTimeFileText(t);
+    const int k = ++seen[text];
+    names << job.Folder + QLatin1Char('/') + job.Name + text + (k > 1 ? QStringLiteral("-%1").arg(k) : QString()) +
+                 QLatin1Char('.') + FrameFileExtension(job.Format);
+  }
+  return names;
+}
+
 QByteArray EncodeFrame(const QImage& frame, TFrameFileFormat format, int jpegQuality) {
   switch (format) {
     case TFrameFileFormat::Jpg: return EncodeJpeg(frame, jpegQuality);
@@ -61,6 +82,7 @@ qsizetype ExportFrameFiles(const TFrameExportJob& job, const TFrameProgress& pro
                            int threads) {
   const qsizetype n = job.Frames.size();
   const TFrameFileWriter write = writer ? writer : TFrameFileWriter(WriteFileData);
+  const QStringList names = FrameFileNames(job);
   if (threads <= 0) threads = qMax(1, QThread::idealThreadCount());
 
   // Encoders run in a pool of their own so that nothing else queued on the global pool
@@ -99,7 +121,7 @@ qsizetype ExportFrameFiles(const TFrameExportJob& job, const TFrameProgress& pro
     for (qsizetype i = 0; i < n; ++i) {
       launch();
       if (progress) progress(i);
-      const QString path = FrameFileName(job.Folder, job.Name, job.Start, i, n, job.Format);
+      const QString& path = names[i];
       TEncoded enc = pending.front().result();
       pending.pop_front();
       if (!enc.Error.isEmpty()) throw KcError(enc.Error);

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 enum class TFrameFileFormat { Jpg = 0, Bmp = 1, Gif = 2, Png = 3 };
@@ -31,7 +32,16 @@ struct TFrameExportJob {
   qint64 Start = 0;
   TFrameFileFormat Format = TFrameFileFormat::Jpg;
   int JpegQuality = 90;  // 1..100
+  // Name each frame by its play time instead of its number: name + PlayTimeFileText +
+  // "." + extension. PlayTimes holds each frame's own time in microseconds, -1 for a
+  // frame without one (an inserted picture), which keeps its numbered name.
+  bool NameByPlayTime = false;
+  QList<qint64> PlayTimes;
 };
+
+// The file names of the job's frames, in order. By play time, the second and later frames
+// of the same time text get "-2", "-3", ... before the extension.
+QStringList FrameFileNames(const TFrameExportJob& job);
 
 // Writes the bytes of one file; throws KcError. WriteFileData by default.
 using TFrameFileWriter = std::function<void(const QString& path, const QByteArray& data)>;

@@ -119,7 +119,23 @@ QImage& TFrameCapture::CaptureFrame() {
   return B;
 }
 
-void TFrameCapture::SingleCapture() { AppendToStrip(CaptureFrame()); }
+TFrameSource TFrameCapture::CaptureSource() {
+  TCapturePlayer* player = CapturePlayer();
+  TFrameSource s;
+  s.VideoFile = player->FileName();
+  if (s.VideoFile.isEmpty()) return s;
+  s.PTS = player->CurrentPTS();
+  s.FrameNumber = player->CurrentFrameNumber();
+  s.Duration = player->Duration();
+  return s;
+}
+
+void TFrameCapture::AppendCapturedFrame(const QImage& B, const TFrameSource&) { AppendToStrip(B); }
+
+void TFrameCapture::SingleCapture() {
+  const TFrameSource source = CaptureSource();
+  AppendCapturedFrame(CaptureFrame(), source);
+}
 
 void TFrameCapture::StartCaptureByFrame(int32_t N, int32_t M) {
   SetCaptureButtonNormal(false);
@@ -136,7 +152,8 @@ void TFrameCapture::CaptureByFrameStep() {
   if (FrameIntervalCounter < FrameInterval) {
     ++FrameIntervalCounter;
   } else {
-    AppendToStrip(CaptureFrame());
+    const TFrameSource source = CaptureSource();
+    AppendCapturedFrame(CaptureFrame(), source);
     FrameIntervalCounter = 0;
     --FrameCount;
     if (FrameCount <= 0) {
@@ -160,7 +177,9 @@ void TFrameCapture::StartCaptureByTime(int32_t intervalMs) {
 }
 
 void TFrameCapture::TimerCaptureByTimeTimer() {
-  if (FTimerOn) AppendToStrip(CaptureFrame());
+  if (!FTimerOn) return;
+  const TFrameSource source = CaptureSource();
+  AppendCapturedFrame(CaptureFrame(), source);
 }
 
 void TFrameCapture::StopTimer() {

@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <cstdint>
 
+#include "strip/frame_source.h"
+
 // ---- fonts -------------------------------------------------------------------------------
 // "Tahoma" where it is installed, otherwise the sans-serif family fontconfig picks.
 QString BaseFontFamily();
@@ -48,6 +50,11 @@ class TCapturePlayer {
   virtual void Pause() = 0;
   virtual void TogglePause() = 0;
   virtual void StepToNextFrame() = 0;
+  // The open video's file (absolute path) and length in microseconds; empty and -1 when
+  // not known. The number of the frame now shown, -1 when the player does not know it.
+  virtual QString FileName() { return QString(); }
+  virtual int64_t Duration() { return -1; }
+  virtual int64_t CurrentFrameNumber() { return -1; }
 };
 
 class TFrameCapture {
@@ -65,6 +72,9 @@ class TFrameCapture {
   // The player's picture now shown, stamped with the play time when AddTimeWatermark is
   // on. The player's own bitmap: hand it on at once.
   QImage& CaptureFrame();
+  // Where the picture now shown comes from: the player's video file, the frame's own time
+  // and number. No source (empty) when no video is open.
+  TFrameSource CaptureSource();
 
   // Single capture: the picture now shown; the player is neither paused nor moved.
   void SingleCapture();
@@ -93,6 +103,8 @@ class TFrameCapture {
   virtual TCapturePlayer* CapturePlayer() = 0;
   // Hands a picture to the strip, which copies it and ignores an empty one.
   virtual void AppendToStrip(const QImage& B) = 0;
+  // A captured picture with its source; by default the source is dropped (AppendToStrip).
+  virtual void AppendCapturedFrame(const QImage& B, const TFrameSource& Source);
   // The settings object's AddTimeWatermark.
   virtual bool AddTimeWatermark() const;
   void StopTimer();

@@ -66,6 +66,8 @@ class TFormMain::TPlayerLink : public TCapturePlayer {
   void Pause() override { P->Pause(); }
   void TogglePause() override { P->TogglePause(); }
   void StepToNextFrame() override { P->StepToNextFrame(); }
+  QString FileName() override { return P->IsOpen() ? P->FileName() : QString(); }
+  int64_t Duration() override { return P->IsOpen() ? P->Duration() : -1; }
   TFFPlayer* P;
 };
 
@@ -93,6 +95,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
 TFormMain::~TFormMain() {
   // The player stops and joins its threads while the video panel still exists.
   disconnect(FFPlayer1, nullptr, this, nullptr);
+  Thumbnails->CanGoToFrame = nullptr;  // the strip outlives the player by a little
   FPlayerOwner.reset();
   FFPlayer1 = nullptr;
   if (FormMain == this) FormMain = nullptr;
@@ -310,6 +313,8 @@ void TFormMain::FormCreate() {
   right->addWidget(PanelThumbnaiBtn);
   connect(Thumbnails, &TThumbnails::OnItemsChanged, this, &TFormMain::ThumbnailsItemsChanged);
   ConnectFrameEditor(Thumbnails);  // double click and the menu's "Edit" open the editor
+  Thumbnails->CanGoToFrame = [this](const TFrameSource& s) { return IsVideoOfFrameOpen(s); };
+  connect(Thumbnails, &TThumbnails::GoToFrameRequested, this, &TFormMain::GoToFrameInVideo);
   ::Thumbnails = Thumbnails;
 }
 
@@ -486,6 +491,20 @@ void TFormMain::BtnStepClick() { FFPlayer1->StepToNextFrame(); }
 TCapturePlayer* TFormMain::CapturePlayer() { return FPlayerLink.get(); }
 
 void TFormMain::AppendToStrip(const QImage& B) { Thumbnails->AppendItem(B); }
+
+void TFormMain::AppendCapturedFrame(const QImage& B, const TFrameSource& Source) { Thumbnails->AppendItem(B, Source); }
+
+bool TFormMain::IsVideoOfFrameOpen(const TFrameSource& Source) const {
+  return Source.IsKnown() && FFPlayer1 && FFPlayer1->IsOpen() && Source.VideoFile == FFPlayer1->FileName();
+}
+
+void TFormMain::GoToFrameInVideo(const TFrameSource& Source) {
+  if (!IsVideoOfFrameOpen(Source)) return;
+  // A running capture would take the frames the seek passes over: it ends first.
+  StopCapture();
+  FFPlayer1->Pause();
+  FFPlayer1->Seek(Source.PTS, sfExact, true);
+}
 
 void TFormMain::SetCaptureButtonNormal(bool Value) {
   BtnSingleCapture->setEnabled(Value);

@@ -137,6 +137,10 @@ class TFormMain : public QWidget, public TFrameCapture {
   void CustomItem5Click();  // export as animated GIF
   void CustomItem6Click();  // export as contact sheet
   void ThumbnailsItemsChanged(int select, int total);
+  // The strip's "Go to Frame in Video": when the frame's video is the one open, an exact
+  // seek to the frame's own time; the player pauses there.
+  void GoToFrameInVideo(const TFrameSource& Source);
+  bool IsVideoOfFrameOpen(const TFrameSource& Source) const;
 
   // Where the two menus pop up, in screen coordinates.
   QPoint ExportMenuPoint() const;
@@ -152,6 +156,7 @@ class TFormMain : public QWidget, public TFrameCapture {
  protected:
   TCapturePlayer* CapturePlayer() override;
   void AppendToStrip(const QImage& B) override;
+  void AppendCapturedFrame(const QImage& B, const TFrameSource& Source) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;

@@ -1,6 +1,7 @@
 #include "strip/save_thumb.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -58,7 +59,10 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FormSaveThumb"));
   setWindowTitle(QStringLiteral("Save As Thumbnails"));
-  setFixedSize(311, 271);
+  // Taller than the plain dialog's 271 pixels by the rows of the two check boxes and the
+  // left-out note.
+  constexpr int kHeight = 271 + 60;
+  setFixedSize(311, kHeight);
 
   Label3 = label(QStringLiteral("Source Frames:"), this, 16, 12, true);
   Rb_allframes = new QRadioButton(QStringLiteral("All frames"), this);
@@ -82,20 +86,38 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
   UpDownColumns = new TUpDown(TeEdit_columns, 1, 32767, 1, this);
   UpDownColumns->SetPosition(4);
 
+  CheckBoxLabelTime = new QCheckBox(QStringLiteral("Label with play time"), this);
+  CheckBoxLabelTime->setGeometry(36, 204, 250, 20);
+  CheckBoxFitAll = new QCheckBox(QStringLiteral("Fit all frames"), this);
+  CheckBoxFitAll->setGeometry(36, 226, 250, 20);
+  LabelLeftOut = new QLabel(this);
+  LabelLeftOut->setGeometry(36, 248, 260, 28);
+  LabelLeftOut->setWordWrap(true);
+  LabelLeftOut->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
   btn_save = new QPushButton(QStringLiteral("Save"), this);
-  btn_save->setGeometry(64, 216, 84, 26);
+  btn_save->setGeometry(64, 276, 84, 26);
   btn_save->setDefault(true);
   btn_cancel = new QPushButton(QStringLiteral("Cancel"), this);
-  btn_cancel->setGeometry(164, 216, 84, 26);
+  btn_cancel->setGeometry(164, 276, 84, 26);
 
   ProgressBar1 = new QProgressBar(this);
-  ProgressBar1->setGeometry(0, 271 - 14, 311, 14);
+  ProgressBar1->setGeometry(0, kHeight - 14, 311, 14);
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
   ProgressBar1->setTextVisible(false);
 
   connect(btn_save, &QPushButton::clicked, this, &TFormSaveThumb::btn_saveClick);
   connect(btn_cancel, &QPushButton::clicked, this, &TFormSaveThumb::btn_cancelClick);
+  connect(TeEdit_rows, &QLineEdit::textChanged, this, &TFormSaveThumb::UpdateLeftOut);
+  connect(TeEdit_columns, &QLineEdit::textChanged, this, &TFormSaveThumb::UpdateLeftOut);
+  connect(Rb_allframes, &QRadioButton::toggled, this, &TFormSaveThumb::UpdateLeftOut);
+  connect(CheckBoxFitAll, &QCheckBox::toggled, this, [this](bool fit) {
+    TeEdit_rows->setEnabled(!fit);
+    UpDownRows->setEnabled(!fit);
+    UpdateLeftOut();
+  });
+  UpdateLeftOut();
 
   if (const QScreen* s = QGuiApplication::primaryScreen())
     move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -115,6 +137,18 @@ void TFormSaveThumb::FormShow() {
   }
 }
 
+void TFormSaveThumb::UpdateLeftOut() {
+  qsizetype n = 0;
+  if (FStrip) n = Rb_allframes->isChecked() ? FStrip->Model()->ItemsCount() : FStrip->Model()->Selected().size();
+  bool okRows = false, okColumns = false;
+  const int rows = TeEdit_rows->text().toInt(&okRows);
+  const int columns = TeEdit_columns->text().toInt(&okColumns);
+  const qsizetype left =
+      CheckBoxFitAll->isChecked() || !okRows || !okColumns || columns < 1 ? 0 : SheetFramesLeftOut(n, rows, columns);
+  LabelLeftOut->setText(left > 0 ? QStringLiteral("%1 of %2 frames do not fit and will be left out.").arg(left).arg(n)
+                                 : QString());
+}
+
 void TFormSaveThumb::closeEvent(QCloseEvent* e) {
   // Composing lets window messages through; the dialog stays until it is done.
   if (FBusy) e->ignore();
@@ -130,7 +164,10 @@ void TFormSaveThumb::btn_saveClick() {
     const int columns = readNumber(TeEdit_columns);
     const int width = readNumber(TeEdit_imgw);
     const int rows = readNumber(TeEdit_rows);
-    SaveAsThumb(FStrip, Rb_allframes->isChecked(), rows, columns, width, ProgressBar1, 5);
+    TSheetOptions options;
+    options.LabelPlayTime = CheckBoxLabelTime->isChecked();
+    options.FitAllFrames = CheckBoxFitAll->isChecked();
+    SaveAsThumb(FStrip, Rb_allframes->isChecked(), rows, columns, width, ProgressBar1, 5, options);
   } catch (const KcError& e) {
     ErrorBox(this, e.Text, QStringLiteral("Error"));
   }
@@ -162,11 +199,32 @@ TSheetFileChooser& sheetChooser() {
   return c;
 }
 
-QList<QImage> framesOf(TThumbnails* strip, bool all) {
+QList<QImage> framesOf(TThumbnails* strip, bool all, QList<TFrameSource>* sources = nullptr) {
   QList<QImage> frames;
   if (!strip) return frames;
-  for (const TThumbFrame* f : all ? strip->Model()->ThumbsList() : strip->Model()->Selected()) frames << f->Bitmap;
+  for (const TThumbFrame* f : all ? strip->Model()->ThumbsList() : strip->Model()->Selected()) {
+    frames << f->Bitmap;
+    if (sources) *sources << f->Source;
+  }
   return frames;
+}
+
+// The header and the time of every frame. The header names the video of the first frame
+// that has a source (the strip's video when none has).
+TSheetLabels sheetLabels(const TThumbnails* strip, const QList<TFrameSource>& sources, int fw, int fh) {
+  TSheetLabels labels;
+  labels.On = true;
+  QString file = strip->SrcVideoFileName();
+  qint64 duration = -1;
+  for (const TFrameSource& s : sources)
+    if (s.IsKnown()) {
+      file = s.FileName();
+      duration = s.Duration;
+      break;
+    }
+  labels.Header = SheetHeaderText(file, duration, fw, fh);
+  for (const TFrameSource& s : sources) labels.Times << SheetTimeText(s.IsKnown() ? s.PTS : -1);
+  return labels;
 }
 }  // namespace
 
@@ -174,8 +232,10 @@ void SetSheetFileChooser(TSheetFileChooser chooser) {
   sheetChooser() = chooser ? std::move(chooser) : defaultSheetChooser();
 }
 
-void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin) {
-  const QList<QImage> frames = framesOf(strip, All);
+void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
+                 const TSheetOptions& Options) {
+  QList<TFrameSource> sources;
+  const QList<QImage> frames = framesOf(strip, All, &sources);
   QWidget* owner = PB ? PB->window() : nullptr;
   if (frames.isEmpty()) {
     WarningBox(owner, QStringLiteral("No Captured Frames Found."), QStringLiteral("Warning"));
@@ -186,9 +246,11 @@ void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWid
     fw = frames.first().width();
     fh = frames.first().height();
   }
+  if (Options.FitAllFrames && Columns >= 1) Rows = SheetRowsForFrames(frames.size(), Columns);
+  const TSheetLabels labels = Options.LabelPlayTime ? sheetLabels(strip, sources, fw, fh) : TSheetLabels();
   try {
     // Settings that give no sheet are refused before the user picks a file.
-    ComputeSheetLayout(Rows, Columns, ImgWidth, Margin, fw, fh);
+    ComputeSheetLayout(Rows, Columns, ImgWidth, Margin, fw, fh, labels.On);
     QString chosen;
     int filter = 0;
     if (!sheetChooser() || !sheetChooser()(owner, &chosen, &filter)) return;
@@ -199,7 +261,7 @@ void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWid
     SaveContactSheet(frames, Rows, Columns, ImgWidth, Margin, fw, fh, fileName, format, [PB](int i) {
       QCoreApplication::processEvents();
       if (PB) PB->setValue(i);
-    });
+    }, labels);
     ShellOpen(owner, fileName);
     if (PB) PB->setValue(0);
   } catch (const KcError& e) {

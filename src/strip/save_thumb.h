@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <functional>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -13,6 +14,12 @@ class QRadioButton;
 class QToolButton;
 class TThumbnails;
 class TUpDown;
+
+// What the sheet shows besides the frames, and how its rows are found.
+struct TSheetOptions {
+  bool LabelPlayTime = false;  // each frame's play time under its cell, and a header line
+  bool FitAllFrames = false;   // rows from the number of frames, so that every frame is on it
+};
 
 class TFormSaveThumb : public QDialog {
   Q_OBJECT
@@ -34,6 +41,9 @@ class TFormSaveThumb : public QDialog {
   QLabel* Label6;
   QLineEdit* TeEdit_columns;
   TUpDown* UpDownColumns;
+  QCheckBox* CheckBoxLabelTime;  // "Label with play time", off at first
+  QCheckBox* CheckBoxFitAll;     // "Fit all frames", off at first; the rows box then rests
+  QLabel* LabelLeftOut;          // how many frames the rows and columns leave out
   QPushButton* btn_save;
   QPushButton* btn_cancel;
   QProgressBar* ProgressBar1;
@@ -41,6 +51,8 @@ class TFormSaveThumb : public QDialog {
   void FormShow();
   void btn_saveClick();
   void btn_cancelClick();
+  // Shows how many frames of the chosen source do not fit (hidden when all fit).
+  void UpdateLeftOut();
 
  protected:
   void showEvent(QShowEvent* e) override;
@@ -60,7 +72,10 @@ void SetSheetFileChooser(TSheetFileChooser chooser);
 // selection order) composed Rows x Columns into a sheet ImgWidth wide with Margin pixels
 // around the cells, saved under a name asked from the user as JPEG (quality 90) or a
 // 24-bit BMP, then opened in the default viewer. Failures are shown as message boxes.
-void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin);
+// With Options.FitAllFrames the rows are computed from the frames and Rows is not used;
+// with Options.LabelPlayTime the sheet carries the header line and each frame's time.
+void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
+                 const TSheetOptions& Options = TSheetOptions());
 
 // The strip's wallpaper command: the first-selected frame, written as a BMP into the
 // documents folder, becomes the desktop wallpaper in style nStyle (0 tile, 1 centre,

@@ -1,6 +1,10 @@
 #include "strip/sheet_layout.h"
 
 #include <QFileInfo>
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -13,10 +17,46 @@ constexpr qint64 kMaxSheetSide = 65500;  // the largest side a JPEG file can hol
 
 QRect TSheetLayout::Cell(int i) const {
   const int column = i % Columns, row = i / Columns;
-  return QRect(column * CellWidth + (column + 1) * Margin, row * CellHeight + (row + 1) * Margin, CellWidth, CellHeight);
+  return QRect(column * CellWidth + (column + 1) * Margin,
+               HeaderHeight + row * (CellHeight + LabelHeight) + (row + 1) * Margin, CellWidth, CellHeight);
 }
 
-TSheetLayout ComputeSheetLayout(int Rows, int Columns, int ImgWidth, int Margin, int FrameWidth, int FrameHeight) {
+QRect TSheetLayout::LabelRect(int i) const {
+  if (LabelHeight <= 0) return QRect();
+  const QRect c = Cell(i);
+  return QRect(c.left(), c.bottom() + 1, c.width(), LabelHeight);
+}
+
+QRect TSheetLayout::HeaderRect() const {
+  if (HeaderHeight <= 0) return QRect();
+  return QRect(Margin, Margin, SheetWidth - 2 * Margin, kSheetHeaderHeight);
+}
+
+int SheetRowsForFrames(qsizetype n, int columns) {
+  if (columns < 1 || n < 1) return 1;
+  return int(qMin<qsizetype>((n + columns - 1) / columns, INT_MAX));
+}
+
+qsizetype SheetFramesLeftOut(qsizetype n, int rows, int columns) {
+  const qsizetype room = qsizetype(qMax(rows, 0)) * qMax(columns, 0);
+  return n > room ? n - room : 0;
+}
+
+QString SheetTimeText(qint64 ptsUs) {
+  if (ptsUs < 0) return QString();
+  return FormatPlayTime(uint32_t(qMin<qint64>(ptsUs / 1000, UINT32_MAX)));
+}
+
+QString SheetHeaderText(const QString& fileName, qint64 durationUs, int frameWidth, int frameHeight) {
+  QStringList parts;
+  if (!fileName.isEmpty()) parts << fileName;
+  if (durationUs >= 0) parts << QStringLiteral("Duration ") + SheetTimeText(durationUs);
+  if (frameWidth > 0 && frameHeight > 0) parts << QStringLiteral("%1 x %2").arg(frameWidth).arg(frameHeight);
+  return parts.join(QStringLiteral("   "));
+}
+
+TSheetLayout ComputeSheetLayout(int Rows, int Columns, int ImgWidth, int Margin, int FrameWidth, int FrameHeight,
+                                bool Labelled) {
   if (Columns < 1) throw KcError(QStringLiteral("The number of columns must be at least 1."));
   if (Rows < 1) throw KcError(QStringLiteral("The number of rows must be at least 1."));
   if (FrameWidth < 1 || FrameHeight < 1) throw KcError(QStringLiteral("The frames have no size to lay out."));
@@ -34,7 +74,10 @@ TSheetLayout ComputeSheetLayout(int Rows, int Columns, int ImgWidth, int Margin,
                       .arg(Columns)
                       .arg(need));
   }
-  const qint64 sh = ch * Rows + qint64(Margin) * (qint64(Rows) + 1);
+  // The header line sits in the top margin's place, with a margin of its own below it.
+  const qint64 header = Labelled ? kSheetHeaderHeight + qint64(Margin) : 0;
+  const int band = Labelled ? kSheetLabelHeight : 0;
+  const qint64 sh = header + (ch + band) * Rows + qint64(Margin) * (qint64(Rows) + 1);
   if (ImgWidth > kMaxSheetSide || sh > kMaxSheetSide)
     throw KcError(QStringLiteral("The contact sheet of %1 x %2 pixels is too large; each side can have at most %3 pixels.")
                       .arg(ImgWidth)
@@ -44,6 +87,8 @@ TSheetLayout ComputeSheetLayout(int Rows, int Columns, int ImgWidth, int Margin,
   l.CellHeight = int(ch);
   l.SheetWidth = ImgWidth;
   l.SheetHeight = int(sh);
+  l.HeaderHeight = int(header);
+  l.LabelHeight = band;
   return l;
 }
 
@@ -75,7 +120,39 @@ void DrawStretchedNearest(QImage& dst, const QRect& r, const QImage& src0) {
   }
 }
 
-QImage ComposeSheet(const TSheetLayout& l, const QList<QImage>& frames, const std::function<void(int)>& progress) {
+namespace {
+QFont sheetFont(int pixelSize, bool bold) {
+  QFont f(QStringLiteral("sans-serif"));
+  f.setStyleHint(QFont::SansSerif);
+  f.setPixelSize(pixelSize);
+  f.setBold(bold);
+  f.setStyleStrategy(QFont::PreferAntialias);
+  return f;
+}
+
+// The header and the time under every cell that is on the sheet.
+void drawSheetLabels(QImage& sheet, const TSheetLayout& l, int frameCount, const TSheetLabels& labels) {
+  QPainter p(&sheet);
+  p.setRenderHint(QPainter::TextAntialiasing, true);
+  p.setPen(QColor(48, 48, 48));
+  const QFont head = sheetFont(12, true);
+  p.setFont(head);
+  const QRect hr = l.HeaderRect();
+  p.drawText(hr, Qt::AlignLeft | Qt::AlignVCenter,
+             QFontMetrics(head).elidedText(labels.Header, Qt::ElideRight, hr.width()));
+  const QFont small = sheetFont(11, false);
+  const QFontMetrics fm(small);
+  p.setFont(small);
+  for (int i = 0; i < frameCount && i < labels.Times.size(); ++i) {
+    const QRect r = l.LabelRect(i);
+    if (r.top() >= l.SheetHeight || labels.Times[i].isEmpty()) continue;
+    p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, fm.elidedText(labels.Times[i], Qt::ElideRight, r.width()));
+  }
+}
+}  // namespace
+
+QImage ComposeSheet(const TSheetLayout& l, const QList<QImage>& frames, const std::function<void(int)>& progress,
+                    const TSheetLabels& labels) {
   QImage sheet(l.SheetWidth, l.SheetHeight, QImage::Format_RGB888);
   if (sheet.isNull())
     throw KcError(QStringLiteral("There is not enough memory for a contact sheet of %1 x %2 pixels.").arg(l.SheetWidth).arg(l.SheetHeight));
@@ -86,6 +163,7 @@ QImage ComposeSheet(const TSheetLayout& l, const QList<QImage>& frames, const st
     if (cell.top() >= l.SheetHeight) continue;  // below the sheet: not shown
     DrawStretchedNearest(sheet, cell, frames[i]);
   }
+  if (labels.On && l.LabelHeight > 0) drawSheetLabels(sheet, l, int(frames.size()), labels);
   return sheet;
 }
 
@@ -100,12 +178,13 @@ QByteArray EncodeSheet(const QImage& sheet, TSheetFormat format) {
 }
 
 void SaveContactSheet(const QList<QImage>& frames, int Rows, int Columns, int ImgWidth, int Margin, int FrameWidth,
-                      int FrameHeight, const QString& fileName, TSheetFormat format, const std::function<void(int)>& progress) {
+                      int FrameHeight, const QString& fileName, TSheetFormat format, const std::function<void(int)>& progress,
+                      const TSheetLabels& labels) {
   if ((FrameWidth < 1 || FrameHeight < 1) && !frames.isEmpty()) {
     FrameWidth = frames.first().width();
     FrameHeight = frames.first().height();
   }
-  const TSheetLayout l = ComputeSheetLayout(Rows, Columns, ImgWidth, Margin, FrameWidth, FrameHeight);
-  const QImage sheet = ComposeSheet(l, frames, progress);
+  const TSheetLayout l = ComputeSheetLayout(Rows, Columns, ImgWidth, Margin, FrameWidth, FrameHeight, labels.On);
+  const QImage sheet = ComposeSheet(l, frames, progress, labels);
   WriteFileData(fileName, EncodeSheet(sheet, format));
 }

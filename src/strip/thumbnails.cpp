@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QScreen>
 #include <QScrollBar>
@@ -117,7 +118,12 @@ void TThumbItem::mouseDoubleClickEvent(QMouseEvent* e) {
 }
 
 void TThumbItem::contextMenuEvent(QContextMenuEvent* e) {
-  if (FFrame) FParentBox->PopMenu()->exec(e->globalPos());
+  if (!FFrame) return;
+  FParentBox->FMenuFrame = FFrame;
+  FParentBox->UpdateGoToFrame();
+  QPointer<TThumbnails> box = FParentBox;
+  box->PopMenu()->exec(e->globalPos());
+  if (box) box->FMenuFrame = nullptr;
 }
 
 // ---- TThumbnails --------------------------------------------------------------------------
@@ -177,6 +183,9 @@ TThumbnails::TThumbnails(QWidget* parent) : QScrollArea(parent) {
     return a;
   };
   FmiEdit = add(QStringLiteral("Edit"), QKeySequence(), [this] { EditSelectedFrame(); });
+  FmiGoToFrame = add(QStringLiteral("Go to Frame in Video"), QKeySequence(), [this] { GoToFrameInVideo(); });
+  FmiGoToFrame->setEnabled(false);
+  connect(FModel, &TThumbsModel::OnItemsChanged, this, [this] { UpdateGoToFrame(); });
   FPopMenu->addSeparator();
   FmiDelete = add(QStringLiteral("Delete Selected"), QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); });
   FPopMenu->addSeparator();
@@ -226,7 +235,7 @@ QList<TThumbItem*> TThumbnails::Selected() const {
   return r;
 }
 
-void TThumbnails::AppendItem(const QImage& aBitmap) { FModel->AppendItem(aBitmap); }
+void TThumbnails::AppendItem(const QImage& aBitmap, const TFrameSource& Source) { FModel->AppendItem(aBitmap, Source); }
 
 void TThumbnails::InsertItem(const QImage& aBitmap, TThumbItem*) { FModel->InsertItem(aBitmap); }
 
@@ -301,10 +310,12 @@ void TThumbnails::ThumbnailsResize() { ArrangeAndShowItems(); }
 void TThumbnails::FrameAdded(TThumbFrame* f) {
   auto* it = new TThumbItem(this, f, FContent);
   it->resize(FModel->ThumbWidth(), FModel->ThumbHeight());
+  it->setToolTip(FrameSourceToolTip(f->Source));
   it->show();
 }
 
 void TThumbnails::FrameRemoving(TThumbFrame* f) {
+  if (FMenuFrame == f) FMenuFrame = nullptr;
   TThumbItem* it = ItemOf(f);
   if (!it) return;
   // The tile may be inside its own event handler (its context menu): it leaves now and is
@@ -323,6 +334,23 @@ void TThumbnails::RepaintAll() {
 void TThumbnails::EditSelectedFrame() {
   if (FModel->Selected().isEmpty()) return;
   if (TThumbItem* it = ItemOf(FModel->Selected().first())) it->OpenEditor();
+}
+
+TThumbFrame* TThumbnails::GoToFrameTarget() const {
+  if (FMenuFrame) return FMenuFrame;
+  return FModel->Selected().isEmpty() ? nullptr : FModel->Selected().first();
+}
+
+void TThumbnails::UpdateGoToFrame() {
+  const TThumbFrame* f = GoToFrameTarget();
+  FmiGoToFrame->setEnabled(f && f->Source.IsKnown() && CanGoToFrame && CanGoToFrame(f->Source));
+}
+
+void TThumbnails::GoToFrameInVideo() {
+  UpdateGoToFrame();
+  const TThumbFrame* f = GoToFrameTarget();
+  if (!FmiGoToFrame->isEnabled() || !f) return;
+  emit GoToFrameRequested(f->Source);
 }
 
 void TThumbnails::InsertExternalImages() {

@@ -9,6 +9,7 @@
 #include <QScrollArea>
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 #include "strip/thumbnails_model.h"
 
@@ -72,8 +73,8 @@ class TThumbnails : public QScrollArea {
 
   // ---- frames ---------------------------------------------------------------------------
   // Adds a copy of the frame as a new tile at the end and scrolls to it; a frame with a
-  // zero side is ignored.
-  void AppendItem(const QImage& aBitmap);
+  // zero side is ignored. Source: where the frame came from (shown as the tile's tool tip).
+  void AppendItem(const QImage& aBitmap, const TFrameSource& Source = {});
   // Adds a copy directly before the first-selected tile (Item, if given, must be it);
   // does nothing when nothing is selected.
   void InsertItem(const QImage& aBitmap, TThumbItem* Item = nullptr);
@@ -133,8 +134,17 @@ class TThumbnails : public QScrollArea {
   // Without an image on the clipboard (or without a selection) nothing happens.
   bool PasteImage();
 
+  // "Go to Frame in Video": asks (GoToFrameRequested) for the video to show the frame the
+  // menu was opened on, or else the first-selected frame. The item is enabled only when
+  // that frame has a source and CanGoToFrame accepts it (its video is the one open).
+  void GoToFrameInVideo();
+  std::function<bool(const TFrameSource&)> CanGoToFrame;
+  // Enables "Go to Frame in Video" for the frame the command would act on.
+  void UpdateGoToFrame();
+
   TThumbPopMenu* PopMenu() const { return FPopMenu; }
   QAction* FmiEdit = nullptr;
+  QAction* FmiGoToFrame = nullptr;
   QAction* FmiDelete = nullptr;
   QAction* FmiMoveBackward = nullptr;
   QAction* FmiMoveForward = nullptr;
@@ -152,17 +162,22 @@ class TThumbnails : public QScrollArea {
   // Open the frame editor on this tile (double click, the menu's "Edit",
   // EditSelectedFrame). The editor gets item->Bitmap(), item->ItemIndex() + 1 and the strip.
   void OpenEditorRequested(TThumbItem* item);
+  // Show this frame of the open video (seek exactly to it and pause there).
+  void GoToFrameRequested(const TFrameSource& source);
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
 
  private:
+  friend class TThumbItem;
   void ThumbnailsResize();
   void FrameAdded(TThumbFrame* f);
   void FrameRemoving(TThumbFrame* f);
   void RepaintAll();
+  TThumbFrame* GoToFrameTarget() const;
 
   TThumbsModel* FModel;
+  TThumbFrame* FMenuFrame = nullptr;  // the frame whose tile opened the context menu
   QWidget* FContent;
   TThumbPopMenu* FPopMenu;
   TThumbScrollStyle FScrollBars = ssVertical;

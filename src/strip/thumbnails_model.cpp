@@ -93,9 +93,10 @@ void TThumbsModel::FreeFrame(TThumbFrame* f) {
   delete f;
 }
 
-TThumbFrame* TThumbsModel::AppendItem(const QImage& aBitmap) {
+TThumbFrame* TThumbsModel::AppendItem(const QImage& aBitmap, const TFrameSource& Source) {
   if (aBitmap.width() <= 0 || aBitmap.height() <= 0) return nullptr;
   TThumbFrame* f = NewFrame(aBitmap);
+  f->Source = Source;
   FThumbsList.append(f);
   emit FrameAdded(f);
   emit LayoutRequested();

@@ -9,6 +9,8 @@
 #include <QPoint>
 #include <QString>
 
+#include "strip/frame_source.h"
+
 class TThumbsModel;
 
 // Which scroll bar the strip shows.
@@ -22,6 +24,9 @@ class TThumbFrame {
   // The Frame image itself, not a copy. Whoever overwrites it in place repaints the tile
   // afterwards; the painting cache notices the change by the image's cache key.
   QImage Bitmap;
+  // Where the frame came from (none for inserted and pasted pictures). Edits and replays
+  // change Bitmap only, so the source stays with the frame.
+  TFrameSource Source;
   // The selection flag; change it through TThumbsModel::SetItemSelected.
   bool Selected() const { return FSelected; }
   // The tile widget that shows this frame (set by TThumbnails), or null.
@@ -89,8 +94,9 @@ class TThumbsModel : public QObject {
   int LastSelectedItemIndex() const { return FLastSelectedItemIndex; }
 
   // ---- frames ------------------------------------------------------------------------
-  // Adds a copy of aBitmap at the end; ignored (null result) when a side is 0 or less.
-  TThumbFrame* AppendItem(const QImage& aBitmap);
+  // Adds a copy of aBitmap at the end, remembering its source; ignored (null result) when
+  // a side is 0 or less.
+  TThumbFrame* AppendItem(const QImage& aBitmap, const TFrameSource& Source = {});
   // Adds a copy directly before the first-selected frame; null when nothing is selected
   // or the image is empty.
   TThumbFrame* InsertItem(const QImage& aBitmap);

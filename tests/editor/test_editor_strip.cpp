@@ -7,7 +7,10 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "editor/BatchReplay.h"
 #include "editor/form_edit_kcp.h"
+#include "editor/form_edit_kcp_changed.h"
+#include "editor/form_edit_kcp_wm.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
 
@@ -70,6 +73,32 @@ TEST_F(TEditorStrip, ReadsAndWritesTheStripsFrames) {
   f.SetFrameImage(3, f.Picture());
   EXPECT_EQ(S.Items(2)->Bitmap().size(), QSize(32, 24));
   EXPECT_EQ(S.Items(1)->Bitmap(), frame(1));
+}
+
+TEST_F(TEditorStrip, WrittenBackAndReplayedFramesKeepTheirSources) {
+  QList<TFrameSource> sources;
+  for (int i = 0; i < 3; ++i) {
+    sources << TFrameSource{"/videos/clip.mp4", 40000LL * (7 + i), 7 + i, 4000000};
+    S.Model()->Items(i)->Source = sources.last();
+  }
+  TFormEditKCP f;
+  f.FormInit(S.Items(1)->Bitmap(), 2, &S, {1920, 1080});
+  // "Yes, save it": the edited picture goes into the frame shown.
+  TEditorFrames frames(&f);
+  QDomDocument doc;
+  TFormChanged prompt;
+  QImage edited(20, 10, QImage::Format_RGB32);
+  edited.fill(Qt::blue);
+  prompt.Init(&doc, edited, 2, &frames);
+  prompt.BtnOKClick();
+  EXPECT_EQ(S.Items(1)->Bitmap().size(), QSize(20, 10));
+  // The replay of a crop and a resize on every frame.
+  DoBatchCrop(frames, TCropParam{2, 2, 16, 8});
+  DoBatchResize(frames, 30, 12);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(S.Items(i)->Bitmap().size(), QSize(30, 12));
+    EXPECT_EQ(S.Model()->Items(i)->Source, sources[i]) << "frame " << i;
+  }
 }
 
 TEST_F(TEditorStrip, WaysIntoTheEditor) {

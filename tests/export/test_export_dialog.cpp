@@ -1,5 +1,6 @@
 // The "Export captured frames" dialog on a real strip.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -124,6 +125,33 @@ TEST_F(TStripFixture, FiveFramesAsJpegAtSliderQuality) {
     EXPECT_EQ(q.toInt(), slider * 10);
     delete dlg;
   }
+}
+
+TEST_F(TStripFixture, NameByPlayTimeFromEachFramesSource) {
+  // Two captured frames of the same time and an inserted picture between them.
+  for (int i : {0, 1}) {
+    QImage img(32, 24, QImage::Format_RGB888);
+    img.fill(colourOf(i));
+    strip.AppendItem(img, TFrameSource{"/videos/movie.avi", 3723004000 + i * 500, -1, 4000000000});
+  }
+  strip.Model()->SetItemSelected(strip.Model()->Items(1), true);
+  QImage pasted(32, 24, QImage::Format_RGB888);
+  pasted.fill(colourOf(7));
+  ASSERT_TRUE(strip.InsertPicture(pasted));
+  strip.SetSrcVideoFileName("movie.avi");
+  open();
+  EXPECT_EQ(dlg->CheckBoxNameByTime->text(), "Name by play time");
+  EXPECT_FALSE(dlg->CheckBoxNameByTime->isChecked());
+  dlg->CBFileFormat->setCurrentIndex(3);
+  dlg->CheckBoxNameByTime->setChecked(true);
+  ClearBoxes();
+  dlg->BtnOKClick();
+  EXPECT_EQ(files(), QStringList({"movie-002.png", "movie-01.02.03.004-2.png", "movie-01.02.03.004.png"}));
+  EXPECT_EQ(QImage(out + "/movie-01.02.03.004.png").pixel(3, 3), colourOf(0));
+  EXPECT_EQ(QImage(out + "/movie-01.02.03.004-2.png").pixel(3, 3), colourOf(1));
+  EXPECT_EQ(QImage(out + "/movie-002.png").pixel(3, 3), colourOf(7));
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Task completed !");
 }
 
 TEST_F(TStripFixture, SelectedFramesInSelectionOrderAsBmp) {

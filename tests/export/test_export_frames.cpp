@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <set>
@@ -107,6 +108,57 @@ TEST(FrameNames, DigitRuleAndStart) {
   EXPECT_EQ(FrameFileName(QStringLiteral("/out"), QString(), 0, 1, 3, TFrameFileFormat::Png), QStringLiteral("/out/001.png"));
   EXPECT_EQ(FrameFileName(QStringLiteral("/"), QStringLiteral("a"), 0, 0, 3, TFrameFileFormat::Bmp), QStringLiteral("//a000.bmp"));
   EXPECT_EQ(FrameFileName(QStringLiteral("/x/"), QStringLiteral("a"), 7, 0, 3, TFrameFileFormat::Gif), QStringLiteral("/x//a007.gif"));
+}
+
+TEST(FrameNames, ByPlayTime) {
+  // Frame times in microseconds; -1 is a frame without a source (an inserted picture).
+  struct Case {
+    qint64 us;
+    const char* name;
+  } cases[] = {
+      {62345000, "movie-00.01.02.345.png"},
+      {0, "movie-00.00.00.000.png"},
+      {999, "movie-00.00.00.000-2.png"},  // the same millisecond as the frame before
+      {3599999999, "movie-00.59.59.999.png"},
+      {3600000000, "movie-01.00.00.000.png"},
+      {45296789000, "movie-12.34.56.789.png"},
+      {360000000000, "movie-100.00.00.000.png"},
+      {62345000, "movie-00.01.02.345-2.png"},
+      {-1, "movie-008.png"},  // keeps its numbered name
+      {62345999, "movie-00.01.02.345-3.png"},
+      {-5, "movie-010.png"},
+  };
+  TFrameExportJob job;
+  job.Folder = QStringLiteral("/out");
+  job.Name = QStringLiteral("movie-");
+  job.Format = TFrameFileFormat::Png;
+  for (const Case& c : cases) {
+    job.Frames << QImage(2, 2, QImage::Format_RGB888);
+    job.PlayTimes << c.us;
+  }
+  job.NameByPlayTime = true;
+  const QStringList names = FrameFileNames(job);
+  ASSERT_EQ(names.size(), qsizetype(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(names[qsizetype(i)], QStringLiteral("/out/") + QLatin1String(cases[i].name)) << cases[i].us;
+  for (const QString& n : names)
+    EXPECT_TRUE(QFileInfo(n).fileName().contains(QRegularExpression(QStringLiteral("^[A-Za-z0-9.-]+$")))) << n.toStdString();
+
+  // Off (the default): the numbered names, whatever the times.
+  job.NameByPlayTime = false;
+  EXPECT_EQ(FrameFileNames(job).first(), QStringLiteral("/out/movie-000.png"));
+  EXPECT_EQ(FrameFileNames(job).last(), QStringLiteral("/out/movie-010.png"));
+  EXPECT_FALSE(TFrameExportJob().NameByPlayTime);
+}
+
+TEST(FrameExport, ByPlayTimeWritesEveryFrameUnderItsOwnName) {
+  const QString dir = NewTestDir();
+  const TFrameExportJob job{frames(3), dir, QStringLiteral("clip-"), 1, TFrameFileFormat::Bmp, 90, true,
+                            {4000000, 4000000, 3723004000}};
+  EXPECT_EQ(ExportFrameFiles(job), 3);
+  EXPECT_EQ(listDir(dir), QStringList({"clip-00.00.04.000-2.bmp", "clip-00.00.04.000.bmp", "clip-01.02.03.004.bmp"}));
+  EXPECT_EQ(QImage(dir + "/clip-00.00.04.000-2.bmp").convertToFormat(QImage::Format_RGB888), job.Frames[1]);
+  EXPECT_EQ(QImage(dir + "/clip-01.02.03.004.bmp").convertToFormat(QImage::Format_RGB888), job.Frames[2]);
 }
 
 TEST(FrameExport, FiveFramesNumberedWithProgress) {

@@ -6,10 +6,12 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <deque>
+#include <tuple>
 #include <vector>
 
 #include "app/kcp_common.h"
 #include "main/capture.h"
+#include "strip/thumbnails_model.h"
 #include "main/main_layout.h"
 #include "support/testenv.h"
 
@@ -176,6 +178,9 @@ class TFakePlayer : public TCapturePlayer {
     ++Steps;
     if (Open) ++PendingSteps;
   }
+  QString FileName() override { return Open ? QStringLiteral("/videos/clip.mp4") : QString(); }
+  int64_t Duration() override { return Open ? 8000000 : -1; }
+  int64_t CurrentFrameNumber() override { return Open ? Shown : -1; }
 };
 
 class TTestCapture : public TFrameCapture {
@@ -315,6 +320,53 @@ TEST(CaptureSingle, ThePictureNowShownStampedOnlyWhenAsked) {
   none.Player.Open = false;
   none.SingleCapture();
   EXPECT_TRUE(none.Strip.empty());
+}
+
+TEST(CaptureSource, EveryModeGivesTheStripTheFramesVideoTimeAndNumber) {
+  // A capture into a real strip model, as the main window's is.
+  struct TStripCapture : TTestCapture {
+    TThumbsModel Model;
+    void AppendCapturedFrame(const QImage& B, const TFrameSource& Source) override {
+      TTestCapture::AppendCapturedFrame(B, Source);
+      Model.AppendItem(B, Source);
+    }
+    // (frame index, source time, source number) of every frame of the strip.
+    std::vector<std::tuple<int, qint64, qint64>> Got() const {
+      std::vector<std::tuple<int, qint64, qint64>> r;
+      for (const TThumbFrame* f : Model.ThumbsList()) {
+        EXPECT_EQ(f->Source.VideoFile, "/videos/clip.mp4");
+        EXPECT_EQ(f->Source.Duration, 8000000);
+        r.emplace_back(qRed(f->Bitmap.pixel(0, 0)), f->Source.PTS, f->Source.FrameNumber);
+      }
+      return r;
+    }
+  };
+  using T = std::vector<std::tuple<int, qint64, qint64>>;
+  TStripCapture single;
+  single.Player.Shown = 7;
+  single.SingleCapture();
+  EXPECT_EQ(single.Got(), (T{{7, 280000, 7}}));
+  EXPECT_EQ(single.Strip.size(), 1u);  // AppendToStrip still sees every capture
+
+  TStripCapture byFrame;
+  byFrame.Player.Shown = 5;
+  byFrame.StartCaptureByFrame(3, 1);
+  byFrame.Deliver();
+  EXPECT_EQ(byFrame.Got(), (T{{7, 280000, 7}, {9, 360000, 9}, {11, 440000, 11}}));
+
+  TStripCapture timed;
+  timed.StartCaptureByTime(500);
+  for (int shown : {12, 25}) {
+    timed.Player.Shown = shown;
+    timed.TimerCaptureByTimeTimer();
+  }
+  EXPECT_EQ(timed.Got(), (T{{12, 480000, 12}, {25, 1000000, 25}}));
+
+  TStripCapture none;
+  none.Player.Open = false;
+  EXPECT_FALSE(none.CaptureSource().IsKnown());
+  none.SingleCapture();
+  EXPECT_EQ(none.Model.ItemsCount(), 0);
 }
 
 TEST(CaptureByTime, TicksCaptureAndPauseEndsIt) {

@@ -169,6 +169,55 @@ TEST_F(MainWindow, Next10OnPlayingVideoTakesTheTenFramesAfterTheOneShown) {
   ASSERT_TRUE(WaitFor([&] { return Shown() == s + 12; }));
 }
 
+TEST_F(MainWindow, GoToFrameInVideoShowsTheCapturedFrameAgain) {
+  OpenAndPlay(10);
+  const int s = Shown();
+  W->BtnNext10Click();
+  ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
+  Settle(200);
+  ASSERT_EQ(StripIndices(W->Thumbnails), Range(s + 1, 10));
+  TThumbsModel* m = W->Thumbnails->Model();
+  for (int i = 0; i < 10; ++i) {
+    const TFrameSource& src = m->Items(i)->Source;
+    EXPECT_EQ(src.VideoFile, W->FFPlayer1->FileName());
+    EXPECT_EQ(src.Duration, W->FFPlayer1->Duration());
+    if (i > 0) EXPECT_GT(src.PTS, m->Items(i - 1)->Source.PTS);
+  }
+  EXPECT_EQ(W->Thumbnails->Items(4)->toolTip(),
+            "index25_v1.mp4, " + FormatPlayTime(uint32_t(m->Items(4)->Source.PTS / 1000)));
+
+  // The player moves elsewhere: on past the captured frames, then back before them.
+  W->BtnPlayClick();
+  ASSERT_TRUE(WaitFor([&] { return Shown() >= s + 40; }));
+  for (int tile : {5, 10, 1}) {
+    const TThumbFrame* f = m->Items(tile - 1);
+    m->ClearAllSelected();
+    m->SetItemSelected(m->Items(tile - 1), true);
+    W->Thumbnails->UpdateGoToFrame();
+    ASSERT_TRUE(W->Thumbnails->FmiGoToFrame->isEnabled()) << tile;
+    W->Thumbnails->FmiGoToFrame->trigger();
+    EXPECT_TRUE(W->FFPlayer1->Paused()) << tile;
+    Settle(150);  // nothing more arrives: the player stays on the frame
+    EXPECT_EQ(W->FFPlayer1->CurrentPTS(), f->Source.PTS) << tile;
+    EXPECT_EQ(W->FFPlayer1->CurrentFrame(), f->Bitmap) << "pixel for pixel, tile " << tile;
+    EXPECT_EQ(Shown(), s + tile);
+    if (tile == 10) W->KeyGoToStart();
+  }
+
+  // A picture pasted into the strip has no place in the video; a closed video has none.
+  ASSERT_TRUE(W->Thumbnails->InsertPicture(m->Items(0)->Bitmap));
+  m->ClearAllSelected();
+  m->SetItemSelected(m->Items(0), true);
+  W->Thumbnails->UpdateGoToFrame();
+  EXPECT_FALSE(W->Thumbnails->FmiGoToFrame->isEnabled());
+  m->ClearAllSelected();
+  m->SetItemSelected(m->Items(3), true);
+  W->BtnStopClick();
+  ASSERT_TRUE(WaitFor([&] { return !W->FFPlayer1->IsOpen(); }));
+  W->Thumbnails->UpdateGoToFrame();
+  EXPECT_FALSE(W->Thumbnails->FmiGoToFrame->isEnabled());
+}
+
 TEST_F(MainWindow, OptionsCaptureEveryThirdFrameAndZeroMeansOne) {
   OpenAndPlay(10);
   int s = -1;

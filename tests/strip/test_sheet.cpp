@@ -111,6 +111,85 @@ TEST(SheetCompose, ThreeFramesKeepTheFullSheet) {
   EXPECT_EQ(white, 13);
 }
 
+TEST(SheetLabels, LayoutFiguresTextsAndRows) {
+  // Defaults with labels: the cells keep 143 x 107; a 20-pixel header line and its margin
+  // come on top, a 15-pixel band under every cell.
+  const TSheetLayout l = ComputeSheetLayout(4, 4, 600, 5, 640, 480, true);
+  EXPECT_EQ(QSize(l.CellWidth, l.CellHeight), QSize(143, 107));
+  EXPECT_EQ(QSize(l.SheetWidth, l.SheetHeight), QSize(600, 538));
+  EXPECT_EQ(l.HeaderRect(), QRect(5, 5, 590, 20));
+  EXPECT_EQ(l.Cell(0), QRect(5, 30, 143, 107));
+  EXPECT_EQ(l.LabelRect(0), QRect(5, 137, 143, 15));
+  EXPECT_EQ(l.Cell(1), QRect(153, 30, 143, 107));
+  EXPECT_EQ(l.Cell(4), QRect(5, 157, 143, 107));
+  EXPECT_EQ(l.Cell(15), QRect(449, 411, 143, 107));
+  EXPECT_EQ(l.LabelRect(15), QRect(449, 518, 143, 15));
+  EXPECT_EQ(l.SheetHeight - (l.LabelRect(15).bottom() + 1), 5);  // bottom margin
+  // Without labels nothing moves.
+  const TSheetLayout plain = ComputeSheetLayout(4, 4, 600, 5, 640, 480, false);
+  EXPECT_EQ(plain.SheetHeight, 453);
+  EXPECT_EQ(plain.Cell(15), QRect(449, 341, 143, 107));
+  EXPECT_TRUE(plain.LabelRect(0).isNull());
+  EXPECT_TRUE(plain.HeaderRect().isNull());
+
+  EXPECT_EQ(SheetHeaderText("movie.avi", 83456000, 640, 480), "movie.avi   Duration 01:23.456   640 x 480");
+  EXPECT_EQ(SheetHeaderText("movie.avi", -1, 640, 480), "movie.avi   640 x 480");
+  EXPECT_EQ(SheetHeaderText("", 3723004000, 0, 0), "Duration 01:02:03.004");
+  EXPECT_EQ(SheetTimeText(62345999), "01:02.345");
+  EXPECT_EQ(SheetTimeText(-1), "");
+
+  struct Rows { qsizetype n; int columns, rows, leftOutOf4; } rows[] = {
+      {20, 4, 5, 4}, {17, 4, 5, 1}, {16, 4, 4, 0}, {3, 4, 1, 0}, {0, 4, 1, 0}, {5, 0, 1, 5}};
+  for (const Rows& r : rows) {
+    EXPECT_EQ(SheetRowsForFrames(r.n, r.columns), r.rows) << r.n << "/" << r.columns;
+    EXPECT_EQ(SheetFramesLeftOut(r.n, 4, r.columns), r.leftOutOf4) << r.n << "/" << r.columns;
+  }
+}
+
+TEST(SheetLabels, TimesUnderTheCellsAndTheHeaderOnlyWhenOn) {
+  const QList<QImage> frames = colourFrames(3);
+  TSheetLabels labels;
+  labels.Header = "movie.avi   Duration 01:23.456   640 x 480";
+  labels.Times = {"01:02.345", "", "01:02:03.004"};
+  // Off: the sheet is the plain one, texts or not.
+  const TSheetLayout plain = ComputeSheetLayout(4, 4, 600, 5, 640, 480);
+  EXPECT_EQ(ComposeSheet(plain, frames, {}, labels), ComposeSheet(plain, frames));
+
+  labels.On = true;
+  const TSheetLayout l = ComputeSheetLayout(4, 4, 600, 5, 640, 480, true);
+  const QImage sheet = ComposeSheet(l, frames, {}, labels);
+  ASSERT_EQ(sheet.size(), QSize(600, 538));
+  const QRgb white = qRgb(255, 255, 255);
+  // Ink and anti-aliased edges (grey levels between the text colour and white) in a rectangle.
+  const auto ink = [&](const QRect& r, int* greys = nullptr) {
+    int dark = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) {
+        const int v = qGray(sheet.pixel(x, y));
+        dark += v < 128;
+        if (greys && v > 60 && v < 240) ++*greys;
+      }
+    return dark;
+  };
+  int greys = 0;
+  EXPECT_GT(ink(l.HeaderRect()), 50);
+  EXPECT_GT(ink(l.LabelRect(0), &greys), 10);
+  EXPECT_GT(greys, 0) << "the small font is drawn anti-aliased";
+  EXPECT_EQ(ink(l.LabelRect(1)), 0) << "a frame without a time has no label";
+  EXPECT_GT(ink(l.LabelRect(2)), ink(l.LabelRect(0))) << "the longer time past the first hour";
+  EXPECT_EQ(ink(l.LabelRect(3)), 0);
+  for (int i = 0; i < 3; ++i) {
+    const QRect c = l.Cell(i);
+    EXPECT_EQ(sheet.pixel(c.topLeft()), colourOf(i)) << i;
+    EXPECT_EQ(sheet.pixel(c.bottomRight()), colourOf(i)) << i;
+  }
+  // The texts stay in their bands: the margins around them are white.
+  for (int x = 0; x < 600; ++x) {
+    for (int y : {0, 4, l.Cell(0).top() - 1, l.LabelRect(0).bottom() + 1, l.Cell(4).top() - 1})
+      ASSERT_EQ(sheet.pixel(x, y), white) << x << "," << y;
+  }
+}
+
 TEST(SheetFile, NamesAndFormats) {
   EXPECT_EQ(SheetFileName("/d/Sheet.JPG", TSheetFormat::Jpeg), "/d/Sheet.JPG");
   EXPECT_EQ(SheetFileName("/d/sheet", TSheetFormat::Bmp), "/d/sheet.bmp");

@@ -1,5 +1,8 @@
 // "Save As Thumbnails" and the strip's wallpaper command on a real strip.
 #include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -51,12 +54,21 @@ struct TSheetFixture : ::testing::Test {
     SetSheetFileChooser({});
     SetShellOpenSteps(DefaultShellOpenSteps());
   }
-  void addFrames(int n, int w = 640, int h = 480) {
+  void addFrames(int n, int w = 640, int h = 480, bool withSource = false) {
     for (int i = 0; i < n; ++i) {
       QImage img(w, h, QImage::Format_RGB888);
       img.fill(colourOf(i));
-      strip.AppendItem(img);
+      strip.AppendItem(img, withSource ? TFrameSource{"/videos/movie.avi", 1000000LL * i, i, 83456000} : TFrameSource());
     }
+  }
+  QList<QImage> frames() const {
+    QList<QImage> r;
+    for (const TThumbFrame* f : strip.Model()->ThumbsList()) r << f->Bitmap;
+    return r;
+  }
+  static QByteArray bytesOf(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
   TFormSaveThumb* open() {
     dlg = new TFormSaveThumb(&strip, nullptr);
@@ -76,7 +88,12 @@ struct TSheetFixture : ::testing::Test {
 TEST_F(TSheetFixture, DefaultsAndArrows) {
   open();
   EXPECT_EQ(dlg->windowTitle(), "Save As Thumbnails");
-  EXPECT_EQ(dlg->size(), QSize(311, 271));
+  EXPECT_EQ(dlg->size(), QSize(311, 331));  // room for the two check boxes and the note
+  EXPECT_EQ(dlg->CheckBoxLabelTime->text(), "Label with play time");
+  EXPECT_EQ(dlg->CheckBoxFitAll->text(), "Fit all frames");
+  EXPECT_FALSE(dlg->CheckBoxLabelTime->isChecked());
+  EXPECT_FALSE(dlg->CheckBoxFitAll->isChecked());
+  EXPECT_EQ(dlg->LabelLeftOut->text(), "");
   EXPECT_EQ(dlg->TeEdit_imgw->text(), "600");
   EXPECT_EQ(dlg->TeEdit_rows->text(), "4");
   EXPECT_EQ(dlg->TeEdit_columns->text(), "4");
@@ -130,6 +147,60 @@ TEST_F(TSheetFixture, SavesSelectedFramesInSelectionOrderAndOpensTheFile) {
   ASSERT_EQ(RunProgram("identify", {"-format", "%m %w %h %Q", dir + "/Sheet.JPG"}, &info), 0);
   EXPECT_EQ(info, "JPEG 600 453 90");
   EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(TSheetFixture, LabelsOnlyWhenAskedAndTheSheetOtherwiseUnchanged) {
+  addFrames(6, 640, 480, true);
+  open();
+  answerFilter = 1;
+  // Box off: byte for byte the sheet the plain composition gives.
+  answer = dir + "/plain.bmp";
+  save();
+  EXPECT_TRUE(RecordedBoxes().empty());
+  const QList<QImage> all = frames();
+  EXPECT_EQ(bytesOf(dir + "/plain.bmp"),
+            EncodeSheet(ComposeSheet(ComputeSheetLayout(4, 4, 600, 5, 640, 480), all), TSheetFormat::Bmp));
+
+  dlg->CheckBoxLabelTime->setChecked(true);
+  answer = dir + "/labelled.bmp";
+  save();
+  EXPECT_TRUE(RecordedBoxes().empty());
+  TSheetLabels labels;
+  labels.On = true;
+  labels.Header = "movie.avi   Duration 01:23.456   640 x 480";
+  labels.Times = {"00:00.000", "00:01.000", "00:02.000", "00:03.000", "00:04.000", "00:05.000"};
+  const QImage expected = ComposeSheet(ComputeSheetLayout(4, 4, 600, 5, 640, 480, true), all, {}, labels);
+  EXPECT_EQ(QImage(dir + "/labelled.bmp").convertToFormat(QImage::Format_RGB888), expected);
+  EXPECT_EQ(expected.size(), QSize(600, 538));
+}
+
+TEST_F(TSheetFixture, FitAllFramesOrSayHowManyAreLeftOut) {
+  addFrames(20);
+  open();
+  EXPECT_EQ(dlg->LabelLeftOut->text(), "4 of 20 frames do not fit and will be left out.");
+  dlg->TeEdit_rows->setText("5");
+  EXPECT_EQ(dlg->LabelLeftOut->text(), "");
+  dlg->TeEdit_columns->setText("3");
+  EXPECT_EQ(dlg->LabelLeftOut->text(), "5 of 20 frames do not fit and will be left out.");
+  dlg->Rb_selected->setChecked(true);  // nothing selected: nothing left out
+  EXPECT_EQ(dlg->LabelLeftOut->text(), "");
+  dlg->Rb_allframes->setChecked(true);
+  dlg->TeEdit_rows->setText("1");
+  dlg->TeEdit_columns->setText("4");
+  dlg->CheckBoxFitAll->setChecked(true);
+  EXPECT_EQ(dlg->LabelLeftOut->text(), "");
+  EXPECT_FALSE(dlg->TeEdit_rows->isEnabled());
+  answer = dir + "/all.bmp";
+  answerFilter = 1;
+  save();
+  EXPECT_TRUE(RecordedBoxes().empty());
+  const QImage sheet(dir + "/all.bmp");
+  ASSERT_EQ(sheet.size(), QSize(600, 107 * 5 + 5 * 6));  // five rows of four
+  const TSheetLayout l = ComputeSheetLayout(5, 4, 600, 5, 640, 480);
+  for (int i = 0; i < 20; ++i) EXPECT_EQ(sheet.pixel(l.Cell(i).center()), colourOf(i)) << i;
+  dlg->CheckBoxFitAll->setChecked(false);
+  EXPECT_TRUE(dlg->TeEdit_rows->isEnabled());
+  EXPECT_EQ(dlg->LabelLeftOut->text(), "16 of 20 frames do not fit and will be left out.");
 }
 
 TEST_F(TSheetFixture, BadSettingsAndFailuresWriteNothing) {

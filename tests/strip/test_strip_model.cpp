@@ -349,3 +349,50 @@ TEST(StripModel, ScaledPictureIsCachedUntilTheFrameChanges) {
   EXPECT_EQ(f.Scaled(64, 48).size(), QSize(64, 48));
   EXPECT_TRUE(f.Scaled(0, 48).isNull());
 }
+
+TEST(StripModel, EachFrameKeepsItsSourceThroughMovesInsertsAndDeletes) {
+  TThumbsModel m;
+  const auto sourceOf = [](int tag) { return TFrameSource{"/videos/clip.mp4", tag * 40000LL, tag, 2000000}; };
+  for (int t = 0; t < 6; ++t) ASSERT_NE(m.AppendItem(TStrip::Frame(t), sourceOf(t)), nullptr);
+  EXPECT_EQ(m.AppendItem(QImage(), sourceOf(9)), nullptr);
+  const auto check = [&](const char* step) {
+    for (const TThumbFrame* f : m.ThumbsList()) {
+      const int tag = TStrip::Tag(f);
+      if (tag >= 20)
+        EXPECT_FALSE(f->Source.IsKnown()) << step << ": an inserted picture has no source";
+      else
+        EXPECT_EQ(f->Source, sourceOf(tag)) << step << ", frame " << tag;
+    }
+  };
+  m.SetItemSelected(m.Items(4), true);
+  m.SetItemSelected(m.Items(1), true);
+  m.MoveSelectedToFirst();
+  m.MoveSelectedForward();
+  m.MoveSelectedToLast();
+  m.MoveSelectedBackward();
+  check("moves");
+  ASSERT_NE(m.InsertItem(TStrip::Frame(20)), nullptr);
+  check("insert");
+  m.DeleteSelected();
+  EXPECT_EQ(m.ItemsCount(), 5);
+  check("delete");
+  // An edit writes a new picture into the frame; its source stays.
+  m.Items(0)->Bitmap = TStrip::Frame(TStrip::Tag(m.Items(0)), 4, 3);
+  check("edit");
+}
+
+TEST(FrameSource, ToolTipShowsFileNameAndTime) {
+  struct Case {
+    TFrameSource s;
+    const char* tip;
+  } cases[] = {
+      {{"/videos/movie.avi", 62345000, -1, -1}, "movie.avi, 01:02.345"},
+      {{"/videos/movie.avi", 3723004999, 93075, -1}, "movie.avi, 01:02:03.004, frame 93075"},
+      {{"/videos/movie.avi", 0, 0, -1}, "movie.avi, 00:00.000, frame 0"},
+      {{"", 62345000, 3, -1}, ""},  // no video: an inserted picture
+      {{}, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FrameSourceToolTip(c.s), QLatin1String(c.tip)) << c.tip;
+  EXPECT_EQ(PlayTimeFileText(62345000), "00.01.02.345");
+  EXPECT_EQ(PlayTimeFileText(-20), "00.00.00.000");
+}

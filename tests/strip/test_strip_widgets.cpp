@@ -141,11 +141,11 @@ TEST_F(TStripFixture, ContextMenuCaptionsOrderAndShortcuts) {
   for (QAction* a : S.PopMenu()->actions()) {
     captions << (a->isSeparator() ? QStringLiteral("-") : a->text());
     keys << a->shortcut().toString(QKeySequence::PortableText);
-    EXPECT_TRUE(a->isEnabled());
+    EXPECT_EQ(a->isEnabled(), a != S.FmiGoToFrame) << a->text().toStdString();
   }
-  EXPECT_EQ(captions, QStringList({"Edit", "-", "Delete Selected", "-", "Move Backward", "Move Forward", "Move to First",
+  EXPECT_EQ(captions, QStringList({"Edit", "Go to Frame in Video", "-", "Delete Selected", "-", "Move Backward", "Move Forward", "Move to First",
                                    "Move to Last", "-", "Insert External Images ...", "Paste Image"}));
-  EXPECT_EQ(keys, QStringList({"", "", "Del", "", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End", "", "", "Ctrl+V"}));
+  EXPECT_EQ(keys, QStringList({"", "", "", "Del", "", "Ctrl+Left", "Ctrl+Right", "Ctrl+Home", "Ctrl+End", "", "", "Ctrl+V"}));
 }
 
 TEST_F(TStripFixture, MenuCommandsMoveAndDelete) {
@@ -244,4 +244,42 @@ TEST(StripWidgets, DestroyingAStripWithSelectedTiles) {
   delete s;
   QApplication::processEvents();
   SUCCEED();
+}
+
+TEST_F(TStripFixture, ToolTipAndGoToFrameFollowTheFramesSource) {
+  const TFrameSource a{"/videos/a.mp4", 83456000, 2086, 9000000};
+  const TFrameSource b{"/videos/b.mp4", 1000, -1, 9000000};
+  S.AppendItem(HalfFrame(), a);
+  S.AppendItem(HalfFrame(), b);
+  S.Model()->SetItemSelected(S.Model()->Items(1), true);
+  ASSERT_TRUE(S.InsertPicture(HalfFrame()));  // before b: position 1
+  const QList<TThumbItem*> t = S.ThumbsList();
+  EXPECT_EQ(t[0]->toolTip(), "a.mp4, 01:23.456, frame 2086");
+  EXPECT_EQ(t[1]->toolTip(), "");
+  EXPECT_EQ(t[2]->toolTip(), "b.mp4, 00:00.001");
+
+  QList<TFrameSource> asked;
+  QObject::connect(&S, &TThumbnails::GoToFrameRequested, [&](const TFrameSource& s) { asked << s; });
+  QString open = "/videos/a.mp4";
+  S.CanGoToFrame = [&](const TFrameSource& s) { return s.VideoFile == open; };
+  const auto choose = [&](int i) {
+    S.ClearAllSelected();
+    S.Model()->SetItemSelected(S.Model()->Items(i), true);
+    S.UpdateGoToFrame();
+    return S.FmiGoToFrame->isEnabled();
+  };
+  EXPECT_TRUE(choose(0));
+  S.FmiGoToFrame->trigger();
+  EXPECT_FALSE(choose(1)) << "an inserted picture has no place in a video";
+  S.FmiGoToFrame->trigger();
+  EXPECT_FALSE(choose(2)) << "another video is open";
+  S.FmiGoToFrame->trigger();
+  open = "/videos/b.mp4";
+  EXPECT_TRUE(choose(2));
+  S.FmiGoToFrame->trigger();
+  ASSERT_EQ(asked.size(), 2);
+  EXPECT_EQ(asked[0], a);
+  EXPECT_EQ(asked[1], b);
+  S.CanGoToFrame = nullptr;
+  EXPECT_FALSE(choose(0));
 }
