@@ -51,5 +51,5 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "take still frames out of video files
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)  # quick to make; xz saves little on the executable
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)  # DebDepends.cmake runs dpkg-shlibdeps itself
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/DebDepends.cmake)
-set(CPACK_STRIP_FILES OFF)
+set(CPACK_STRIP_FILES ON)  # as Debian ships programs; the version note stays
 include(CPack)
