@@ -41,6 +41,13 @@ bool AVLibLoaded() { return gLoaded; }
 
 bool LoadAVLib(const QString& path, QString* error) {
   if (gLoaded) return true;
+#ifdef KC_SYSTEM_MEDIA
+  // Linked from the system: the dynamic linker loaded them with the executable.
+  Q_UNUSED(path);
+#define KC_AV_RESOLVE(lib, fn) AV.fn = &::fn;
+  KC_AV_FUNCS(KC_AV_RESOLVE)
+#undef KC_AV_RESOLVE
+#else
   void* handles[LibCount] = {};
   for (int i = 0; i < LibCount; ++i) {
     const QByteArray file = (path + QString::fromLatin1(kFiles[i])).toLocal8Bit();
@@ -55,6 +62,7 @@ bool LoadAVLib(const QString& path, QString* error) {
   if (!AV.fn) return fail(error, QStringLiteral("Missing entry point %1 in %2.").arg(#fn, kFiles[lib]));
   KC_AV_FUNCS(KC_AV_RESOLVE)
 #undef KC_AV_RESOLVE
+#endif
 
   // The copies must be the versions whose headers we were built against.
   const auto major = [](unsigned v) { return v >> 16; };

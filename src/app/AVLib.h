@@ -1,6 +1,7 @@
 #pragma once
-// The media libraries (FFmpeg 5.1 and SDL2) are never linked: LoadAVLib opens the
-// copies in a folder with dlopen and resolves every entry point into AV.
+// The media libraries (FFmpeg 5.1 and SDL2) are not linked: LoadAVLib opens the copies in
+// a folder with dlopen and resolves every entry point into AV. Built with KC_SYSTEM_MEDIA
+// they are linked from the system, and LoadAVLib fills AV from them whatever the folder.
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavdevice/avdevice.h>
@@ -33,7 +34,7 @@ extern TAVApi AV;
 // File names of the libraries, in the order they are opened (dependencies first).
 QStringList AVLibFileNames();
 // Opens each library by its absolute path in path (ending with "/") and resolves every
-// entry point; succeeds only when all load and their versions match the headers built
+// entry point (with KC_SYSTEM_MEDIA: takes the linked ones, path unused); succeeds only when all load and their versions match the headers built
 // against. On failure everything opened is closed again and error says why.
 bool LoadAVLib(const QString& path, QString* error = nullptr);
 bool AVLibLoaded();

@@ -393,3 +393,25 @@ void ExtractDllLibTo(const QString& folder) {
       throw KcError(QStringLiteral("Cannot write the media library %1: %2.").arg(target, f.ErrorString()));
   }
 }
+
+bool DllLibsCurrent(const QString& folder) {
+  for (const TResourceEntry& e : ResourcesOfType(QStringLiteral("vlibfile"))) {
+    QFile f(folder + QString::fromLatin1(e.FileName));
+    if (f.size() != qint64(e.Size) || !f.open(QIODevice::ReadOnly)) return false;
+    const uchar* bytes = f.map(0, f.size());
+    if (bytes) {
+      if (std::memcmp(bytes, e.Data, e.Size) != 0) return false;
+    } else if (f.readAll() != QByteArray::fromRawData(reinterpret_cast<const char*>(e.Data), qsizetype(e.Size))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool LoadMediaLibraries(const QString& folder, const std::function<bool(const QString&)>& load,
+                        const std::function<void()>& extract) {
+  if (!DllLibsCurrent(folder)) extract();
+  if (load(folder)) return true;
+  extract();
+  return load(folder);
+}

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/KcApplication.h"
+#include "app/command_line.h"
 #include "app/kcp_common.h"
 #include "export/form_export_frames.h"
 #include "main/form_settings.h"
@@ -21,6 +22,21 @@ bool haveDisplay() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command line first: --help, --version and a refused option need no display.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const TCommandLine commandLine = ParseCommandLine(arguments);
+  switch (commandLine.Action) {
+    case TCommandLine::ShowHelp:
+    case TCommandLine::ShowVersion:
+      std::fputs(commandLine.Text.toLocal8Bit().constData(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case TCommandLine::Refuse:
+      std::fputs(commandLine.Text.toLocal8Bit().constData(), stderr);
+      return kUsageExitStatus;
+    case TCommandLine::Run:
+      break;
+  }
   if (!haveDisplay()) {
     std::fprintf(stderr, "Kinoclip needs a graphical desktop, and no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n");
     return 1;
@@ -51,7 +67,7 @@ int main(int argc, char** argv) {
   // 6. the message loop; showing the main window sizes it to the screen
   formMain->show();
   // kinoclip FILE: that video opens as if chosen in the open dialog
-  formMain->OpenFileArgument(QCoreApplication::arguments());
+  formMain->OpenFileArgument(arguments);
   const int rc = app.exec();
 
   FormSettings = nullptr;

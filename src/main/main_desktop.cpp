@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/command_line.h"
 #include "controls/VLImgBtn.h"
 #include "main/unit_main.h"
 #include "player/FFPlayer.h"
@@ -60,19 +61,10 @@ void TFormMain::OpenVideoFile(const QString& FileName) {
 }
 
 void TFormMain::OpenFileArgument(const QStringList& Arguments) {
-  // The first argument that is not an option; after "--" every argument is a file.
-  QString file;
-  bool options = true;
-  for (const QString& a : Arguments.mid(1)) {
-    if (options && a == QLatin1String("--")) {
-      options = false;
-    } else if (!(options && a.startsWith(QLatin1Char('-')))) {
-      file = a;
-      break;
-    }
-  }
-  if (file.isEmpty()) return;
-  if (file.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) file = QUrl(file).toLocalFile();
+  // The file of the command line, read as main() read it (a refused line opens nothing).
+  const TCommandLine commandLine = ParseCommandLine(Arguments);
+  if (commandLine.Action != TCommandLine::Run || commandLine.File.isEmpty()) return;
+  const QString file = commandLine.File;
   // Once the window is up and the event loop runs, as a click on the open button would.
   QPointer<TFormMain> self(this);
   QTimer::singleShot(0, this, [self, file] {

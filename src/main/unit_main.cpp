@@ -43,8 +43,10 @@ void TFormMain::SetUpOpenDialog(QFileDialog& dlg, const QString& folder) {
   dlg.setDirectory(folder);
   dlg.setFileMode(QFileDialog::ExistingFile);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
-  // Qt's own dialog, so that the filter's any-case patterns behave the same everywhere.
-  dlg.setOptions(QFileDialog::DontUseNativeDialog | QFileDialog::HideNameFilterDetails);
+  // The desktop's own dialog where the platform theme offers one (GTK, the desktop portal),
+  // Qt's otherwise. The filter's patterns spell each letter in both cases ("*.[mM][pP]4"),
+  // the form that GTK's patterns and the portal's globs, which match case-sensitively, take.
+  dlg.setOptions(QFileDialog::HideNameFilterDetails);
   dlg.setNameFilters(VideoOpenFilters());
   dlg.selectNameFilter(VideoOpenFilters().first());
   dlg.setSizeGripEnabled(true);
@@ -453,16 +455,17 @@ void TFormMain::OpenVideo(const QString& FileName) {
   // The media libraries: from the data folder, or extracted there first.
   if (!TFFPlayer::AVLibLoaded()) {
     const QString folder = KcpDataFolder();
-    if (!TFFPlayer::LoadAVLib(folder)) {
+    // A write failure of the extraction ends the command with its message.
+    const auto extract = [&folder] {
       if (Settings)
-        Settings->ExtractDllLib();  // a write failure ends the command with its message
+        Settings->ExtractDllLib();
       else
         ExtractDllLibTo(folder);
-      if (!TFFPlayer::LoadAVLib(folder)) {
-        ErrorBox(this, QStringLiteral("Library load failure, please reinstall!"), QStringLiteral("Error"));
-        QCoreApplication::quit();
-        return;
-      }
+    };
+    if (!LoadMediaLibraries(folder, &TFFPlayer::LoadAVLib, extract)) {
+      ErrorBox(this, QStringLiteral("Library load failure, please reinstall!"), QStringLiteral("Error"));
+      QCoreApplication::quit();
+      return;
     }
   }
 

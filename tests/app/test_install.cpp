@@ -7,6 +7,8 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/testenv.h"
 
 namespace {
@@ -66,6 +68,7 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
   EXPECT_TRUE(QFileInfo(p + "/share/applications/kinoclip.desktop").isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/icons/hicolor/scalable/apps/kinoclip.svg").isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/doc/kinoclip/README.md").isFile());
+  EXPECT_TRUE(QFileInfo(p + "/share/metainfo/org.kinoclip.Kinoclip.metainfo.xml").isFile());
 }
 
 TEST_F(Install, DesktopEntryIsValidAndNamesTheApplication) {
@@ -116,4 +119,36 @@ TEST_F(Install, IconIsAScalableSvg) {
   ASSERT_TRUE(bool(doc.setContent(ReadAll(*prefix_ + "/share/icons/hicolor/scalable/apps/kinoclip.svg"))));
   EXPECT_EQ(doc.documentElement().tagName(), "svg");
   EXPECT_FALSE(doc.documentElement().attribute("viewBox").isEmpty());
+}
+
+// The AppStream data: valid for appstreamcli, named after the support address's domain,
+// launching the installed desktop entry.
+TEST_F(Install, AppStreamDataIsValidAndLaunchesTheDesktopEntry) {
+  ASSERT_EQ(rc_, 0) << log_->constData();
+  const QString domain = SupportEmail().section('@', 1);
+  QStringList reversed = domain.split('.');
+  std::reverse(reversed.begin(), reversed.end());
+  const QString id = reversed.join('.') + ".Kinoclip";
+  EXPECT_EQ(id, "org.kinoclip.Kinoclip");
+  const QString file = *prefix_ + "/share/metainfo/" + id + ".metainfo.xml";
+  ASSERT_TRUE(QFileInfo(file).isFile());
+  QByteArray out, err;
+  EXPECT_EQ(RunProgram("appstreamcli", {"validate", "--no-net", file}, &out, &err), 0) << out.constData() << err.constData();
+  // The whole tree: the entry named by <launchable> and its icon are found.
+  EXPECT_EQ(RunProgram("appstreamcli", {"validate-tree", "--no-net", *prefix_}, &out, &err), 0)
+      << out.constData() << err.constData();
+
+  QDomDocument doc;
+  ASSERT_TRUE(bool(doc.setContent(ReadAll(file))));
+  const QDomElement c = doc.documentElement();
+  EXPECT_EQ(c.attribute("type"), "desktop-application");
+  EXPECT_EQ(c.firstChildElement("id").text(), id);
+  EXPECT_FALSE(c.firstChildElement("summary").text().isEmpty());
+  EXPECT_GE(c.firstChildElement("description").elementsByTagName("p").size(), 1);
+  EXPECT_EQ(c.firstChildElement("content_rating").attribute("type"), "oars-1.1");
+  const QDomElement launchable = c.firstChildElement("launchable");
+  EXPECT_EQ(launchable.attribute("type"), "desktop-id");
+  EXPECT_TRUE(QFileInfo(*prefix_ + "/share/applications/" + launchable.text()).isFile()) << launchable.text().toStdString();
+  EXPECT_EQ(c.firstChildElement("update_contact").text(), SupportEmail());
+  EXPECT_EQ(c.firstChildElement("releases").firstChildElement("release").attribute("version"), "3.2");
 }

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include "app/kcp_common.h"
 #include "support/fault_fixtures.h"
+#include "app/command_line.h"
 #include "support/testenv.h"
 
 TEST(Startup, EmptyHomeGetsDataFolderAndDefaultSettingsFile) {
@@ -76,4 +78,109 @@ TEST(Startup, ClosedOnAFullDiskKeepsTheOldSettingsFile) {
   EXPECT_EQ(f.readAll(), old);
   EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList({"kcp.dat"}));
+// ---- the command line -----------------------------------------------------------------
+
+namespace {
+struct TRun {
+  int Status = -1;
+  QByteArray Out, Err;
+};
+
+// The executable with a fresh home and no display at all.
+TRun RunWithoutDisplay(const QStringList& args, const QString& home) {
+  QProcessEnvironment env = HomeEnvironment(home);
+  for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(v);
+  QProcess p;
+  p.setProcessEnvironment(env);
+  p.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", args);
+  TRun r;
+  if (!p.waitForStarted(30000) || !p.waitForFinished(60000)) return r;
+  r.Out = p.readAllStandardOutput();
+  r.Err = p.readAllStandardError();
+  r.Status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  return r;
+}
+}  // namespace
+
+TEST(CommandLine, HelpAndVersionNeedNoDisplayAndWriteNothing) {
+  for (const QStringList& args : {QStringList{"--help"}, QStringList{"-h"}, QStringList{"clip.mp4", "--help"}}) {
+    SCOPED_TRACE(args.join(' ').toStdString());
+    const QString home = NewTestDir("help");
+    const TRun r = RunWithoutDisplay(args, home);
+    EXPECT_EQ(r.Status, 0) << r.Err.constData();
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.constData();
+    const QString help = QString::fromLocal8Bit(r.Out);
+    EXPECT_TRUE(help.startsWith("Usage: kinoclip [options] [file]\n")) << r.Out.constData();
+    for (const char* option : {"-h, --help", "-v, --version", "--  ", "file "}) EXPECT_TRUE(help.contains(option)) << option;
+    // One line per key of the main window: the key, then what it does.
+    for (const QString& entry : MainWindowKeys()) {
+      const QRegularExpression line("\n  " + QRegularExpression::escape(entry.section('\t', 0, 0)) + " +" +
+                                    QRegularExpression::escape(entry.section('\t', 1)) + "\n");
+      EXPECT_TRUE(line.match(help).hasMatch()) << entry.toStdString();
+    }
+    EXPECT_TRUE(QDir(home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty()) << "nothing is written";
+  }
+  for (const QStringList& args : {QStringList{"--version"}, QStringList{"-v"}}) {
+    const TRun r = RunWithoutDisplay(args, NewTestDir("version"));
+    EXPECT_EQ(r.Status, 0);
+    EXPECT_EQ(r.Out, "Kinoclip 3.2\n");
+    EXPECT_TRUE(r.Err.isEmpty());
+  }
+}
+
+TEST(CommandLine, UnknownOptionIsRefusedInOneLineWithStatus2) {
+  const struct {
+    QStringList Args;
+    const char* Names;
+  } cases[] = {
+      {{"--frobnicate"}, "frobnicate"},
+      {{"-x", "clip.mp4"}, "x"},
+      {{"clip.mp4", "--fullscreen"}, "fullscreen"},
+      {{"--help=yes"}, "help"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    const QString home = NewTestDir("refused");
+    const TRun r = RunWithoutDisplay(c.Args, home);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_TRUE(r.Out.isEmpty());
+    EXPECT_EQ(r.Err.count('\n'), 1) << r.Err.constData();
+    EXPECT_TRUE(r.Err.endsWith('\n'));
+    EXPECT_TRUE(r.Err.startsWith("kinoclip: ")) << r.Err.constData();
+    EXPECT_TRUE(r.Err.contains(c.Names)) << r.Err.constData();
+    EXPECT_TRUE(QDir(home).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+  }
+  // Without a refused option and without a display: the old message, status 1.
+  const TRun r = RunWithoutDisplay({"clip.mp4"}, NewTestDir("nodisplay"));
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(r.Err.contains("needs a graphical desktop"));
+}
+
+TEST(CommandLine, FileArgument) {
+  const struct {
+    QStringList Args;
+    TCommandLine::TAction Action;
+    QString File;
+  } cases[] = {
+      {{"kinoclip"}, TCommandLine::Run, ""},
+      {{"kinoclip", ""}, TCommandLine::Run, ""},
+      {{"kinoclip", "clip.mp4"}, TCommandLine::Run, "clip.mp4"},
+      {{"kinoclip", "/videos/a b.mkv", "second.mp4"}, TCommandLine::Run, "/videos/a b.mkv"},
+      {{"kinoclip", "file:///videos/a%20b.mkv"}, TCommandLine::Run, "/videos/a b.mkv"},
+      {{"kinoclip", "FILE:///videos/x.avi"}, TCommandLine::Run, "/videos/x.avi"},
+      {{"kinoclip", "--", "-dash.mp4"}, TCommandLine::Run, "-dash.mp4"},
+      {{"kinoclip", "--", "--help"}, TCommandLine::Run, "--help"},
+      {{"kinoclip", "-platform", "offscreen", "clip.mp4"}, TCommandLine::Run, "clip.mp4"},
+      {{"kinoclip", "-style", "Fusion", "-reverse", "clip.mp4"}, TCommandLine::Run, "clip.mp4"},
+      {{"kinoclip", "-platform"}, TCommandLine::Refuse, ""},
+      {{"kinoclip", "--bogus", "clip.mp4"}, TCommandLine::Refuse, ""},
+      {{"kinoclip", "clip.mp4", "--version"}, TCommandLine::ShowVersion, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.join(' ').toStdString());
+    const TCommandLine cl = ParseCommandLine(c.Args);
+    EXPECT_EQ(cl.Action, c.Action);
+    EXPECT_EQ(cl.File, c.File);
+  }
+  EXPECT_EQ(ParseCommandLine({"/usr/bin/kinoclip", "-q"}).Text, "kinoclip: Unknown option 'q'. Try 'kinoclip --help'.\n");
 }

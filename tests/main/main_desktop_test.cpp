@@ -16,7 +16,9 @@
 #include <csignal>
 #include <functional>
 
+#include "app/command_line.h"
 #include "app/kcp_common.h"
+#include "app/keys.h"
 #include "controls/VLImgBtn.h"
 #include "main/unit_main.h"
 #include "player/FFPlayer.h"
@@ -85,7 +87,7 @@ class MainDesktop : public TMainWindowTest {
 TEST_F(MainDesktop, FileArgumentOpensTheVideoOnceTheEventLoopRuns) {
   const QString url = QUrl::fromLocalFile(Video).toString();
   for (const QStringList& args : {QStringList{"kinoclip", Video}, QStringList{"kinoclip", "--", Video},
-                                  QStringList{"kinoclip", "--unknown-option", Video},
+                                  QStringList{"kinoclip", "-platform", "offscreen", Video},
                                   QStringList{"kinoclip", url}}) {
     SCOPED_TRACE(args.join(' ').toStdString());
     W = std::make_unique<TFormMain>();
@@ -237,22 +239,46 @@ TEST_F(MainDesktop, StripShortcutsAndTextBoxesKeepTheirKeys) {
   EXPECT_TRUE(W->BtnPlay->Enabled());  // still paused
 }
 
-// The executable itself: started with a video, its open command runs at once, so the
-// media libraries are extracted to the empty data folder (without a file they are not).
+// Every key the main window and its strip answer to is listed by kinoclip --help.
+TEST_F(MainDesktop, HelpListsEveryKeyOfTheWindow) {
+  const QStringList keys = MainWindowKeys();
+  int found = 0;
+  for (QWidget* owner : {static_cast<QWidget*>(W.get()), static_cast<QWidget*>(W->Thumbnails)}) {
+    for (QAction* a : owner->actions()) {
+      if (a->shortcut().isEmpty()) continue;
+      const QString key = a->shortcut().toString(QKeySequence::PortableText);
+      ++found;
+      bool listed = false;
+      for (const QString& k : keys) listed = listed || k.startsWith(key + '\t');
+      EXPECT_TRUE(listed) << key.toStdString();
+    }
+  }
+  EXPECT_GE(found, 10);
+  EXPECT_EQ(found, keys.size());
+}
+
+// The executable itself: started with a video, its open command runs at once: the media
+// libraries are extracted to the empty data folder (when the executable carries them), and
+// the video's folder is what the settings file keeps at the end.
 TEST(KinoclipExecutable, StartsWithTheVideoGivenAsArgument) {
   const QString video = IndexVideo();
   ASSERT_FALSE(video.isEmpty());
   const QString home = NewTestDir("exehome");
   QProcess app;
   app.setProcessEnvironment(HomeEnvironment(home));
-  app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {video});
+  app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {"--", QUrl::fromLocalFile(video).toString()});
   ASSERT_TRUE(app.waitForStarted(30000));
-  const QString lib = home + "/.local/share/Morvane/kcp/libavcodec.so.59";
+  const QString data = home + "/.local/share/Morvane/kcp/";
+#ifndef KC_SYSTEM_MEDIA
+  const QString lib = data + "libavcodec.so.59";
   EXPECT_TRUE(WaitFor([&] { return QFileInfo(lib).size() > 0 || app.state() == QProcess::NotRunning; }, 60000));
-  EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
   EXPECT_GT(QFileInfo(lib).size(), 0);
-  QTest::qWait(500);
+#endif
+  QTest::qWait(1500);
+  EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
   ::kill(pid_t(app.processId()), SIGTERM);
   ASSERT_TRUE(app.waitForFinished(60000));
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << app.readAllStandardError().constData();
+  TSettings written(data + "kcp.dat", SettingsFileKey());
+  EXPECT_EQ(written.OpenVideoFilePath, QFileInfo(video).absolutePath());
 }

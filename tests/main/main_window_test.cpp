@@ -15,6 +15,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <fnmatch.h>
 #include <functional>
 
 #include "app/kcp_common.h"
@@ -106,7 +107,11 @@ TEST_F(MainWindow, FirstOpenExtractsTheLibrariesBeforeTheDialog) {
     return Video;
   };
   W->BtnOpenClick();
+#ifdef KC_SYSTEM_MEDIA
+  EXPECT_TRUE(atDialog.isEmpty()) << "linked from the system, nothing is extracted: " << atDialog.join(",").toStdString();
+#else
   EXPECT_GE(atDialog.size(), 7) << atDialog.join(",").toStdString();
+#endif
   EXPECT_TRUE(TFFPlayer::AVLibLoaded());
   EXPECT_EQ(W->FVideoFileName, Video);
   EXPECT_EQ(Settings->OpenVideoFilePath, VideoFolder());
@@ -121,7 +126,7 @@ TEST_F(MainWindow, FirstOpenExtractsTheLibrariesBeforeTheDialog) {
   EXPECT_TRUE(W->LabelTime->text().endsWith(" / 00:10.000")) << W->LabelTime->text().toStdString();
 
   // A second open command loads nothing; cancelling leaves the video playing.
-  QFile::remove(KcpDataFolder() + QDir(KcpDataFolder()).entryList(QDir::Files).first());
+  for (const QString& f : QDir(KcpDataFolder()).entryList(QDir::Files).mid(0, 1)) QFile::remove(KcpDataFolder() + f);
   TFormMain::ChooseVideoFile = [](QWidget*, const QString&) { return QString(); };
   W->BtnOpenClick();
   EXPECT_FALSE(W->FFPlayer1->Paused());
@@ -444,6 +449,16 @@ TEST(OpenDialog, ListsVideoFilesWhateverTheCaseOfTheirExtension) {
   }
   QFileDialog dlg;
   TFormMain::SetUpOpenDialog(dlg, dir);
+  // The desktop's dialog where there is one; the offscreen platform has none, so Qt's own shows.
+  EXPECT_FALSE(dlg.testOption(QFileDialog::DontUseNativeDialog));
+  // GTK's file filters and the desktop portal match globs case-sensitively, as fnmatch does.
+  const QString videos = dlg.nameFilters().first();
+  const QStringList patterns = videos.mid(videos.indexOf('(') + 1).chopped(1).split(' ');
+  for (const QString n : {"clip.mp4", "Clip.Mkv", "MOVIE.AVI", "a.Ts", "notes.txt", "song.mp3", "clip.mp4.txt"}) {
+    bool matched = false;
+    for (const QString& p : patterns) matched = matched || fnmatch(p.toUtf8().constData(), n.toUtf8().constData(), 0) == 0;
+    EXPECT_EQ(matched, !n.endsWith("txt") && !n.endsWith("mp3")) << n.toStdString();
+  }
   dlg.show();
   auto* view = dlg.findChild<QAbstractItemView*>("listView");
   ASSERT_NE(view, nullptr);
