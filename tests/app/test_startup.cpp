@@ -78,6 +78,8 @@ TEST(Startup, ClosedOnAFullDiskKeepsTheOldSettingsFile) {
   EXPECT_EQ(f.readAll(), old);
   EXPECT_EQ(QDir(data).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
             QStringList({"kcp.dat"}));
+}
+
 // ---- the command line -----------------------------------------------------------------
 
 namespace {
