@@ -24,6 +24,9 @@ QString VersionLine() { return QStringLiteral("Kinoclip " KC_VERSION_TEXT); }
 
 QStringList MainWindowKeys() {
   return {
+      QStringLiteral("Ctrl+O\topen a video"),
+      QStringLiteral("F1\tshow the help page"),
+      QStringLiteral("Ctrl+Q\tquit"),
       QStringLiteral("Space\tplay or pause"),
       QStringLiteral("Right\tstep one frame forward"),
       QStringLiteral("Left\tstep one frame back"),
