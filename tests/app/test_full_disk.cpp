@@ -41,7 +41,9 @@ TEST(FullDisk, EveryWriterNamesTheReasonAndKeepsTheOldFile) {
       {"contact sheet (BMP)", "sheet.bmp",
        [](const QString& d) { SaveContactSheet({frame()}, 1, 1, 100, 5, 64, 48, d + "/sheet.bmp", TSheetFormat::Bmp); }},
       {"wallpaper picture", "", [](const QString& d) { WriteWallpaperFile(frame(), d); }},
+#ifndef KC_SYSTEM_MEDIA  // a build that links the system's libraries extracts none
       {"media libraries", "libavcodec.so.59", [](const QString& d) { ExtractDllLibTo(d + "/"); }},
+#endif
   };
   for (const auto& c : cases) {
     TSmallFileSystem fs(128 * 1024);
