@@ -15,15 +15,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeAll(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  ASSERT_EQ(f.write(data), data.size());
-}
 // The names in a folder, hidden ones included (a temporary file left behind would show).
 QStringList namesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
@@ -36,7 +27,7 @@ const QByteArray kOld("the user's earlier file, which must survive every failure
 TEST(AtomicFile, ReplacesTheFileWholeKeepsItsPermissionsAndLeavesNothingBeside) {
   const QString dir = NewTestDir();
   const QString path = dir + "/out.bin";
-  writeAll(path, kOld);
+  WriteWholeFile(path, kOld);
   ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0640), 0);
 
   // A streaming writer: pieces through Write and through the descriptor itself.
@@ -50,9 +41,9 @@ TEST(AtomicFile, ReplacesTheFileWholeKeepsItsPermissionsAndLeavesNothingBeside) 
   }
   ASSERT_EQ(::write(file.Handle(), "end", 3), 3);
   expected += "end";
-  EXPECT_EQ(readAll(path), kOld) << "nothing changes before the commit";
+  EXPECT_EQ(ReadWholeFile(path), kOld) << "nothing changes before the commit";
   ASSERT_TRUE(file.Commit()) << file.ErrorSentence().toStdString();
-  EXPECT_EQ(readAll(path), expected);
+  EXPECT_EQ(ReadWholeFile(path), expected);
   struct stat st;
   ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
@@ -64,7 +55,7 @@ TEST(AtomicFile, ReplacesTheFileWholeKeepsItsPermissionsAndLeavesNothingBeside) 
     ASSERT_TRUE(dropped.Open());
     ASSERT_TRUE(dropped.Write(QByteArray("half")));
   }
-  EXPECT_EQ(readAll(path), expected);
+  EXPECT_EQ(ReadWholeFile(path), expected);
   EXPECT_EQ(namesIn(dir), QStringList({"out.bin"}));
 }
 
@@ -72,7 +63,7 @@ TEST(AtomicFile, FullDiskKeepsTheOldFileAndNamesTheReason) {
   TSmallFileSystem fs(64 * 1024);
   if (!fs.Mounted()) GTEST_SKIP() << fs.Why().toStdString();
   const QString path = fs.Path() + "/kcp.dat";
-  writeAll(path, kOld);
+  WriteWholeFile(path, kOld);
   fs.Fill();
 
   // Small and large writes alike: nothing is held back in a buffer to fail later.
@@ -80,27 +71,27 @@ TEST(AtomicFile, FullDiskKeepsTheOldFileAndNamesTheReason) {
     QString error;
     EXPECT_FALSE(WriteFileAtomically(path, QByteArray(size, 'n'), &error));
     EXPECT_EQ(error, "Cannot write the file " + path + ": No space left on device.");
-    EXPECT_EQ(readAll(path), kOld) << size;
+    EXPECT_EQ(ReadWholeFile(path), kOld) << size;
     EXPECT_EQ(namesIn(fs.Path()), QStringList({"filler", "kcp.dat"})) << size;
   }
   // Once there is room again the same call succeeds.
   ASSERT_TRUE(QFile::remove(fs.Path() + "/filler"));
   QString error;
   EXPECT_TRUE(WriteFileAtomically(path, "new", &error)) << error.toStdString();
-  EXPECT_EQ(readAll(path), "new");
+  EXPECT_EQ(ReadWholeFile(path), "new");
 }
 
 TEST(AtomicFile, FailedFlushToDiskKeepsTheOldFile) {
   const QString dir = NewTestDir();
   const QString path = dir + "/clip.gif";
-  writeAll(path, kOld);
+  WriteWholeFile(path, kOld);
   TFailingSync failing(EIO);
   TAtomicFile file(path);
   ASSERT_TRUE(file.Open());
   ASSERT_TRUE(file.Write(QByteArray(5000, 'g')));
   EXPECT_FALSE(file.Commit());
   EXPECT_EQ(file.ErrorSentence(), "Cannot write the file " + path + ": Input/output error.");
-  EXPECT_EQ(readAll(path), kOld);
+  EXPECT_EQ(ReadWholeFile(path), kOld);
   EXPECT_EQ(namesIn(dir), QStringList({"clip.gif"}));
   EXPECT_FALSE(file.Write(QByteArray("more"))) << "a failed file stays failed";
 }
@@ -108,7 +99,7 @@ TEST(AtomicFile, FailedFlushToDiskKeepsTheOldFile) {
 TEST(AtomicFile, LinksAndSpecialFilesAtTheName) {
   const QString dir = NewTestDir();
   const QString other = dir + "/other.txt";
-  writeAll(other, kOld);
+  WriteWholeFile(other, kOld);
   const QByteArray link = QFile::encodeName(dir + "/link.dat");
   const QByteArray fifo = QFile::encodeName(dir + "/fifo.dat");
   const QByteArray zero = QFile::encodeName(dir + "/zero.dat");
@@ -118,8 +109,8 @@ TEST(AtomicFile, LinksAndSpecialFilesAtTheName) {
   QString error;
   EXPECT_TRUE(WriteFileAtomically(QFile::decodeName(link), "new", &error)) << error.toStdString();
   EXPECT_FALSE(QFileInfo(QFile::decodeName(link)).isSymLink());
-  EXPECT_EQ(readAll(QFile::decodeName(link)), "new");
-  EXPECT_EQ(readAll(other), kOld);
+  EXPECT_EQ(ReadWholeFile(QFile::decodeName(link)), "new");
+  EXPECT_EQ(ReadWholeFile(other), kOld);
 
   // LeaveAlone: a link, a FIFO and a link to /dev/zero stay as they are, with the reason.
   ASSERT_EQ(::unlink(link.constData()), 0);
@@ -143,7 +134,7 @@ TEST(AtomicFile, LinksAndSpecialFilesAtTheName) {
     EXPECT_EQ(error, "Cannot create the file " + name + ": " + c.reason + ".");
   }
   EXPECT_TRUE(QFileInfo(QFile::decodeName(link)).isSymLink());
-  EXPECT_EQ(readAll(other), kOld);
+  EXPECT_EQ(ReadWholeFile(other), kOld);
   struct stat st;
   ASSERT_EQ(::lstat(fifo.constData(), &st), 0);
   EXPECT_TRUE(S_ISFIFO(st.st_mode));
@@ -152,7 +143,7 @@ TEST(AtomicFile, LinksAndSpecialFilesAtTheName) {
   bool ok = false;
   ASSERT_TRUE(FinishesWithin(20000, [&] { ok = WriteFileAtomically(QFile::decodeName(fifo), "new", &error); }, "FIFO"));
   EXPECT_TRUE(ok) << error.toStdString();
-  EXPECT_EQ(readAll(QFile::decodeName(fifo)), "new");
+  EXPECT_EQ(ReadWholeFile(QFile::decodeName(fifo)), "new");
 }
 
 TEST(AtomicFile, NamesThatCannotTakeAFile) {

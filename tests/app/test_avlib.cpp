@@ -9,13 +9,6 @@
 #include "app/kcp_common.h"
 #include "support/testenv.h"
 
-namespace {
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-}  // namespace
-
 TEST(MediaLibraries, CarriedByteForByteAsBuilt) {
 #ifdef KC_SYSTEM_MEDIA
   EXPECT_TRUE(ResourcesOfType("vlibfile").isEmpty()) << "a build with the system's libraries carries none";
@@ -26,7 +19,7 @@ TEST(MediaLibraries, CarriedByteForByteAsBuilt) {
     const auto e = FindResource("VLIBFILE", QString("VLib%1").arg(i + 1));
     ASSERT_TRUE(e.has_value()) << i;
     EXPECT_EQ(QString(e->FileName), files[i]);
-    const QByteArray system = readAll(QFileInfo("/usr/lib/x86_64-linux-gnu/" + files[i]).canonicalFilePath());
+    const QByteArray system = ReadWholeFile(QFileInfo("/usr/lib/x86_64-linux-gnu/" + files[i]).canonicalFilePath());
     EXPECT_EQ(QByteArray::fromRawData(reinterpret_cast<const char*>(e->Data), qsizetype(e->Size)), system) << qPrintable(files[i]);
   }
 #endif
@@ -79,7 +72,7 @@ TEST(MediaLibraries, CopiesThatDifferFromTheCarriedOnesAreRewrittenBeforeLoading
     EXPECT_TRUE(ok);
     EXPECT_EQ(extractsBeforeLoad, c.extracts);
     EXPECT_EQ(loads, 1);
-    EXPECT_EQ(readAll(target), carriedBytes);
+    EXPECT_EQ(ReadWholeFile(target), carriedBytes);
   }
   // A load that fails on intact copies: extracted once more and tried again, then given up.
   int extracts = 0, loads = 0;
@@ -156,7 +149,7 @@ TEST(MediaLibraries, ExtractAndLoad) {
   EXPECT_TRUE(DllLibsCurrent(data));
 
   // The process maps the libraries from the data folder.
-  const QByteArray maps = readAll("/proc/self/maps");
+  const QByteArray maps = ReadWholeFile("/proc/self/maps");
   for (const QString& f : AVLibFileNames()) EXPECT_TRUE(maps.contains((data + f).toLocal8Bit())) << qPrintable(f);
   // Loading again is a no-op.
   EXPECT_TRUE(LoadAVLib(empty));

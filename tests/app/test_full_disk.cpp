@@ -15,10 +15,6 @@
 #include "support/testenv.h"
 
 namespace {
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 QStringList namesIn(const QString& dir) {
   return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -64,7 +60,7 @@ TEST(FullDisk, EveryWriterNamesTheReasonAndKeepsTheOldFile) {
       EXPECT_TRUE(e.Text.contains(fs.Path())) << c.what << ": " << e.Text.toStdString();
     }
     if (*c.name) {
-      EXPECT_EQ(readAll(fs.Path() + "/" + c.name), old) << c.what;
+      EXPECT_EQ(ReadWholeFile(fs.Path() + "/" + c.name), old) << c.what;
     }
     EXPECT_EQ(namesIn(fs.Path()), before) << c.what;
   }

@@ -17,15 +17,6 @@
 
 namespace {
 
-QByteArray readAll(const QString& path) {
-  QFile f(path);
-  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-void writeAll(const QString& path, const QByteArray& data) {
-  QFile f(path);
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(data);
-}
 QString hex(const uint8_t* p, int n) { return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(p), n).toHex()); }
 
 // A settings file with any plain stream, enciphered and sealed as the writer does.
@@ -55,11 +46,11 @@ TEST(Settings, FirstRunWritesTheDefaultFileThatOpensslDeciphers) {
     EXPECT_EQ(s.Version(), "3.2");
     EXPECT_EQ(s.SettingsStream(), kDefaultStream);
   }
-  const QByteArray file = readAll(path);
+  const QByteArray file = ReadWholeFile(path);
   ASSERT_EQ(file.size(), 96);
 
   // Decipher the body with the openssl command line, independently of our code.
-  writeAll(dir + "/body", file.left(64));
+  WriteWholeFile(dir + "/body", file.left(64));
   QByteArray plain, err;
   ASSERT_EQ(RunProgram("openssl", {"enc", "-d", "-aes-256-ecb", "-nopad", "-K", hex(SettingsFileKey().data(), 32),
                                    "-in", dir + "/body"}, &plain, &err), 0) << err.constData();
@@ -67,7 +58,7 @@ TEST(Settings, FirstRunWritesTheDefaultFileThatOpensslDeciphers) {
   EXPECT_EQ(plain.mid(51), QByteArray(13, '\0'));
 
   // The trailer: AES-256-CBC of "00000033" in UTF-16LE.
-  writeAll(dir + "/trailer", QByteArray::fromHex(file.right(32)));
+  WriteWholeFile(dir + "/trailer", QByteArray::fromHex(file.right(32)));
   ASSERT_EQ(RunProgram("openssl", {"enc", "-d", "-aes-256-cbc", "-nopad", "-K", hex(SealKey().data(), 32), "-iv",
                                    hex(SealIV().data(), 16), "-in", dir + "/trailer"}, &plain, &err), 0) << err.constData();
   EXPECT_EQ(plain, QByteArray("0\0" "0\0" "0\0" "0\0" "0\0" "0\0" "3\0" "3\0", 16));
@@ -156,7 +147,7 @@ TEST(Settings, DamagedFilesGiveTheDefaults) {
   };
   for (const auto& c : cases) {
     const QString path = NewTestDir() + "/kcp.dat";
-    writeAll(path, c.file);
+    WriteWholeFile(path, c.file);
     TSettings s(path, SettingsFileKey());
     EXPECT_EQ(s.GrabInterval, 200) << c.what;
     EXPECT_FALSE(s.AddTimeWatermark) << c.what;
@@ -164,18 +155,18 @@ TEST(Settings, DamagedFilesGiveTheDefaults) {
   }
   // The good file reads back, and a damaged one is rewritten at the end.
   const QString path = NewTestDir() + "/kcp.dat";
-  writeAll(path, good);
+  WriteWholeFile(path, good);
   { TSettings s(path, SettingsFileKey()); EXPECT_EQ(s.GrabInterval, 500); }
-  writeAll(path, alteredTrailer);
+  WriteWholeFile(path, alteredTrailer);
   { TSettings s(path, SettingsFileKey()); }
-  EXPECT_EQ(readAll(path).size(), 96);
+  EXPECT_EQ(ReadWholeFile(path).size(), 96);
 }
 
 TEST(Settings, WriteFailuresAreReportedOnceAndKeepTheOldFile) {
   ClearBoxes();
   // The folder cannot be created: a regular file stands where it belongs.
   const QString dir = NewTestDir();
-  writeAll(dir + "/blocker", "x");
+  WriteWholeFile(dir + "/blocker", "x");
   { TSettings s(dir + "/blocker/kcp/kcp.dat", SettingsFileKey()); }
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Text, "CANNOT Create DAT File, contact author!");
@@ -234,7 +225,7 @@ TEST(Settings, OnlyARegularFileIsReadAndWritten) {
   // message that says why.
   const QString elsewhere = NewTestDir();
   const QByteArray other = fullFile(elsewhere, elsewhere);
-  writeAll(elsewhere + "/other.dat", other);
+  WriteWholeFile(elsewhere + "/other.dat", other);
   const struct {
     const char* what;
     std::function<bool(const QByteArray& name)> make;  // false: cannot be made here (not root)
@@ -285,13 +276,13 @@ TEST(Settings, OnlyARegularFileIsReadAndWritten) {
     }
     EXPECT_EQ(namesIn(dir), QStringList({"kcp.dat"})) << c.what;
   }
-  EXPECT_EQ(readAll(elsewhere + "/other.dat"), other) << "the link's target is never written";
+  EXPECT_EQ(ReadWholeFile(elsewhere + "/other.dat"), other) << "the link's target is never written";
 }
 
 TEST(Settings, FoldersReadBackOnlyWhenTheyAreFolders) {
   const QString base = NewTestDir();
   QDir().mkpath(base + "/videos");
-  writeAll(base + "/a-file", "x");
+  WriteWholeFile(base + "/a-file", "x");
   const struct {
     QString folder;
     bool kept;
@@ -311,7 +302,7 @@ TEST(Settings, FoldersReadBackOnlyWhenTheyAreFolders) {
       s.OpenVideoFilePath = c.folder;
       s.SaveGIFFilePath = c.folder;
       s.GrabInterval = 300;
-      writeAll(path, makeFile(s.SettingsStream()));
+      WriteWholeFile(path, makeFile(s.SettingsStream()));
       s.OpenVideoFilePath.clear();
       s.SaveGIFFilePath.clear();
     }
@@ -335,7 +326,7 @@ TEST(Settings, EveryBitFlipGivesExistingFoldersOrNone) {
   for (qsizetype bit = 0; bit < good.size() * 8; ++bit) {
     QByteArray damaged = good;
     damaged[bit / 8] = char(damaged[bit / 8] ^ (1 << (bit % 8)));
-    writeAll(path, damaged);
+    WriteWholeFile(path, damaged);
     TSettings s(path, SettingsFileKey());
     for (const QString& f : {s.OpenVideoFilePath, s.SaveGIFFilePath}) {
       if (f.isEmpty()) continue;
@@ -352,7 +343,7 @@ TEST(Settings, FullDiskKeepsTheOldFileByteForByte) {
   if (!fs.Mounted()) GTEST_SKIP() << fs.Why().toStdString();
   const QString path = fs.Path() + "/kcp.dat";
   const QByteArray old = fullFile(fs.Path(), fs.Path());
-  writeAll(path, old);
+  WriteWholeFile(path, old);
   fs.Fill();
   ClearBoxes();
   {
@@ -360,7 +351,7 @@ TEST(Settings, FullDiskKeepsTheOldFileByteForByte) {
     EXPECT_EQ(s.GrabInterval, 500);
     s.GrabInterval = 900;  // a change that cannot be stored
   }
-  EXPECT_EQ(readAll(path), old);
+  EXPECT_EQ(ReadWholeFile(path), old);
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: No space left on device.");
   EXPECT_EQ(namesIn(fs.Path()), QStringList({"filler", "kcp.dat"}));
@@ -370,14 +361,14 @@ TEST(Settings, FailedFlushToDiskKeepsTheOldFile) {
   const QString dir = NewTestDir();
   const QString path = dir + "/kcp.dat";
   const QByteArray old = fullFile(dir, dir);
-  writeAll(path, old);
+  WriteWholeFile(path, old);
   ClearBoxes();
   {
     TFailingSync failing(EIO);
     TSettings s(path, SettingsFileKey());
     s.GrabInterval = 900;
   }
-  EXPECT_EQ(readAll(path), old);
+  EXPECT_EQ(ReadWholeFile(path), old);
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: Input/output error.");
   EXPECT_EQ(namesIn(dir), QStringList({"kcp.dat"}));

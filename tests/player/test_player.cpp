@@ -47,11 +47,8 @@ struct TRecorder {
 class PlayerTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (AVLibLoaded()) return;
-    const QString dir = NewTestDir(QStringLiteral("vlib")) + "/";
-    ExtractDllLibTo(dir);
     QString err;
-    ASSERT_TRUE(LoadAVLib(dir, &err)) << err.toStdString();
+    ASSERT_TRUE(LoadMediaLibrariesForTests(&err)) << err.toStdString();
   }
   static QString Video(const QString& name) { return TestVideoFolder() + name; }
 };

@@ -16,11 +16,8 @@ namespace {
 class SweepTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (AVLibLoaded()) return;
-    const QString dir = NewTestDir(QStringLiteral("vlib")) + "/";
-    ExtractDllLibTo(dir);
     QString err;
-    ASSERT_TRUE(LoadAVLib(dir, &err)) << err.toStdString();
+    ASSERT_TRUE(LoadMediaLibrariesForTests(&err)) << err.toStdString();
   }
   static TSweepFigures Sweep(const QString& file, const TSweepOptions& options = {}) {
     const TReference ref = DecodeWholeFile(file);

@@ -1,12 +1,16 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QThread>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/AVLib.h"
 
 namespace {
 std::vector<TRecordedBox> gBoxes;
@@ -75,4 +79,22 @@ QString RealClipsFolder(QString* why) {
   }
   if (why) *why = failure;
   return folder;
+}
+
+QByteArray ReadWholeFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteWholeFile(const QString& path, const QByteArray& data) {
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
+    ADD_FAILURE() << "cannot write " << path.toStdString() << ": " << f.errorString().toStdString();
+}
+
+bool LoadMediaLibrariesForTests(QString* error) {
+  if (AVLibLoaded()) return true;
+  const QString dir = NewTestDir(QStringLiteral("vlib")) + "/";
+  ExtractDllLibTo(dir);
+  return LoadAVLib(dir, error);
 }

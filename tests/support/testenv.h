@@ -32,3 +32,10 @@ bool WaitFor(const std::function<bool()>& cond, int limitMs = 60000);
 // fetched once into the build folder by tests/fixtures/real-clips.sh; empty with *why set
 // when it cannot be had (no package source reachable).
 QString RealClipsFolder(QString* why = nullptr);
+// A file's whole content; empty when it cannot be read.
+QByteArray ReadWholeFile(const QString& path);
+// Writes data as the file's whole content; a failure fails the running test.
+void WriteWholeFile(const QString& path, const QByteArray& data);
+// Extracts the carried media libraries into a fresh folder and loads them, once per
+// process; false with *error when they cannot be loaded.
+bool LoadMediaLibrariesForTests(QString* error);
