@@ -16,15 +16,10 @@ class TVLImgBtn : public QWidget {
 
   // The state strip. A pixmap with a device pixel ratio of 2 (see TSkinArt) is cut in
   // logical pixels. Setters copy the picture and do not repaint.
-  const QPixmap& Pic() const { return FPic; }
   void SetPic(const QPixmap& p) { FPic = p; }
-  const QPixmap& PicDisable() const { return FPicDisable; }
   void SetPicDisable(const QPixmap& p) { FPicDisable = p; }
-  const QPixmap& PicNormal() const { return FPicNormal; }
   void SetPicNormal(const QPixmap& p) { FPicNormal = p; }
-  const QPixmap& PicMouseOver() const { return FPicMouseOver; }
   void SetPicMouseOver(const QPixmap& p) { FPicMouseOver = p; }
-  const QPixmap& PicMouseDown() const { return FPicMouseDown; }
   void SetPicMouseDown(const QPixmap& p) { FPicMouseDown = p; }
 
   // Stored, never drawn.
@@ -36,13 +31,11 @@ class TVLImgBtn : public QWidget {
   bool Down() const { return FDown; }
   // Acts only on latching buttons: latch and Down take the value, then a repaint.
   void SetDown(bool v);
-  bool MouseIn() const { return FMouseIn; }
   bool Holding() const { return FHolding; }
 
   // Delivers a mouse-leave first (clearing the hover state and firing OnMouseLeave while
   // still enabled), then applies the value and repaints. Hides QWidget::setEnabled.
   void setEnabled(bool v);
-  void SetEnabled(bool v) { setEnabled(v); }
   bool Enabled() const { return isEnabled(); }
 
   // Which picture Paint uses now: 0 disabled, 1 normal, 2 hovered, 3 pressed.

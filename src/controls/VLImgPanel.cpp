@@ -14,24 +14,24 @@ TVLCustomPanel::TVLCustomPanel(QWidget* parent) : QWidget(parent) {
 TVLCustomPanel::~TVLCustomPanel() = default;
 
 void TVLCustomPanel::SetPicture(const QPixmap& p) {
-  m_Picture = p;
+  FPicture = p;
   PictureChanged();
   UpdateBackground();
   repaint();
 }
 
 void TVLCustomPanel::SetTransparent(bool v) {
-  m_Transparent = v;
+  FTransparent = v;
   repaint();
 }
 
 void TVLCustomPanel::SetAutoSize(bool v) {
-  m_AutoSize = v;
-  if (!m_Picture.isNull()) ApplyAutoSize();
+  FAutoSize = v;
+  if (!FPicture.isNull()) ApplyAutoSize();
 }
 
 void TVLCustomPanel::SetDrawStyle(TVLDrawStyle v) {
-  m_DrawStyle = v;
+  FDrawStyle = v;
   UpdateBackground();
   repaint();
 }
@@ -39,7 +39,7 @@ void TVLCustomPanel::SetDrawStyle(TVLDrawStyle v) {
 void TVLCustomPanel::SetCaption(const QString& c) {
   if (c == FCaption) return;
   FCaption = c;
-  CaptionChanged(m_LastDrawCaptionRect);
+  CaptionChanged(FLastDrawCaptionRect);
   repaint();
 }
 
@@ -51,30 +51,30 @@ void TVLCustomPanel::SetBorderWidth(int w) {
 void TVLCustomPanel::UpdateBackground() {
   // The offscreen composition fills with the panel colour; nothing else to prepare.
   // With EraseBackground the platform clears before every paint.
-  setAttribute(Qt::WA_OpaquePaintEvent, !m_EraseBackground);
+  setAttribute(Qt::WA_OpaquePaintEvent, !FEraseBackground);
 }
 
 void TVLCustomPanel::CaptionChanged(const QRect&) {}
 
 void TVLCustomPanel::PictureChanged() {
-  if (!m_Picture.isNull() && m_AutoSize) ApplyAutoSize();
+  if (!FPicture.isNull() && FAutoSize) ApplyAutoSize();
   UpdateBackground();
   repaint();
 }
 
 void TVLCustomPanel::ApplyAutoSize() {
-  const QSizeF s = m_Picture.deviceIndependentSize();
+  const QSizeF s = FPicture.deviceIndependentSize();
   if (FAlign != alTop && FAlign != alBottom && FAlign != alClient) resize(qRound(s.width()), height());
   if (FAlign != alLeft && FAlign != alRight && FAlign != alClient) resize(width(), qRound(s.height()));
 }
 
 QPixmap TVLCustomPanel::DrawnPicture() const {
-  if (!m_Transparent || m_Picture.isNull()) return m_Picture;
+  if (!FTransparent || FPicture.isNull()) return FPicture;
   // The transparent colour is the picture's bottom-left pixel.
-  const QImage img = m_Picture.toImage();
+  const QImage img = FPicture.toImage();
   const QColor key = img.pixelColor(0, img.height() - 1);
-  QPixmap pm = m_Picture;
-  pm.setMask(m_Picture.createMaskFromColor(key, Qt::MaskInColor));
+  QPixmap pm = FPicture;
+  pm.setMask(FPicture.createMaskFromColor(key, Qt::MaskInColor));
   return pm;
 }
 
@@ -98,11 +98,11 @@ void TVLCustomPanel::paintEvent(QPaintEvent*) {
   off.fill(Qt::transparent);
   {
     QPainter p(&off);
-    if (m_Transparent) PaintParent(p);
-    if (!m_Picture.isNull()) {
+    if (FTransparent) PaintParent(p);
+    if (!FPicture.isNull()) {
       const QPixmap pic = DrawnPicture();
       const QSizeF ps = pic.deviceIndependentSize();
-      switch (m_DrawStyle) {
+      switch (FDrawStyle) {
         case suiStretch:
           p.drawPixmap(QRectF(0, 0, width(), height()), pic, QRectF(pic.rect()));
           break;
@@ -115,25 +115,25 @@ void TVLCustomPanel::paintEvent(QPaintEvent*) {
           p.drawPixmap(QPointF(0, 0), pic);
           break;
       }
-    } else if (!m_Transparent) {
+    } else if (!FTransparent) {
       p.fillRect(QRect(0, 0, width(), height()), FColor);
     }
     if (!FCaption.trimmed().isEmpty()) {
       p.setFont(font());
       p.setPen(palette().color(QPalette::WindowText));
       const QRect r(0, 0, width(), height());
-      if (m_CaptionPosX >= 0 && m_CaptionPosY >= 0) {
-        p.drawText(QPoint(m_CaptionPosX, m_CaptionPosY + QFontMetrics(font()).ascent()), FCaption);
+      if (FCaptionPosX >= 0 && FCaptionPosY >= 0) {
+        p.drawText(QPoint(FCaptionPosX, FCaptionPosY + QFontMetrics(font()).ascent()), FCaption);
       } else {
         Qt::Alignment h = FAlignment & (Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter);
         if (!h) h = Qt::AlignHCenter;
         p.drawText(r, int(h | Qt::AlignVCenter | Qt::TextSingleLine), FCaption);
       }
-      m_LastDrawCaptionRect = r;
+      FLastDrawCaptionRect = r;
     }
   }
   QPainter wp(this);
-  if (!m_Transparent && !m_EraseBackground) wp.fillRect(rect(), FColor);
+  if (!FTransparent && !FEraseBackground) wp.fillRect(rect(), FColor);
   wp.drawPixmap(0, 0, off);
 }
 

@@ -15,16 +15,15 @@ class TVLCustomPanel : public QWidget {
   ~TVLCustomPanel() override;
 
   // Copies the picture (device pixel ratio respected), then repaints.
-  const QPixmap& Picture() const { return m_Picture; }
+  const QPixmap& Picture() const { return FPicture; }
   void SetPicture(const QPixmap& p);
-  bool Transparent() const { return m_Transparent; }
+  bool Transparent() const { return FTransparent; }
   virtual void SetTransparent(bool v);
-  bool AutoSize() const { return m_AutoSize; }
+  bool AutoSize() const { return FAutoSize; }
   void SetAutoSize(bool v);
-  TVLDrawStyle DrawStyle() const { return m_DrawStyle; }
   void SetDrawStyle(TVLDrawStyle v);
-  bool EraseBackground() const { return m_EraseBackground; }
-  void SetEraseBackground(bool v) { m_EraseBackground = v; }
+  bool EraseBackground() const { return FEraseBackground; }
+  void SetEraseBackground(bool v) { FEraseBackground = v; }
 
   QString Caption() const { return FCaption; }
   void SetCaption(const QString& c);
@@ -38,12 +37,9 @@ class TVLCustomPanel : public QWidget {
   void SetBorderWidth(int w);
   // How the panel sits in its parent's layout, for AutoSize: none, left/right, top/bottom, client.
   enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
-  TAlign Align() const { return FAlign; }
   void SetAlign(TAlign a) { FAlign = a; }
-  QRect LastDrawCaptionRect() const { return m_LastDrawCaptionRect; }
-  int CaptionPosX() const { return m_CaptionPosX; }
-  int CaptionPosY() const { return m_CaptionPosY; }
-  void SetCaptionPos(int x, int y) { m_CaptionPosX = x; m_CaptionPosY = y; update(); }
+  QRect LastDrawCaptionRect() const { return FLastDrawCaptionRect; }
+  void SetCaptionPos(int x, int y) { FCaptionPosX = x; FCaptionPosY = y; update(); }
 
  signals:
   void OnClick();
@@ -59,14 +55,14 @@ class TVLCustomPanel : public QWidget {
   void PaintParent(class QPainter& p);
   QPixmap DrawnPicture() const;  // the picture with its transparent colour masked when Transparent
 
-  QPixmap m_Picture;
-  bool m_Transparent = false;
-  bool m_AutoSize = false;
-  int m_CaptionPosX = -1;
-  int m_CaptionPosY = -1;
-  TVLDrawStyle m_DrawStyle = suiNormal;
-  bool m_EraseBackground = false;
-  QRect m_LastDrawCaptionRect;
+  QPixmap FPicture;
+  bool FTransparent = false;
+  bool FAutoSize = false;
+  int FCaptionPosX = -1;
+  int FCaptionPosY = -1;
+  TVLDrawStyle FDrawStyle = suiNormal;
+  bool FEraseBackground = false;
+  QRect FLastDrawCaptionRect;
   QString FCaption;
   Qt::Alignment FAlignment = Qt::AlignHCenter;
   QColor FColor = QColor(240, 240, 240);

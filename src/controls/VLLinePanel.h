@@ -11,11 +11,9 @@ class TVLLinePanel : public QWidget {
  public:
   explicit TVLLinePanel(QWidget* parent = nullptr);
 
-  QColor BorderColor(int index) const { return FColors[index]; }
   void SetBorderColor(int index, const QColor& c);  // index 0..2, invalidates
   QColor BorderColor1() const { return FColors[0]; }
   QColor BorderColor2() const { return FColors[1]; }
-  QColor BorderColor3() const { return FColors[2]; }
   void SetBorderColor1(const QColor& c) { SetBorderColor(0, c); }
   void SetBorderColor2(const QColor& c) { SetBorderColor(1, c); }
   void SetBorderColor3(const QColor& c) { SetBorderColor(2, c); }

@@ -140,11 +140,10 @@ class TFormEditKCP : public QDialog {
   TActionDocument ActionXML;
 
   // ---- where the watermark tools plug in ---------------------------------------------
-  // When the unit editor/form_edit_kcp_wm.h exists, the constructor calls its
-  // SetupWatermarkTools(TFormEditKCP*) after the window's own controls and layers are made:
-  // it fills PanelTextWM and PanelImgWM, connects BtnAddTextWM and BtnAddImgWM (which start
+  // The constructor calls SetupWatermarkTools(TFormEditKCP*) (editor/form_edit_kcp_wm.h)
+  // after the window's own controls and layers are made: it fills PanelTextWM and PanelImgWM, connects BtnAddTextWM and BtnAddImgWM (which start
   // the slides with StartShowPanel/StartHidePanel), fills PopupMenuImgWM and sets these hooks.
-  std::function<void()> OnInitWatermarks;        // FormInit, step 5 (the font list)
+  std::function<void()> OnInitWatermarks;        // fills the font list as the window opens
   std::function<void(QFrame* Panel)> OnPanelShown;  // a tool panel has slid in: focus its controls
   // The close query with active actions: shows the "Save" prompt. While unset, the close query
   // writes the picture back into its frame.

@@ -18,7 +18,7 @@ TFormChanged* FormChanged = nullptr;
 
 TFormChanged::TFormChanged(QWidget* owner) : QDialog(owner) {
   setWindowTitle(QStringLiteral("Save"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(12, 10, 12, 0);

@@ -61,9 +61,7 @@ class TThumbsModel : public QObject {
   // ---- sizes and grid -------------------------------------------------------------
   // Inputs of the arithmetic: the strip's client width and the screen height in pixels.
   void SetClientWidth(int w) { FClientWidth = w; }
-  int ClientWidth() const { return FClientWidth; }
   void SetScreenHeight(int h) { FScreenHeight = h; }
-  int ScreenHeight() const { return FScreenHeight; }
 
   // Stores the frame size and computes the size of tiles created from now on: in single-
   // line mode the width is client width - 70, otherwise the height is screen height div 10;
