@@ -240,18 +240,20 @@ TEST_F(MainWindow, OptionsCaptureEveryThirdFrameAndZeroMeansOne) {
   EXPECT_EQ(StripIndices(W->Thumbnails), std::vector<int>{s + 1});
 }
 
-TEST_F(MainWindow, TimedCaptureEveryHalfSecondAndPauseEndsIt) {
+// The timer's rules are tested in main_core; here the timer runs on a playing video: a
+// capture every 200 ms over 2 s of play.
+TEST_F(MainWindow, TimedCaptureEveryFifthOfASecondAndPauseEndsIt) {
   OpenAndPlay(5);
   CustomCapture([](TFormOptions* d) {
     d->Label5Click();
-    d->Edit3->setText("500");
+    d->Edit3->setText("200");
   });
   EXPECT_TRUE(W->TimedCaptureOn());
   EXPECT_FALSE(W->BtnSingleCapture->Enabled());
   EXPECT_TRUE(W->BtnStopCapture->Enabled());
   ASSERT_TRUE(WaitFor([&] { return !W->FFPlayer1->Paused(); }));
   const int64_t start = W->FFPlayer1->CurrentPTS();
-  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->CurrentPTS() - start >= 5000000; }));
+  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->CurrentPTS() - start >= 2000000; }));
   const int n = W->Thumbnails->ItemsCount();
   EXPECT_GE(n, 6);
   EXPECT_LE(n, 14);
@@ -263,7 +265,7 @@ TEST_F(MainWindow, TimedCaptureEveryHalfSecondAndPauseEndsIt) {
   EXPECT_TRUE(W->BtnSingleCapture->Enabled());
   EXPECT_FALSE(W->BtnStopCapture->Enabled());
   const int after = W->Thumbnails->ItemsCount();
-  Settle(1200);
+  Settle(600);  // three intervals: nothing more is captured
   EXPECT_EQ(W->Thumbnails->ItemsCount(), after);
 }
 
