@@ -7,4 +7,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ "${QT_QPA_PLATFOR
   exit 1
 fi
 dir=$("$here/scripts/build.sh" --target kinoclip | tail -n 1)
-exec "$dir/src/app/kinoclip" "$@"
+exec "$dir/src/startup/kinoclip" "$@"

@@ -1,6 +1,5 @@
 #include "app/kcp_common.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,7 +17,6 @@
 #include <random>
 
 #include "app/atomic_file.h"
-#include "app/Resources.h"
 
 TSettings* Settings = nullptr;
 QString OnlineHelpURL;
@@ -36,57 +34,6 @@ QString FormatPlayTime(uint32_t t, bool alwaysShowHours) {
   else if (alwaysShowHours)
     hours = QStringLiteral("00:");
   return hours + QStringLiteral("%1:%2.%3").arg(m, 2, 10, QLatin1Char('0')).arg(s, 2, 10, QLatin1Char('0')).arg(z, 3, 10, QLatin1Char('0'));
-}
-
-// ---- message boxes -------------------------------------------------------------------
-
-namespace {
-TMsgBoxHandler& msgBoxHandler() {
-  static TMsgBoxHandler h = [](TMsgKind, QWidget*, const QString& text, const QString& caption) {
-    std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
-  };
-  return h;
-}
-}  // namespace
-
-void SetMsgBoxHandler(TMsgBoxHandler handler) { msgBoxHandler() = std::move(handler); }
-void ErrorBox(QWidget* owner, const QString& text, const QString& caption) { msgBoxHandler()(TMsgKind::Error, owner, text, caption); }
-void InfoBox(QWidget* owner, const QString& text, const QString& caption) { msgBoxHandler()(TMsgKind::Info, owner, text, caption); }
-void WarningBox(QWidget* owner, const QString& text, const QString& caption) { msgBoxHandler()(TMsgKind::Warning, owner, text, caption); }
-
-// ---- shell opening -------------------------------------------------------------------
-
-namespace {
-bool startDetached(const QString& program, const QString& arg) {
-  // An argument list, never a shell: the target cannot change what is run.
-  return !QStandardPaths::findExecutable(program).isEmpty() && QProcess::startDetached(program, {arg});
-}
-TShellOpenSteps& shellSteps() {
-  static TShellOpenSteps s = DefaultShellOpenSteps();
-  return s;
-}
-}  // namespace
-
-TShellOpenSteps DefaultShellOpenSteps() {
-  TShellOpenSteps s;
-  s.Desktop = [](const QString& target) {
-    const QUrl url = QFileInfo(target).isAbsolute() ? QUrl::fromLocalFile(target) : QUrl::fromUserInput(target);
-    return url.isValid() && QDesktopServices::openUrl(url);
-  };
-  s.XdgOpen = [](const QString& target) { return startDetached(QStringLiteral("xdg-open"), target); };
-  s.Browser = [](const QString& target) {
-    return startDetached(QStringLiteral("x-www-browser"), target) || startDetached(QStringLiteral("sensible-browser"), target);
-  };
-  return s;
-}
-
-void SetShellOpenSteps(TShellOpenSteps steps) { shellSteps() = std::move(steps); }
-
-void ShellOpen(QWidget*, const QString& target) {
-  const TShellOpenSteps& s = shellSteps();
-  if (s.Desktop && s.Desktop(target)) return;
-  if (s.XdgOpen && s.XdgOpen(target)) return;
-  if (s.Browser) s.Browser(target);  // nothing is reported when all three fail
 }
 
 // ---- folders ---------------------------------------------------------------------------
@@ -347,6 +294,7 @@ void StretchBitmap(QImage& B, int W, int H) {
   B = t.format() == QImage::Format_RGB32 ? t : t.convertToFormat(QImage::Format_RGB32);
 }
 
+
 // ---- the settings object ----------------------------------------------------------------------
 
 TSettings::TSettings(const QString& settingsFileName, const TAESKey256& key) : TCustomSettings(settingsFileName, key) {
@@ -383,35 +331,3 @@ void TSettings::ReadSettingsDefaultValue() {
 
 void TSettings::ExtractDllLib() { ExtractDllLibTo(KcpDataFolder()); }
 
-void ExtractDllLibTo(const QString& folder) {
-  for (const TResourceEntry& e : ResourcesOfType(QStringLiteral("vlibfile"))) {
-    const QString target = folder + QString::fromLatin1(e.FileName);
-    // Written as a new file and renamed into place, so a library that this process
-    // already maps is never changed under it, and a failed write leaves the old one.
-    TAtomicFile f(target);
-    if (!f.Open() || !f.Write(e.Data, qint64(e.Size)) || !f.Commit())
-      throw KcError(QStringLiteral("Cannot write the media library %1: %2.").arg(target, f.ErrorString()));
-  }
-}
-
-bool DllLibsCurrent(const QString& folder) {
-  for (const TResourceEntry& e : ResourcesOfType(QStringLiteral("vlibfile"))) {
-    QFile f(folder + QString::fromLatin1(e.FileName));
-    if (f.size() != qint64(e.Size) || !f.open(QIODevice::ReadOnly)) return false;
-    const uchar* bytes = f.map(0, f.size());
-    if (bytes) {
-      if (std::memcmp(bytes, e.Data, e.Size) != 0) return false;
-    } else if (f.readAll() != QByteArray::fromRawData(reinterpret_cast<const char*>(e.Data), qsizetype(e.Size))) {
-      return false;
-    }
-  }
-  return true;
-}
-
-bool LoadMediaLibraries(const QString& folder, const std::function<bool(const QString&)>& load,
-                        const std::function<void()>& extract) {
-  if (!DllLibsCurrent(folder)) extract();
-  if (load(folder)) return true;
-  extract();
-  return load(folder);
-}

@@ -1,7 +1,9 @@
 #pragma once
-// Routines that every window shares: play-time text, message boxes, shell opening,
-// folders, sizes, version text, random names, sealing of short texts, bitmap blending
-// and stretching; the per-user data folder; and the application's settings object.
+// The shared routines of the application core: play-time text, folders (the per-user data
+// folder among them), sizes, version text, random names, sealing of short texts, bitmap
+// blending and stretching, and the application's settings object. Message boxes and
+// shell opening (desktop/) and the carried media libraries (app/media_libraries.h) live
+// in headers of their own, included here for the callers of this unit.
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -9,6 +11,9 @@
 #include <stdexcept>
 
 #include "app/CustomSettings.h"
+#include "app/media_libraries.h"
+#include "desktop/message_box.h"
+#include "desktop/shell_open.h"
 
 class QWidget;
 
@@ -21,26 +26,6 @@ class KcError : public std::runtime_error {
 
 // ---- play time -------------------------------------------------------------------
 QString FormatPlayTime(uint32_t ms, bool alwaysShowHours = false);
-
-// ---- message boxes ---------------------------------------------------------------
-enum class TMsgKind { Error, Info, Warning };
-using TMsgBoxHandler = std::function<void(TMsgKind, QWidget* owner, const QString& text, const QString& caption)>;
-// The windowed part installs a modal box; without one, boxes go to standard error.
-void SetMsgBoxHandler(TMsgBoxHandler handler);
-void ErrorBox(QWidget* owner, const QString& text, const QString& caption = QStringLiteral("Error"));
-void InfoBox(QWidget* owner, const QString& text, const QString& caption = QStringLiteral("Information"));
-void WarningBox(QWidget* owner, const QString& text, const QString& caption = QStringLiteral("Warning"));
-
-// ---- opening documents and web addresses -------------------------------------------
-// Each step gets the target and reports whether it started something.
-struct TShellOpenSteps {
-  std::function<bool(const QString&)> Desktop;  // QDesktopServices
-  std::function<bool(const QString&)> XdgOpen;  // xdg-open TARGET
-  std::function<bool(const QString&)> Browser;  // the default browser
-};
-TShellOpenSteps DefaultShellOpenSteps();
-void SetShellOpenSteps(TShellOpenSteps steps);  // tests inject theirs
-void ShellOpen(QWidget* owner, const QString& target);
 
 // ---- folders ------------------------------------------------------------------------
 enum : int { CSIDL_DESKTOP = 0, CSIDL_PERSONAL = 5, CSIDL_APPDATA = 26 };
@@ -78,6 +63,7 @@ QImage StretchNearest(const QImage& src, int w, int h);
 // B becomes W x H in the display's 32-bit format, stretched nearest-neighbour.
 void StretchBitmap(QImage& B, int W, int H);
 
+
 // ---- the settings object ------------------------------------------------------------
 class TSettings : public TCustomSettings {
  public:
@@ -97,19 +83,6 @@ class TSettings : public TCustomSettings {
   QString ClassName() const override;
   QList<TPropertyInfo> Properties() override;
 };
-
-// Writes every carried media library into folder (which ends with "/"); each file is
-// written whole and replaces the old one. Throws KcError naming the file on failure.
-void ExtractDllLibTo(const QString& folder);
-// Whether folder holds every carried media library byte for byte (always true when the
-// executable carries none).
-bool DllLibsCurrent(const QString& folder);
-// The open command's library check: copies in folder that differ from the carried ones
-// (left by an older build, or damaged) are rewritten with extract before load runs; when
-// load fails, extract runs once more and load is tried again. Whether the libraries are
-// loaded; errors of extract pass through.
-bool LoadMediaLibraries(const QString& folder, const std::function<bool(const QString&)>& load,
-                        const std::function<void()>& extract);
 
 extern TSettings* Settings;  // the one settings object, from start-up to the end of the run
 

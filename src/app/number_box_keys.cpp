@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QRegularExpression>
 
 bool IsDigitText(const QString& text) {
   if (text.isEmpty()) return false;
@@ -30,4 +31,14 @@ bool NumberBoxKeyPasses(const QKeyEvent& k, const QString& clipboardText) {
   const QString t = k.text();
   if (t.isEmpty()) return true;  // a key that types nothing
   return t.size() == 1 && IsDigitText(t);
+}
+
+bool IsNumberBoxChar(QChar c) { return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c.unicode() == 8; }
+
+int32_t ReadBoxNumber(const QString& text, int32_t fallback) {
+  static const QRegularExpression number(QStringLiteral("^\\s*[+-]?\\d+\\s*$"));
+  if (!number.match(text).hasMatch()) return fallback;
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok, 10);
+  return ok ? v : fallback;
 }

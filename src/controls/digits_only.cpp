@@ -1,4 +1,4 @@
-#include "export/digits_only.h"
+#include "controls/digits_only.h"
 
 #include <QApplication>
 #include <QClipboard>

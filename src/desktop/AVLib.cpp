@@ -1,4 +1,4 @@
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 
 #include <dlfcn.h>
 

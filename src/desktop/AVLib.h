@@ -20,7 +20,7 @@ extern "C" {
 #include <QString>
 #include <QStringList>
 
-#include "app/AVLibFuncs.h"
+#include "desktop/AVLibFuncs.h"
 
 struct TAVApi {
 #define KC_AV_MEMBER(lib, fn) decltype(&::fn) fn = nullptr;

@@ -23,15 +23,14 @@
 #include "app/kcp_common.h"
 #include "controls/CancellableWork.h"
 #include "controls/VLLinePanel.h"
-#include "export/digits_only.h"
+#include "controls/digits_only.h"
 #include "export/frame_export.h"
-#include "strip/thumbnails.h"
+#include "strip/thumbnails_model.h"
 
 TFormExportFrames* FormExportFrames = nullptr;
 
-TFormExportFrames::TFormExportFrames(TThumbnails* strip, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
+TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),  // fixed size: setFixedSize
       FStrip(strip) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FormExportFrames"));
@@ -188,7 +187,7 @@ void TFormExportFrames::BtnOKClick() {
   TFrameExportJob job;
   QList<TThumbFrame*> frames;
   if (FStrip) {
-    frames = RBAll->isChecked() ? FStrip->Model()->ThumbsList() : FStrip->Model()->Selected();
+    frames = RBAll->isChecked() ? FStrip->ThumbsList() : FStrip->Selected();
     for (const TThumbFrame* f : frames) {
       job.Frames << f->Bitmap;
       job.PlayTimes << (f->Source.IsKnown() ? f->Source.PTS : -1);
@@ -229,7 +228,7 @@ void TFormExportFrames::BtnOKClick() {
       error = e.Text;
     }
   }
-  if (FStrip) FStrip->Model()->MarkExported(frames.mid(0, written));
+  if (FStrip) FStrip->MarkExported(frames.mid(0, written));
   if (!error.isEmpty()) {
     ErrorBox(this, error, QStringLiteral("Error"));  // the bar stays where the run ended
     return;

@@ -13,14 +13,14 @@ class QPushButton;
 class QRadioButton;
 class QSlider;
 class QWidget;
-class TThumbnails;
+class TThumbsModel;
 class TVLLinePanel;
 
 class TFormExportFrames : public QDialog {
   Q_OBJECT
  public:
   // The dialog deletes itself when it closes (show it with exec() or open()).
-  TFormExportFrames(TThumbnails* strip, QWidget* owner);
+  TFormExportFrames(TThumbsModel* strip, QWidget* owner);
   ~TFormExportFrames() override;
 
   TVLLinePanel* PanelSrcFrame;
@@ -59,7 +59,7 @@ class TFormExportFrames : public QDialog {
   void showEvent(QShowEvent* e) override;
 
  private:
-  TThumbnails* FStrip;
+  TThumbsModel* FStrip;
 };
 
 // The dialog now open (or last opened) from the main window's "Export Captured Frames";

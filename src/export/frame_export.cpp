@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "app/kcp_common.h"
-#include "export/frame_codecs.h"
+#include "image/frame_codecs.h"
 #include "strip/frame_source.h"
 
 QString FrameFileExtension(TFrameFileFormat format) {

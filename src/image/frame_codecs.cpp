@@ -1,4 +1,4 @@
-#include "export/frame_codecs.h"
+#include "image/frame_codecs.h"
 
 #include <QFileInfo>
 #include <QFile>

@@ -1,43 +1,17 @@
 #pragma once
 // Frame capture without windows: the time stamp, the by-frame and timed captures and
-// their stop rules, and the number boxes of the Options dialog. The main window derives
-// from TFrameCapture and supplies the player, the strip and the buttons.
-#include <QFont>
+// their stop rules. The main window derives from TFrameCapture and supplies the player,
+// the strip and the buttons.
 #include <QImage>
 #include <QString>
-#include <QStringList>
 #include <QTimer>
 #include <cstdint>
 
 #include "strip/frame_source.h"
 
-// ---- fonts -------------------------------------------------------------------------------
-// "Tahoma" where it is installed, otherwise the sans-serif family fontconfig picks.
-QString BaseFontFamily();
-// The base font of every window: that family at 8 points.
-QFont BaseFont();
-// The time stamp's font: that family, bold, 11 pixels (8 points on a 96 dpi surface),
-// drawn without anti-aliasing so that every text pixel is pure red.
-QFont TimeStampFont();
-
 // Draws the play time (FormatPlayTime of ptsUs div 1000) in red on B, the text ending
 // 2 pixels from the right and the bottom edge. Nothing for an empty picture.
 void StampPlayTime(QImage& B, int64_t ptsUs);
-
-// ---- number boxes ----------------------------------------------------------------------
-// A typed character a number box keeps: the digits 0 to 9 and Backspace (code 8).
-bool IsNumberBoxChar(QChar c);
-// The box's text as a decimal 32-bit number, or fallback when it is empty or not one.
-int32_t ReadBoxNumber(const QString& text, int32_t fallback);
-
-// ---- the open dialog's filter -------------------------------------------------------------
-// Extensions of "All Supported Video Files", upper case, without the dot.
-QStringList SupportedVideoExtensions();
-// Patterns matching each extension in any mix of cases ("*.[mM][pP]4").
-QStringList SupportedVideoPatterns();
-// The open dialog's filter list: "All Supported Video Files (...)" and "All Files (*)".
-QStringList VideoOpenFilters();
-bool IsSupportedVideoFile(const QString& fileName);
 
 // ---- capture ---------------------------------------------------------------------------
 // What capturing asks of the video player.

@@ -9,6 +9,7 @@
 #include "controls/VLImgPanel.h"
 #include "main/capture.h"
 #include "main/main_widgets.h"
+#include "main/fonts.h"
 
 
 TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {

@@ -4,9 +4,10 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "export/digits_only.h"
+#include "controls/digits_only.h"
 #include "main/capture.h"
 #include "main/main_widgets.h"
+#include "app/number_box_keys.h"
 
 TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(owner), FCapture(capture) {
   setObjectName(QStringLiteral("FormOptions"));

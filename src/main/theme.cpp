@@ -6,6 +6,7 @@
 
 #include "app/atomic_file.h"
 #include "main/capture.h"
+#include "main/fonts.h"
 
 static void InitMainResources() {
   static const bool done = [] {

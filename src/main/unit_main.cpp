@@ -32,6 +32,8 @@
 #include "export/form_export_frames.h"
 #include "export/save_gif.h"
 #include "strip/save_thumb.h"
+#include "main/fonts.h"
+#include "main/video_files.h"
 
 TFormMain* FormMain = nullptr;
 TThumbnails* Thumbnails = nullptr;
@@ -648,7 +650,7 @@ void TFormMain::CustomItem3Click() {
 
 // Export Captured Frames: a new frame export dialog, which the global reference points at.
 void TFormMain::CustomItem4Click() {
-  QPointer<TFormExportFrames> dlg = new TFormExportFrames(Thumbnails, this);  // released when it closes
+  QPointer<TFormExportFrames> dlg = new TFormExportFrames(Thumbnails->Model(), this);  // released when it closes
   FormExportFrames = dlg;
   dlg->exec();
   delete dlg.data();

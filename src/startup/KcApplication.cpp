@@ -1,25 +1,13 @@
-// Modal message boxes and the general error handler of the windowed application.
+// The general error handler of the windowed application and its termination signals.
 #include <QApplication>
-#include <QMessageBox>
 #include <QSocketNotifier>
 
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/KcApplication.h"
+#include "startup/KcApplication.h"
 #include "app/kcp_common.h"
-
-void InstallQtMessageBoxes() {
-  SetMsgBoxHandler([](TMsgKind kind, QWidget* owner, const QString& text, const QString& caption) {
-    if (!owner) owner = QApplication::activeWindow();
-    const QMessageBox::Icon icon = kind == TMsgKind::Error ? QMessageBox::Critical
-                                   : kind == TMsgKind::Info ? QMessageBox::Information
-                                                            : QMessageBox::Warning;
-    QMessageBox box(icon, caption, text, QMessageBox::Ok, owner);
-    box.exec();
-  });
-}
 
 bool TKcApplication::notify(QObject* receiver, QEvent* event) {
   // An error raised inside a command and not handled there ends that command; its

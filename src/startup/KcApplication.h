@@ -1,6 +1,8 @@
 #pragma once
 #include <QApplication>
 
+#include "desktop/message_box.h"  // InstallQtMessageBoxes
+
 // The application object: its notify() is the general error handler.
 class TKcApplication : public QApplication {
  public:
@@ -8,7 +10,5 @@ class TKcApplication : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 };
 
-// Makes ErrorBox, InfoBox and WarningBox show modal message boxes.
-void InstallQtMessageBoxes();
 // SIGTERM and SIGINT end the application in an orderly way (windows closed, settings written).
 void InstallTerminationHandler();

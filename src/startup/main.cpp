@@ -3,13 +3,14 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/KcApplication.h"
+#include "startup/KcApplication.h"
 #include "app/command_line.h"
 #include "app/kcp_common.h"
 #include "export/form_export_frames.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
+#include "strip/thumbnails.h"
 
 namespace {
 bool haveDisplay() {
@@ -45,26 +46,25 @@ int main(int argc, char** argv) {
   InstallQtMessageBoxes();
   InstallTerminationHandler();
 
-  // 1. the two web addresses; the help is the page shipped inside the application
+  // The two web addresses; the help is the page shipped inside the application.
   OnlineHelpURL = HelpPageResource();
   HomePageURL = QStringLiteral("https://kinoclip.org/");
-  // 2. the per-user data folder, 3. the settings object
+  // The settings object reads kcp.dat from the per-user data folder (made when missing).
   const QString settingsFile = KcpDataFolder() + QStringLiteral("kcp.dat");
   Settings = new TSettings(settingsFile, SettingsFileKey());
-  // 4. the application object
   QApplication::setApplicationName(QStringLiteral("Kinoclip"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kinoclip"));
   QApplication::setApplicationVersion(Settings->Version());
   QGuiApplication::setDesktopFileName(QStringLiteral("kinoclip"));  // the icon of kinoclip.desktop
   InstallTheme(app);
-  // 5. the windows, in this order; creating FormMain creates the frame strip
+  // The windows, in this order; creating FormMain creates the frame strip.
   auto formMain = std::make_unique<TFormMain>();
   FormMain = formMain.get();
   auto formSettings = std::make_unique<TFormSettings>();
   FormSettings = formSettings.get();
-  FormExportFrames = new TFormExportFrames(::Thumbnails, formMain.get());  // hidden; the main window owns it
+  FormExportFrames = new TFormExportFrames(::Thumbnails->Model(), formMain.get());  // hidden; the main window owns it
   // FormEditKCP and FormChanged exist only while the editor and its "Save" prompt are shown.
-  // 6. the message loop; showing the main window sizes it to the screen
+  // Showing the main window sizes it to the screen; then the message loop runs.
   formMain->show();
   // kinoclip FILE: that video opens as if chosen in the open dialog
   formMain->OpenFileArgument(arguments);

@@ -17,7 +17,7 @@
 #include "app/kcp_common.h"
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
-#include "export/digits_only.h"
+#include "controls/digits_only.h"
 #include "strip/setwallpaper.h"
 #include "strip/sheet_layout.h"
 #include "strip/thumbnails.h"
@@ -54,8 +54,7 @@ int readNumber(const QLineEdit* e) {
 }  // namespace
 
 TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                         Qt::MSWindowsFixedSizeDialogHint),
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),  // fixed size: setFixedSize
       FStrip(strip) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FormSaveThumb"));

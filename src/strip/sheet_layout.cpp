@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/kcp_common.h"
-#include "export/frame_codecs.h"
+#include "image/frame_codecs.h"
 
 namespace {
 constexpr qint64 kMaxSheetSide = 65500;  // the largest side a JPEG file can hold

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "app/Resources.h"
 #include "app/kcp_common.h"
 #include "support/testenv.h"
@@ -158,7 +158,7 @@ TEST(MediaLibraries, ExtractAndLoad) {
 
 TEST(MediaLibraries, ExecutableLinksThemOnlyWhenBuiltWithTheSystemLibraries) {
   QByteArray out;
-  ASSERT_EQ(RunProgram("readelf", {"-d", QString(KC_BINARY_DIR) + "/src/app/kinoclip"}, &out), 0);
+  ASSERT_EQ(RunProgram("readelf", {"-d", QString(KC_BINARY_DIR) + "/src/startup/kinoclip"}, &out), 0);
   EXPECT_TRUE(out.contains("NEEDED"));
   for (const char* lib : {"libavcodec", "libavformat", "libavutil", "libswscale", "libswresample", "libavfilter",
                           "libavdevice", "libSDL2"}) {

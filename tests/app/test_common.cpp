@@ -130,7 +130,7 @@ TEST(GetDataFolder, CreatesBothLevelsOrReportsEach) {
 
 TEST(GetVersionText, ReadsTheEmbeddedRecord) {
   EXPECT_EQ(GetVersionText(GetProgramFile()), "3.2");
-  EXPECT_EQ(GetVersionText(QString(KC_BINARY_DIR) + "/src/app/kinoclip"), "3.2");
+  EXPECT_EQ(GetVersionText(QString(KC_BINARY_DIR) + "/src/startup/kinoclip"), "3.2");
   EXPECT_EQ(GetVersionText("/bin/true"), "");
   EXPECT_EQ(GetVersionText("/nonexistent/file"), "");
   EXPECT_EQ(GetVersionText(QString(KC_SOURCE_DIR) + "/CMakeLists.txt"), "");

@@ -64,7 +64,7 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
   const QString p = *prefix_;
   const QFileInfo exe(p + "/bin/kinoclip");
   EXPECT_TRUE(exe.isFile() && exe.isExecutable());
-  EXPECT_EQ(exe.size(), QFileInfo(QString(KC_BINARY_DIR) + "/src/app/kinoclip").size());
+  EXPECT_EQ(exe.size(), QFileInfo(QString(KC_BINARY_DIR) + "/src/startup/kinoclip").size());
   EXPECT_TRUE(QFileInfo(p + "/share/applications/kinoclip.desktop").isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/icons/hicolor/scalable/apps/kinoclip.svg").isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/doc/kinoclip/README.md").isFile());

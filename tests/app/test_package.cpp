@@ -9,7 +9,7 @@
 
 #include <unistd.h>
 
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "support/testenv.h"
 
 namespace {
@@ -100,7 +100,7 @@ TEST_F(DebianPackage, DependsCoversEveryLibraryLoaded) {
 
   const QString libDir = "/usr/lib/x86_64-linux-gnu/";
   const QStringList carried = AVLibFileNames();  // sonames
-  QStringList needed = Needed(QString(KC_BINARY_DIR) + "/src/app/kinoclip");
+  QStringList needed = Needed(QString(KC_BINARY_DIR) + "/src/startup/kinoclip");
 #ifndef KC_SYSTEM_MEDIA
   for (const QString& lib : carried) needed += Needed(QFileInfo(libDir + lib).canonicalFilePath());
 #endif

@@ -14,17 +14,32 @@
 #include "app/command_line.h"
 #include "support/testenv.h"
 
+namespace {
+// Waits until the process catches SIGTERM (its termination handler is installed; the
+// signal is then handled in order once the message loop runs).
+bool WaitForTerminationHandler(qint64 pid) {
+  for (int i = 0; i < 3000; ++i) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly)) return false;
+    for (const QByteArray& line : status.readAll().split('\n'))
+      if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) return true;
+    QThread::msleep(10);
+  }
+  return false;
+}
+}  // namespace
+
 TEST(Startup, EmptyHomeGetsDataFolderAndDefaultSettingsFile) {
   const QString home = NewTestDir("home");
   QProcess app;
   app.setProcessEnvironment(HomeEnvironment(home));
-  app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {});
+  app.start(QString(KC_BINARY_DIR) + "/src/startup/kinoclip", {});
   ASSERT_TRUE(app.waitForStarted(30000));
   const QString data = home + "/.local/share/Morvane/kcp";
   for (int i = 0; i < 300 && !QFileInfo(data).isDir(); ++i) QThread::msleep(100);
   EXPECT_TRUE(QFileInfo(data).isDir());
   EXPECT_FALSE(QFile::exists(data + "/kcp.dat")) << "nothing is written before the end";
-  QThread::msleep(500);  // let the window come up
+  ASSERT_TRUE(WaitForTerminationHandler(app.processId()));
   ::kill(pid_t(app.processId()), SIGTERM);
   ASSERT_TRUE(app.waitForFinished(60000));
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << app.readAllStandardError().constData();
@@ -58,9 +73,9 @@ TEST(Startup, ClosedOnAFullDiskKeepsTheOldSettingsFile) {
 
   QProcess app;
   app.setProcessEnvironment(HomeEnvironment(home));
-  app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {});
+  app.start(QString(KC_BINARY_DIR) + "/src/startup/kinoclip", {});
   ASSERT_TRUE(app.waitForStarted(30000));
-  QThread::msleep(1500);  // let the window come up
+  ASSERT_TRUE(WaitForTerminationHandler(app.processId()));
   // The first SIGTERM closes the window; the settings write fails and its error box is
   // shown; a later SIGTERM closes that box as the ending session would.
   bool ended = false;
@@ -94,7 +109,7 @@ TRun RunWithoutDisplay(const QStringList& args, const QString& home) {
   for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(v);
   QProcess p;
   p.setProcessEnvironment(env);
-  p.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", args);
+  p.start(QString(KC_BINARY_DIR) + "/src/startup/kinoclip", args);
   TRun r;
   if (!p.waitForStarted(30000) || !p.waitForFinished(60000)) return r;
   r.Out = p.readAllStandardOutput();

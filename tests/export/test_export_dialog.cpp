@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "app/kcp_common.h"
-#include "export/digits_only.h"
+#include "controls/digits_only.h"
 #include "export/form_export_frames.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
@@ -41,7 +41,7 @@ struct TStripFixture : ::testing::Test {
     }
   }
   TFormExportFrames* open() {
-    dlg = new TFormExportFrames(&strip, nullptr);
+    dlg = new TFormExportFrames(strip.Model(), nullptr);
     dlg->show();
     dlg->EditOutputFolder->setText(out);
     return dlg;
@@ -73,7 +73,7 @@ TEST_F(TStripFixture, ShowFillsCaptionFolderAndName) {
   EXPECT_EQ(dlg->windowTitle(), "");
   EXPECT_EQ(dlg->EditFileName->text(), "");
   delete dlg;
-  dlg = new TFormExportFrames(&strip, nullptr);
+  dlg = new TFormExportFrames(strip.Model(), nullptr);
   dlg->show();
   EXPECT_EQ(dlg->EditOutputFolder->text(), GetSpecialFolder(CSIDL_DESKTOP));
 }
@@ -229,7 +229,7 @@ TEST_F(TStripFixture, MissingDesktopFolderIsMadeOrAnotherFolderTakesItsPlace) {
   QDir(pictures).removeRecursively();
   const auto shown = [&] {
     ClearBoxes();
-    dlg = new TFormExportFrames(&strip, nullptr);
+    dlg = new TFormExportFrames(strip.Model(), nullptr);
     dlg->show();  // the desktop folder, as a fresh dialog has it
     EXPECT_EQ(dlg->EditOutputFolder->text(), desktop);
     dlg->EditFileName->setText("d");

@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <set>
 
-#include "export/frame_codecs.h"
+#include "image/frame_codecs.h"
 #include "export/frame_export.h"
 #include "support/fault_fixtures.h"
 #include "support/testenv.h"

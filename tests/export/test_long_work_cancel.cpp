@@ -75,7 +75,7 @@ struct TCancelFixture : ::testing::Test {
 
 TEST_F(TCancelFixture, NumberedExportKeepsTheFilesWrittenBeforeCancel) {
   AddFrames(6);
-  QPointer<TFormExportFrames> dlg = new TFormExportFrames(&strip, nullptr);
+  QPointer<TFormExportFrames> dlg = new TFormExportFrames(strip.Model(), nullptr);
   dlg->show();
   dlg->EditOutputFolder->setText(out);
   dlg->EditFileName->setText("clip-");

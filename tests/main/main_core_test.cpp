@@ -14,6 +14,9 @@
 #include "strip/thumbnails_model.h"
 #include "main/main_layout.h"
 #include "support/testenv.h"
+#include "main/fonts.h"
+#include "main/video_files.h"
+#include "app/number_box_keys.h"
 
 // ---- layout -----------------------------------------------------------------------------
 

@@ -266,7 +266,7 @@ TEST(KinoclipExecutable, StartsWithTheVideoGivenAsArgument) {
   const QString home = NewTestDir("exehome");
   QProcess app;
   app.setProcessEnvironment(HomeEnvironment(home));
-  app.start(QString(KC_BINARY_DIR) + "/src/app/kinoclip", {"--", QUrl::fromLocalFile(video).toString()});
+  app.start(QString(KC_BINARY_DIR) + "/src/startup/kinoclip", {"--", QUrl::fromLocalFile(video).toString()});
   ASSERT_TRUE(app.waitForStarted(30000));
   const QString data = home + "/.local/share/Morvane/kcp/";
 #ifndef KC_SYSTEM_MEDIA

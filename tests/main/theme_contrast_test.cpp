@@ -192,7 +192,7 @@ TEST_F(ThemedWindows, MainWindowAndItsDialogs) {
     CheckWindow(&d, "About");
   }
   {
-    auto* d = new TFormExportFrames(M->Thumbnails, M.get());
+    auto* d = new TFormExportFrames(M->Thumbnails->Model(), M.get());
     CheckWindow(d, "Export captured frames");
     delete d;
   }

@@ -30,7 +30,7 @@
 #include <cstdio>
 #include <functional>
 
-#include "app/KcApplication.h"
+#include "startup/KcApplication.h"
 #include "app/kcp_common.h"
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_wm.h"
@@ -250,7 +250,7 @@ int main(int argc, char** argv) {
   auto* M = new TFormMain;
   FormMain = M;
   FormSettings = new TFormSettings;
-  FormExportFrames = new TFormExportFrames(::Thumbnails, M);
+  FormExportFrames = new TFormExportFrames(::Thumbnails->Model(), M);
   M->show();
   if (!WaitUntil([&] { return M->windowHandle() && M->windowHandle()->isExposed(); })) {
     std::printf("WINDOW main blank never shown\n");

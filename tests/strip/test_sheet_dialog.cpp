@@ -14,7 +14,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
-#include "export/digits_only.h"
+#include "controls/digits_only.h"
 #include "controls/UpDown.h"
 #include "strip/save_thumb.h"
 #include "strip/setwallpaper.h"

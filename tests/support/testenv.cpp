@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 
 namespace {
 std::vector<TRecordedBox> gBoxes;
