@@ -240,7 +240,7 @@ TEST_F(MainWindow, OptionsCaptureEveryThirdFrameAndZeroMeansOne) {
   EXPECT_EQ(StripIndices(W->Thumbnails), std::vector<int>{s + 1});
 }
 
-// The timer's rules are tested in main_core; here the timer runs on a playing video: a
+// The timer's rules are tested in test_main_core; here the timer runs on a playing video: a
 // capture every 200 ms over 2 s of play.
 TEST_F(MainWindow, TimedCaptureEveryFifthOfASecondAndPauseEndsIt) {
   OpenAndPlay(5);

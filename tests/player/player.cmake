@@ -7,15 +7,15 @@ target_compile_definitions(kc_make_test_videos PRIVATE KC_BINARY_DIR="${PROJECT_
 add_test(NAME player_videos COMMAND kc_make_test_videos)
 set_tests_properties(player_videos PROPERTIES FIXTURES_SETUP player_videos TIMEOUT 900)
 
-kc_add_test(player_tests
+kc_add_test(test_player
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
   VLIBS)
-set_tests_properties(player_tests PROPERTIES FIXTURES_REQUIRED player_videos)
+set_tests_properties(test_player PROPERTIES FIXTURES_REQUIRED player_videos)
 
-kc_add_test(player_audio_tests
+kc_add_test(test_player_audio
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player_audio.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
   VLIBS)
-set_tests_properties(player_audio_tests PROPERTIES FIXTURES_REQUIRED player_videos)
+set_tests_properties(test_player_audio PROPERTIES FIXTURES_REQUIRED player_videos)
 
 # The frame-accuracy sweep: a command for any file (kc_frame_sweep FILE...) and a test over
 # small made files and one short real clip.
@@ -23,8 +23,8 @@ add_executable(kc_frame_sweep ${CMAKE_CURRENT_LIST_DIR}/frame_sweep_main.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FrameSweep.cpp ${CMAKE_CURRENT_LIST_DIR}/FrameSweep.h)
 target_link_libraries(kc_frame_sweep PRIVATE kc_core kc_vlibs kc_version)
 
-kc_add_test(player_sweep_tests
+kc_add_test(test_player_sweep
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_player_sweep.cpp ${CMAKE_CURRENT_LIST_DIR}/FrameSweep.cpp
     ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
   VLIBS)
-set_tests_properties(player_sweep_tests PROPERTIES FIXTURES_REQUIRED player_videos)
+set_tests_properties(test_player_sweep PROPERTIES FIXTURES_REQUIRED player_videos)
