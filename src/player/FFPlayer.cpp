@@ -147,6 +147,7 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
     d->FReaderEof = d->FEnded = false;
     d->FPlayPaused = true;
     d->FStepRequests = 0;
+    d->FStepAhead = false;
     d->FDropped = 0;
   }
   d->FScreen = AScreenHandle;
@@ -270,8 +271,10 @@ void TFFPlayer::StepToNextFrame() {
   {
     std::lock_guard<std::mutex> lk(d->M);
     ++d->FStepRequests;
+    d->FStepAhead = true;
   }
   d->CvPresenter.notify_all();
+  d->CvVideo.notify_all();
 }
 
 void TFFPlayer::StepToPreviousFrame() {

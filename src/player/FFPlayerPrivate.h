@@ -92,6 +92,7 @@ class TFFPlayerPrivate {
   bool FReaderEof = false;
   bool FPlayPaused = true;      // presenter: playing or not
   int FStepRequests = 0;
+  bool FStepAhead = false;      // stepping: the video thread decodes further ahead
   bool FEnded = false;          // the presenter met the end of the stream of this serial
   int64_t FClockPts = 0;        // play clock: media time FClockPts at wall time FClockTime
   int64_t FClockTime = 0;
@@ -131,6 +132,7 @@ class TFFPlayerPrivate {
   struct TSeekState;
   void VideoLoop();
   bool PushPicture(ffplayer::TPicture p);
+  bool PictureQueueHasRoom(const ffplayer::TPicture& p) const;  // under M
   bool OutputFrame(AVFrame* f, int serial, bool seekTarget, uint64_t reqId,
                    std::shared_ptr<ffplayer::TFrameHistory> history = {});
   void FinishSeekNoPicture(int serial, TSeekState& st);

@@ -147,6 +147,7 @@ void TFFPlayerPrivate::SetPlaying(bool playing) {
     FClockPts = FPresentedPts;
     FClockTime = NowUs();
     FPlayPaused = !playing;
+    if (playing) FStepAhead = false;
     FAudio.ResetClock();
     if (!playing) {
       // Playback pictures posted but not yet on screen go back to the queue: the screen

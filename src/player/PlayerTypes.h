@@ -22,6 +22,12 @@ constexpr int64_t kUs = 1000000;
 constexpr size_t kMaxVideoPackets = 48;
 constexpr size_t kMaxAudioPackets = 400;
 constexpr size_t kMaxPictures = 3;
+// While the video is stepped (a by-frame capture steps it frame after frame), the video
+// thread decodes further ahead: up to this many pictures, within this many bytes.
+constexpr size_t kMaxStepAheadPictures = 8;
+constexpr qint64 kMaxStepAheadBytes = 64 << 20;
+// Unused picture buffers the decoder's pool keeps for the next pictures.
+constexpr int kPoolPictures = 6;
 // Shown pictures the UI thread has not taken yet: at least this many are kept, more while
 // they fit in this many bytes.
 constexpr int kMinWaitingPictures = 4;

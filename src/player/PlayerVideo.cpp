@@ -54,11 +54,21 @@ std::shared_ptr<TFrameHistory> TFFPlayerPrivate::TakeHistory(TSeekState& st) {
   return h;
 }
 
+// A few pictures ahead while playing; while stepping more, so that the next steps find their
+// pictures ready while the UI thread is busy with the one shown (a capture appending it).
+bool TFFPlayerPrivate::PictureQueueHasRoom(const TPicture& p) const {
+  if (FPictures.size() < kMaxPictures) return true;
+  if (!FStepAhead || FPictures.size() >= kMaxStepAheadPictures) return false;
+  qint64 bytes = p.Image.sizeInBytes();
+  for (const TPicture& q : FPictures) bytes += q.Image.sizeInBytes();
+  return bytes <= kMaxStepAheadBytes;
+}
+
 // Queues a picture for the presenter; waits while the queue is full. False when the
 // picture's serial became stale or the session ends.
 bool TFFPlayerPrivate::PushPicture(TPicture p) {
   std::unique_lock<std::mutex> lk(M);
-  CvVideo.wait(lk, [&] { return FAbort || p.Serial != FSerial || FSeekPending || FPictures.size() < kMaxPictures; });
+  CvVideo.wait(lk, [&] { return FAbort || p.Serial != FSerial || FSeekPending || PictureQueueHasRoom(p); });
   if (FAbort || p.Serial != FSerial) return false;
   if (FSeekPending && !p.SeekTarget && !FSeekBusy) return false;  // a newer seek waits: drop
   if (p.SeekTarget) FSeekBusy = false;  // the next request may start

@@ -29,6 +29,8 @@ bool TVideoDecoder::Open(const AVStream* vs, QString* why) {
   const AVRational fr = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
   FrameRate = fr.num > 0 && fr.den > 0 ? double(fr.num) / fr.den : 0;
   Rotation = StreamRotation(vs);
+  // Buffers of pictures no longer shown, kept or captured are used again for the next ones.
+  FPool = TPicturePool::Create(kPoolPictures);
   return true;
 }
 
@@ -37,6 +39,7 @@ void TVideoDecoder::Close() {
   ResetGraph();
   FScaler.Free();
   if (Ctx) AV.avcodec_free_context(&Ctx);
+  FPool.reset();
   ResetFrameTimes();
   DerivedTimes = PackedBFrames = false;
   FrameHadTime = true;

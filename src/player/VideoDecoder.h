@@ -68,8 +68,9 @@ class TVideoDecoder {
 
   // Filters and converts a decoded frame; appends the resulting pictures to out.
   bool MakePictures(AVFrame* f, std::vector<ffplayer::TPicture>& out);
+  // Pictures are written into memory of the decoder's picture pool (any thread).
   bool Convert(const AVFrame* f, QImage& out, QSize& display, TScaler& sc) const {
-    return ConvertVideoFrame(f, Rotation, out, display, sc);
+    return ConvertVideoFrame(f, Rotation, out, display, sc, FPool.get());
   }
 
  private:
@@ -80,6 +81,8 @@ class TVideoDecoder {
   AVFilterContext* FSink = nullptr;
   int FGraphW = 0, FGraphH = 0, FGraphFmt = -1;
   TScaler FScaler;
+  // Made by Open; the pictures it lends out may outlive the decoder.
+  std::shared_ptr<TPicturePool> FPool;
   int64_t FLastFrameTs = AV_NOPTS_VALUE;  // the last decoded frame's time (stream units)
   // Derived times: the times of the packets given to the decoder since it was last flushed,
   // smallest first (a heap); each picture the decoder hands out takes the smallest.
