@@ -28,3 +28,9 @@ kc_add_test(test_player_sweep
     ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
   VLIBS)
 set_tests_properties(test_player_sweep PROPERTIES FIXTURES_REQUIRED player_videos)
+
+# The sound path alone (TAudioOutput through its null device).
+kc_add_test(test_player_audio_output
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_audio_output.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
+  VLIBS)
+set_tests_properties(test_player_audio_output PROPERTIES FIXTURES_REQUIRED player_videos)
