@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "TestVideos.h"
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "app/kcp_common.h"
 #include "player/FFPlayer.h"
 

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 
 // A scaler to 24-bit RGB and the colour settings it was made for.
 struct TScaler {

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "player/FFPlayer.h"
 
 namespace ffplayer {

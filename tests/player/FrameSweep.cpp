@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "player/FFPlayer.h"
 #include "player/FrameConvert.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "FrameSweep.h"
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "app/kcp_common.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "TestVideos.h"
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "app/kcp_common.h"
 #include "player/FFPlayer.h"
 #include "player/VideoPanel.h"

@@ -10,7 +10,7 @@
 #include <cstdlib>
 
 #include "TestVideos.h"
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "app/kcp_common.h"
 #include "player/FFPlayer.h"
 #include "support/testenv.h"

@@ -7,7 +7,7 @@
 
 #include "FrameSweep.h"
 #include "TestVideos.h"
-#include "app/AVLib.h"
+#include "desktop/AVLib.h"
 #include "app/kcp_common.h"
 #include "support/testenv.h"
 
