@@ -3,7 +3,6 @@
 // colours with a colour table of its own, and the whole animation is written as one
 // GIF89a file; on request it also writes and opens an HTML page showing the result.
 #include <QByteArray>
-#include <QColor>
 #include <QFuture>
 #include <QImage>
 #include <QString>
@@ -14,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QWidget;
 
 // One frame of the animation, already reduced to indexed colour.
 struct TGIFFrame {
@@ -93,8 +90,8 @@ QString GIFSizeText(TVLGIF& GIF);
 
 class TVLGIF {
  public:
-  explicit TVLGIF(QWidget* owner = nullptr);  // FormCreate
-  ~TVLGIF();                                   // FormDestroy
+  TVLGIF();   // FormCreate
+  ~TVLGIF();  // FormDestroy
   TVLGIF(const TVLGIF&) = delete;
   TVLGIF& operator=(const TVLGIF&) = delete;
 
@@ -103,7 +100,6 @@ class TVLGIF {
 
   int32_t Loops = 0;
   bool Transparent = false;
-  QColor TransColor;  // kept for callers; no operation reads it
   uint32_t Delay = 0;
   QString GIFFileName;
   // The same name as the file system's bytes, for a name that is not UTF-8 (which text
@@ -139,10 +135,10 @@ class TVLGIF {
   // size is not positive or the frame cannot be reduced.
   void AddFrame(const QImage& Frame);
   // Writes the animation to GIFFileName, replacing an existing file. Without frames it
-  // shows the error box and writes nothing (returns false). Throws KcError when the
-  // file cannot be written.
+  // writes nothing and returns false: the caller tells the user (EmptyGIFMessage). Throws
+  // KcError when the file cannot be written.
   bool SaveToDisk();
-  // Writes the preview page and opens it; returns the page's path.
+  // Writes the preview page and returns its path, for the caller to open.
   QString MakeGIFPreview();
 
   int FrameCount() const { return int(FFrames.size()); }
@@ -162,7 +158,6 @@ class TVLGIF {
   void CollectUpTo(size_t i);
   void CollectAll();
 
-  QWidget* FOwner;
   bool FGrayscale = false;
   int FRepeatCount = -1;                  // NETSCAPE2.0 repeat count of the first frame, -1: none
   std::vector<QFuture<TGIFFrame>> FJobs;  // one per frame added, in order
