@@ -7,7 +7,7 @@
 
 using namespace gif_detail;
 
-TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference) {
+TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold) {
   const int w = frame.width(), h = frame.height();
   TGIFFrameDelta d;
   if (reference.size() != frame.size() || reference.format() != frame.format()) {  // the first frame: all of it
@@ -20,7 +20,6 @@ TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference) {
   // A pixel has changed when its colour differs from the one last written there by more
   // than a weighted error that viewers do not see: errors weigh most in channels near 0
   // and in flat areas, as in the colour reduction.
-  constexpr float kUnseen = 0.5f;
   float weight[256];
   for (int v = 0; v < 256; ++v) weight[v] = MeanWeight(float(v)) + 1.f / kStructureC;
   std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
@@ -35,7 +34,7 @@ TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference) {
         const int a = s[4 * x + k], b = r[4 * x + k];
         e += float((a - b) * (a - b)) * weight[std::min(a, b)];
       }
-      if (e > kUnseen) {
+      if (e > threshold) {
         c[x] = 1;
         std::memcpy(r + 4 * x, s + 4 * x, 4);
         x0 = std::min(x0, x);

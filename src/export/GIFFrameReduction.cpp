@@ -116,7 +116,7 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
   liq_attr* attr = liq_attr_create();
   if (!attr) throw std::bad_alloc();
   liq_set_max_colors(attr, 256);
-  liq_set_speed(attr, 8);  // on our frames: much less time than the default 4, the same fidelity
+  liq_set_speed(attr, std::clamp(s.QuantizerSpeed, 1, 10));
   // The pixels' gamma as libimagequant weighs colour differences: nearer to plain RGB
   // values than its default 0.45 gives palettes closer to the frame in the SSIM of RGB
   // planes (on video frames 0.004 more at the same size; on the fractal as good).

@@ -15,7 +15,7 @@ qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, in
   if (like.GIFWidth <= 0 || like.GIFHeight <= 0 || like.GIFWidth > 65535 || like.GIFHeight > 65535) return -1;
   step = std::max(1, step);
   const TGIFFrameSettings s{like.GIFWidth, like.GIFHeight, like.Grayscale(), like.Transparent, like.Delay, like.Tolerance, like.DitherLevel,
-                            like.FidelityMargin};
+                            like.FidelityMargin, like.QuantizerSpeed};
   const bool differences = like.FrameDifferences && !like.Transparent;
   auto cancelled = [cancel] { return cancel && cancel->load(); };
   auto sized = [&](size_t i) {
@@ -47,7 +47,7 @@ qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, in
   for (size_t i = 0; i < n; ++i) {
     if (cancelled()) return -1;
     const QImage frame = sized(i);
-    const TGIFFrameDelta delta = GIFFrameDelta(frame, reference);
+    const TGIFFrameDelta delta = GIFFrameDelta(frame, reference, like.ChangeThreshold);
     if (i == 0) {
       total += bytesOf(ReduceGIFFrame(frame, s, &delta));
       continue;

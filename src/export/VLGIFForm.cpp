@@ -29,7 +29,7 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   if (GIFWidth <= 0 || GIFHeight <= 0 || GIFWidth > 65535 || GIFHeight > 65535)
     throw KcError(QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
   if (Frame.isNull()) throw KcError(QStringLiteral("An empty frame cannot be added to the GIF image."));
-  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin};
+  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin, QuantizerSpeed};
   if (FJobs.empty()) FRepeatCount = GIFRepeatCount(Loops);
   FWrittenSize = -1;
   // Frame differences: which pixels changed is found here, in order, from the source
@@ -39,7 +39,7 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   if (FrameDifferences && !Transparent) {
     frame = OpaqueRGBA((Frame.width() != GIFWidth || Frame.height() != GIFHeight) ? StretchNearest(Frame, GIFWidth, GIFHeight) : Frame);
     if (frame.isNull()) throw KcError(QStringLiteral("A frame could not be prepared for the GIF image."));
-    delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference));
+    delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference, ChangeThreshold));
   }
   auto reduce = [frame, s, delta] { return ReduceGIFFrame(frame, s, delta.get()); };
   if (Workers <= 1) {

@@ -37,6 +37,7 @@ struct TGIFFrameSettings {
   float Tolerance = 0;        // see TVLGIF::Tolerance
   float DitherLevel = 1;      // see TVLGIF::DitherLevel
   float FidelityMargin = 0;   // see TVLGIF::FidelityMargin
+  int QuantizerSpeed = 8;     // see TVLGIF::QuantizerSpeed
 };
 
 // The part of a frame that is written when frames are stored as differences: the
@@ -53,8 +54,9 @@ struct TGIFFrameDelta {
 TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta = nullptr);
 
 // Which pixels of frame (RGBA8888, the animation's size) differ visibly from reference,
-// the source colours last written at each pixel; reference takes the changed ones.
-TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference);
+// the source colours last written at each pixel; reference takes the changed ones. A pixel
+// has changed when its weighted colour error (see TVLGIF::ChangeThreshold) exceeds threshold.
+TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold);
 
 // The bytes a reduced frame takes in the GIF stream: graphic control extension, image
 // descriptor, local colour table, code size and data sub-blocks with their terminator.
@@ -117,16 +119,24 @@ class TVLGIF {
   // pixels, which keeps dark channels dark.
   float Tolerance = 0.375f;
   // Colour output, rate control: each frame's budget is chosen starting from Tolerance so
-  // that the frame's SSIM stays at most this much below that of Floyd-Steinberg alone
-  // (the largest budget found in a few passes that keeps it).
-  float FidelityMargin = 0.007f;
+  // that the frame's SSIM stays at most this much below that of Floyd-Steinberg alone at
+  // DitherLevel (the largest budget found in a few passes that keeps it).
+  float FidelityMargin = 0.017f;
   // Frames after the first are written as differences: only the rectangle that changed,
   // with the pixels that did not change visibly transparent, over the picture before
   // (disposal "do not dispose"). Off: full frames, disposal 0. Not used with Transparent.
   bool FrameDifferences = false;
+  // Frame differences: how large a pixel's colour change may be and still count as
+  // unchanged, as a sum over R, G and B of the squared change weighted as in the colour
+  // reduction (errors weigh most in channels near 0 and in flat areas).
+  float ChangeThreshold = 0.5f;
   // Colour output: the strength of the Floyd-Steinberg error diffusion, 0 to 1 (the share
-  // of each pixel's error passed on).
-  float DitherLevel = 1.f;
+  // of each pixel's error passed on). Full strength adds noise that costs SSIM on camera
+  // footage (0.012 on a street camera); 0.4 with the margin above keeps ffmpeg's SSIM at
+  // 0.6 times its size on our benchmark's fractal and street camera.
+  float DitherLevel = 0.4f;
+  // Colour output: libimagequant's speed, 1 (best palettes, slowest) to 10.
+  int QuantizerSpeed = 8;
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
   // The file is the same either way.
   int Workers = 0;
