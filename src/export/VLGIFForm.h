@@ -121,7 +121,7 @@ class TVLGIF {
   // Colour output, rate control: each frame's budget is chosen starting from Tolerance so
   // that the frame's SSIM stays at most this much below that of Floyd-Steinberg alone at
   // DitherLevel (the largest budget found in a few passes that keeps it).
-  float FidelityMargin = 0.017f;
+  float FidelityMargin = 0.007f;
   // Frames after the first are written as differences: only the rectangle that changed,
   // with the pixels that did not change visibly transparent, over the picture before
   // (disposal "do not dispose"). Off: full frames, disposal 0. Not used with Transparent.
@@ -132,9 +132,9 @@ class TVLGIF {
   float ChangeThreshold = 0.5f;
   // Colour output: the strength of the Floyd-Steinberg error diffusion, 0 to 1 (the share
   // of each pixel's error passed on). Full strength adds noise that costs SSIM on camera
-  // footage (0.012 on a street camera); 0.4 with the margin above keeps ffmpeg's SSIM at
-  // 0.6 times its size on our benchmark's fractal and street camera.
-  float DitherLevel = 0.4f;
+  // footage (0.012 on a street camera at 0.5), but with less the size estimate of the
+  // dialog strays further than 15% on an animated film.
+  float DitherLevel = 1.f;
   // Colour output: libimagequant's speed, 1 (best palettes, slowest) to 10.
   int QuantizerSpeed = 8;
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
