@@ -28,7 +28,7 @@ class TBenchCapture : public TFrameCapture {
  public:
   struct TLink : TCapturePlayer {
     TFFPlayer* P = nullptr;
-    QImage& CurrentFrame() override { return P->CurrentFrame(); }
+    QImage CurrentFrame() override { return P->CurrentFrame(); }
     int64_t CurrentPTS() override { return P->CurrentPTS(); }
     void Pause() override { P->Pause(); }
     void TogglePause() override { P->TogglePause(); }

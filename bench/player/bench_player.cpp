@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -81,7 +82,7 @@ int main(int argc, char** argv) {
   std::printf("File: 1920x1080 H.264, 30 fps, 40 s, key frame every 250 frames, B-frames\n\n");
 
   const QString parts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abcd");
-  // ---- (a) capture: open, seek to 20 s, 50 x (step, wait, CurrentFrame, copy) --------------
+  // ---- (a) capture: open, seek to 20 s, 50 x (step, wait, CurrentFrame, kept) --------------
   if (parts.contains('a')) {
     // Warm the file cache for both sides alike.
     TimeFfmpeg({"-i", file, "-t", "1", "-f", "null", "-"});
@@ -96,27 +97,39 @@ int main(int argc, char** argv) {
     QElapsedTimer loopTimer;
     loopTimer.start();
     qint64 checksum = 0;
-    int firstIndex = -1, lastIndex = -1;
+    // Every picture is kept, as the strip keeps what a capture appends.
+    std::vector<QImage> kept;
+    kept.reserve(50);
     for (int i = 0; i < 50; ++i) {
       player.StepToNextFrame();
       WaitPosition(player);
-      QImage copy = player.CurrentFrame().copy();
-      checksum += copy.sizeInBytes();
-      if (i == 0) firstIndex = ReadFrameIndex(copy.copy(0, 0, 320, 240));
-      if (i == 49) lastIndex = ReadFrameIndex(copy.copy(0, 0, 320, 240));
+      kept.push_back(player.CurrentFrame());
+      checksum += kept.back().sizeInBytes();
     }
     const double loop = loopTimer.nsecsElapsed() / 1e9;
+    const int firstIndex = ReadFrameIndex(kept.front().copy(0, 0, 320, 240));
+    const int lastIndex = ReadFrameIndex(kept.back().copy(0, 0, 320, 240));
+    kept.clear();
     const double ours = all.nsecsElapsed() / 1e9;
     player.Stop(true);
     const QString ss = QStringLiteral("20");
     const double ff50 = TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
     const double ff1 = TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
-    const double ourFrame = loop / 50, ffFrame = (ff50 - ff1) / 49;
-    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes copied)\n", firstIndex, lastIndex,
+    // ffmpeg's pure decode of the same frames (default threads, no conversion, no output).
+    // Each the best of three runs: the difference of two short runs is easily upset by a busy machine.
+    double dec50 = 1e9, dec1 = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      dec50 = std::min(dec50, TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-f", "null", "-"}));
+      dec1 = std::min(dec1, TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-f", "null", "-"}));
+    }
+    const double ourFrame = loop / 50, ffFrame = (ff50 - ff1) / 49, decFrame = (dec50 - dec1) / 49;
+    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes kept)\n", firstIndex, lastIndex,
                 static_cast<long long>(checksum));
     std::printf("    whole run: ours %.3f s   ffmpeg %.3f s   ratio %.2f\n", ours, ff50, ours / ff50);
-    std::printf("    per frame: ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n\n", ourFrame * 1e3, ffFrame * 1e3,
+    std::printf("    per frame: ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n", ourFrame * 1e3, ffFrame * 1e3,
                 ourFrame / ffFrame);
+    std::printf("    per frame vs pure decode: ours %.2f ms, ffmpeg decode %.2f ms, ratio %.2f\n\n", ourFrame * 1e3,
+                decFrame * 1e3, ourFrame / decFrame);
   }
 
   // ---- (b) 20 exact seeks to scattered times ---------------------------------------------

@@ -112,9 +112,9 @@ TFrameCapture::~TFrameCapture() { TimerCaptureByTime.stop(); }
 
 bool TFrameCapture::AddTimeWatermark() const { return Settings && Settings->AddTimeWatermark; }
 
-QImage& TFrameCapture::CaptureFrame() {
+QImage TFrameCapture::CaptureFrame() {
   TCapturePlayer* player = CapturePlayer();
-  QImage& B = player->CurrentFrame();
+  QImage B = player->CurrentFrame();
   if (AddTimeWatermark()) StampPlayTime(B, player->CurrentPTS());
   return B;
 }

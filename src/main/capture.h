@@ -44,8 +44,8 @@ bool IsSupportedVideoFile(const QString& fileName);
 class TCapturePlayer {
  public:
   virtual ~TCapturePlayer() = default;
-  // The picture now shown; the player owns it and overwrites it at the next call.
-  virtual QImage& CurrentFrame() = 0;
+  // The picture now shown, the caller's own (drawing on it changes no other copy).
+  virtual QImage CurrentFrame() = 0;
   virtual int64_t CurrentPTS() = 0;  // microseconds
   virtual void Pause() = 0;
   virtual void TogglePause() = 0;
@@ -70,8 +70,8 @@ class TFrameCapture {
   int32_t FrameIntervalCounter = 0;   // frames skipped since the last capture
 
   // The player's picture now shown, stamped with the play time when AddTimeWatermark is
-  // on. The player's own bitmap: hand it on at once.
-  QImage& CaptureFrame();
+  // on.
+  QImage CaptureFrame();
   // Where the picture now shown comes from: the player's video file, the frame's own time
   // and number. No source (empty) when no video is open.
   TFrameSource CaptureSource();

@@ -64,7 +64,7 @@ std::function<QString(QWidget*, const QString&)> TFormMain::ChooseVideoFile = []
 class TFormMain::TPlayerLink : public TCapturePlayer {
  public:
   explicit TPlayerLink(TFFPlayer* p) : P(p) {}
-  QImage& CurrentFrame() override { return P->CurrentFrame(); }
+  QImage CurrentFrame() override { return P->CurrentFrame(); }
   int64_t CurrentPTS() override { return P->CurrentPTS(); }
   void Pause() override { P->Pause(); }
   void TogglePause() override { P->TogglePause(); }

@@ -98,9 +98,10 @@ class TFFPlayer : public TCustomPlayer {
   void Seek(int64_t APTS, TSeekFlags ASeekFlags = sfExact, bool AWaitForSeekEnd = false);
 
   // The picture now shown, at the frame's full size (display rotation applied), 24 bits per
-  // pixel (QImage::Format_RGB888). The player owns the object and overwrites it at every
-  // call: copy it before the next call. 0 x 0 when nothing is open.
-  QImage& CurrentFrame();
+  // pixel (QImage::Format_RGB888); 0 x 0 when nothing is open. The caller's own picture:
+  // it shares the pixels until either side changes them (drawing on it leaves the screen's
+  // picture as it was), and later pictures never overwrite it.
+  QImage CurrentFrame() const;
   // Time of the picture now shown (microseconds); 0 when nothing is open.
   int64_t CurrentPTS() const;
 

@@ -2,6 +2,9 @@
 
 #include <QTransform>
 #include <cmath>
+#include <cstdlib>
+
+#include <sys/mman.h>
 
 void TScaler::Free() {
   if (Sws) AV.sws_freeContext(Sws);
@@ -9,7 +12,78 @@ void TScaler::Free() {
   Space = Range = -1;
 }
 
-bool ConvertVideoFrame(const AVFrame* f, int rotation, QImage& out, QSize& display, TScaler& sc) {
+namespace {
+// Memory for a large picture in whole huge pages where they waste little (a 1080p picture
+// then costs three page faults instead of some 1,500); other sizes as usual.
+uchar* AllocatePixels(size_t size) {
+  constexpr size_t kHuge = size_t(2) << 20;
+  const size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
+  if (size >= kHuge && rounded - size <= size / 8) {
+    void* p = nullptr;
+    if (posix_memalign(&p, kHuge, rounded) == 0) {
+      madvise(p, rounded, MADV_HUGEPAGE);
+      return static_cast<uchar*>(p);
+    }
+  }
+  return static_cast<uchar*>(std::malloc(size));
+}
+}  // namespace
+
+struct TPicturePool::TTag {
+  std::shared_ptr<TPicturePool> Pool;
+  TBuffer Buffer;
+};
+
+std::shared_ptr<TPicturePool> TPicturePool::Create(int maxFree) {
+  return std::shared_ptr<TPicturePool>(new TPicturePool(maxFree));
+}
+
+TPicturePool::~TPicturePool() {
+  for (TBuffer& b : FFree) std::free(b.Data);
+}
+
+QImage TPicturePool::NewImage(int width, int height, QImage::Format format) {
+  const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
+  const qsizetype bpl = ((qsizetype(width) * depth + 31) / 32) * 4;  // 32-bit aligned lines
+  const size_t size = size_t(bpl) * size_t(height);
+  if (width <= 0 || height <= 0 || size == 0) return QImage();
+  TBuffer buf{nullptr, size};
+  {
+    std::lock_guard<std::mutex> lk(FMutex);
+    for (size_t i = 0; i < FFree.size(); ++i)
+      if (FFree[i].Size == size) {
+        buf = FFree[i];
+        FFree.erase(FFree.begin() + qsizetype(i));
+        break;
+      }
+  }
+  if (!buf.Data) buf.Data = AllocatePixels(size);
+  if (!buf.Data) return QImage();
+  auto* tag = new TTag{shared_from_this(), buf};
+  QImage img(buf.Data, width, height, bpl, format, &TPicturePool::Release, tag);
+  if (img.isNull()) {
+    delete tag;
+    std::free(buf.Data);
+  }
+  return img;
+}
+
+void TPicturePool::Release(void* t) {
+  auto* tag = static_cast<TTag*>(t);
+  {
+    TPicturePool& pool = *tag->Pool;
+    std::lock_guard<std::mutex> lk(pool.FMutex);
+    if (int(pool.FFree.size()) < pool.FMaxFree) {
+      pool.FFree.push_back(tag->Buffer);
+      tag->Buffer.Data = nullptr;
+    }
+  }
+  std::free(tag->Buffer.Data);
+  delete tag;  // may end the pool: its lock is released by now
+}
+
+bool ConvertVideoFrame(const AVFrame* f, int rotation, QImage& out, QSize& display, TScaler& sc,
+                       TPicturePool* pool) {
   if (f->width <= 0 || f->height <= 0 || f->format < 0 || !f->data[0]) return false;
   int space = f->colorspace;
   if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED || space > AVCOL_SPC_BT2020_CL)
@@ -37,7 +111,8 @@ bool ConvertVideoFrame(const AVFrame* f, int rotation, QImage& out, QSize& displ
     sc.Space = space;
     sc.Range = range;
   }
-  QImage img(f->width, f->height, QImage::Format_RGB888);
+  QImage img = pool && !rotation ? pool->NewImage(f->width, f->height, QImage::Format_RGB888)
+                                  : QImage(f->width, f->height, QImage::Format_RGB888);
   if (img.isNull()) return false;
   uint8_t* dst[4] = {img.bits(), nullptr, nullptr, nullptr};
   int dstStride[4] = {int(img.bytesPerLine()), 0, 0, 0};

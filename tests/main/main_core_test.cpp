@@ -161,7 +161,7 @@ class TFakePlayer : public TCapturePlayer {
   QImage Frame;
   bool Open = true;
 
-  QImage& CurrentFrame() override {
+  QImage CurrentFrame() override {
     if (!Open) {
       Frame = QImage();
       return Frame;
@@ -294,7 +294,7 @@ TEST(CaptureSingle, ThePictureNowShownStampedOnlyWhenAsked) {
 
   // With the stamp on: the same picture with the play time drawn on it.
   struct TWide : TFakePlayer {
-    QImage& CurrentFrame() override {
+    QImage CurrentFrame() override {
       Frame = QImage(160, 40, QImage::Format_RGB888);
       Frame.fill(QColor(7, 0, 0));
       return Frame;

@@ -26,7 +26,7 @@ class TRecordingCapture : public TFrameCapture {
   struct TPlayer : TCapturePlayer {
     QImage F;
     int toggles = 0, pauses = 0, steps = 0;
-    QImage& CurrentFrame() override { return F; }
+    QImage CurrentFrame() override { return F; }
     int64_t CurrentPTS() override { return 0; }
     void Pause() override { ++pauses; }
     void TogglePause() override { ++toggles; }

@@ -40,7 +40,7 @@ class TRecordingCapture : public TFrameCapture {
  public:
   struct TPlayer : TCapturePlayer {
     QImage F;
-    QImage& CurrentFrame() override { return F; }
+    QImage CurrentFrame() override { return F; }
     int64_t CurrentPTS() override { return 0; }
     void Pause() override {}
     void TogglePause() override {}

@@ -28,3 +28,9 @@ kc_add_test(player_sweep_tests
     ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
   VLIBS)
 set_tests_properties(player_sweep_tests PROPERTIES FIXTURES_REQUIRED player_videos)
+
+# The sound path alone (TAudioOutput through its null device).
+kc_add_test(audio_output_tests
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/test_audio_output.cpp ${CMAKE_CURRENT_LIST_DIR}/TestVideos.cpp
+  VLIBS)
+set_tests_properties(audio_output_tests PROPERTIES FIXTURES_REQUIRED player_videos)

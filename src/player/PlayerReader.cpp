@@ -1,0 +1,224 @@
+// Opening a file and the reader thread: the container, the first picture, and the
+// demultiplexing into the packet queues, with the seeks that restart it (see
+// FFPlayerPrivate.h for who owns what).
+#include <QFile>
+#include <QFileInfo>
+
+#include "player/FFPlayerPrivate.h"
+
+using namespace ffplayer;
+
+namespace {
+int Interrupt(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->load() ? 1 : 0; }
+}  // namespace
+
+// ---- Opening (UI thread, before the threads start) -------------------------------------------
+
+bool TFFPlayerPrivate::OpenFile(const QString& fileName, QString* why) {
+  const QFileInfo fi(fileName);
+  if (!fi.isFile() || fi.size() == 0) {
+    *why = QStringLiteral("no such file or an empty file");
+    return false;
+  }
+  FFmt = AV.avformat_alloc_context();
+  if (!FFmt) return false;
+  FFmt->interrupt_callback.callback = &Interrupt;
+  FFmt->interrupt_callback.opaque = &FAbort;
+  const QByteArray path = QFile::encodeName(fileName);
+  if (AV.avformat_open_input(&FFmt, path.constData(), nullptr, nullptr) < 0) {
+    FFmt = nullptr;  // freed by avformat_open_input on failure
+    *why = QStringLiteral("not a media file");
+    return false;
+  }
+  if (AV.avformat_find_stream_info(FFmt, nullptr) < 0) {
+    *why = QStringLiteral("no stream information");
+    return false;
+  }
+  FVideoIndex = AV.av_find_best_stream(FFmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  if (FVideoIndex < 0) {
+    *why = QStringLiteral("no video stream");
+    return false;
+  }
+  AVStream* vs = FFmt->streams[FVideoIndex];
+  if (vs->codecpar->width <= 0 || vs->codecpar->height <= 0) {
+    *why = QStringLiteral("the video has no picture size");
+    return false;
+  }
+  FDec.Filters = FVideoFilters;
+  if (!FDec.Open(vs, why)) return false;
+  FAudioIndex = AV.av_find_best_stream(FFmt, AVMEDIA_TYPE_AUDIO, -1, FVideoIndex, nullptr, 0);
+  FDec.PackedBFrames = vs->codecpar->codec_id == AV_CODEC_ID_MPEG4 && HasPackedBFrames();
+  return true;
+}
+
+// MPEG-4 Part 2 in AVI with "packed" B-frames (Xvid, DivX): a B-frame travels inside the
+// packet of the frame after it and a placeholder packet of a few bytes takes its place.
+// Such a stream has times for hardly any picture; they are derived (DerivedTimes).
+// Looks at the first packets, then goes back to the start.
+bool TFFPlayerPrivate::HasPackedBFrames() {
+  if (qstrcmp(FFmt->iformat->name, "avi") != 0) return false;
+  AVPacket* pkt = AV.av_packet_alloc();
+  bool packed = false;
+  for (int n = 0; n < 64 && !packed && AV.av_read_frame(FFmt, pkt) >= 0;) {
+    if (pkt->stream_index == FVideoIndex) {
+      ++n;
+      packed = pkt->size > 0 && pkt->size <= kPlaceholderBytes && pkt->pts == AV_NOPTS_VALUE;
+    }
+    AV.av_packet_unref(pkt);
+  }
+  AV.av_packet_free(&pkt);
+  AV.av_seek_frame(FFmt, FVideoIndex, 0, AVSEEK_FLAG_BACKWARD);
+  return packed;
+}
+
+void TFFPlayerPrivate::OpenAudio() {
+  if (FAudioIndex < 0) return;
+  std::unique_ptr<TAudioDevice> dev = NewSdlAudioDevice();
+  if (dev) FAudio.Open(FFmt->streams[FAudioIndex], std::move(dev));
+}
+
+bool TFFPlayerPrivate::DecodeFirst(TPicture& first) {
+  AVPacket* pkt = AV.av_packet_alloc();
+  AVFrame* f = AV.av_frame_alloc();
+  bool got = false, eof = false;
+  int64_t bytes = 0;
+  bool allPtsAreDts = true;
+  FDec.ResetFrameTimes();
+  std::vector<TPicture> pics;
+  while (!got && bytes < (256 << 20)) {
+    if (!eof) {
+      const int r = AV.av_read_frame(FFmt, pkt);
+      if (r < 0) {
+        eof = true;
+        AV.avcodec_send_packet(FDec.Ctx, nullptr);
+      } else {
+        bytes += pkt->size;
+        if (pkt->stream_index == FVideoIndex) {
+          allPtsAreDts = allPtsAreDts && pkt->pts == pkt->dts;
+          if (AV.avcodec_send_packet(FDec.Ctx, pkt) >= 0) FDec.NotePacketTime(pkt);  // a damaged packet is skipped
+          AV.av_packet_unref(pkt);
+        } else if (pkt->stream_index == FAudioIndex && FAudio.IsOpen()) {
+          FAudio.Push(AV.av_packet_clone(pkt), 0);
+          AV.av_packet_unref(pkt);
+        } else {
+          AV.av_packet_unref(pkt);
+        }
+      }
+    }
+    for (;;) {
+      const int r = AV.avcodec_receive_frame(FDec.Ctx, f);
+      if (r == AVERROR(EAGAIN)) break;
+      if (r < 0) {
+        if (eof) goto done;
+        break;
+      }
+      if (FDec.OriginTs == AV_NOPTS_VALUE) {
+        // Packets without presentation times, or presentation times equal to the decode
+        // times of a stream that reorders its pictures: the times are derived.
+        const int reorder = std::max(FDec.Ctx->has_b_frames, FFmt->streams[FVideoIndex]->codecpar->video_delay);
+        FDec.DerivedTimes = FDec.PackedBFrames || (allPtsAreDts && reorder > 0);
+        if (!FDec.DerivedTimes) FDec.ResetFrameTimes();
+        FDec.FixFrameTime(f);
+        FDec.OriginTs = f->pts;
+      } else {
+        FDec.FixFrameTime(f);
+      }
+      pics.clear();
+      if (FDec.MakePictures(f, pics) && !pics.empty()) {
+        first = std::move(pics.front());
+        got = true;
+        // Frames a filter produced from this one beyond the first are shown next.
+        for (size_t i = 1; i < pics.size(); ++i) FPictures.push_back(std::move(pics[i]));
+      }
+      AV.av_frame_unref(f);
+      if (got) break;
+    }
+  }
+done:
+  AV.av_frame_free(&f);
+  AV.av_packet_free(&pkt);
+  return got;
+}
+
+// ---- Reader thread -------------------------------------------------------------------------
+
+void TFFPlayerPrivate::ReaderLoop() {
+  AVPacket* pkt = AV.av_packet_alloc();
+  int serial = 0;
+  bool eofSent = false;
+  while (!FAbort) {
+    {
+      std::unique_lock<std::mutex> lk(M);
+      if (FSeekPending && !FSeekBusy) {
+        FCurSeek = FSeekReq;
+        FSeekPending = false;
+        FSeekBusy = true;
+        serial = ++FSerial;
+        FreePacketQueue(FVideoQ);
+        FAudio.ClearQueue();
+        FPictures.clear();
+        FReaderEof = false;
+        FEnded = false;
+        lk.unlock();
+        DoSeek(FCurSeek);
+        lk.lock();
+        FVideoQ.push_back({nullptr, serial, true, false});
+        if (FAudio.IsOpen()) FAudio.PushFlush(serial);
+        eofSent = false;
+        CvVideo.notify_all();
+        CvPresenter.notify_all();
+        continue;
+      }
+      const bool full = FVideoQ.size() >= kMaxVideoPackets;
+      if (full || eofSent) {
+        CvReader.wait_for(lk, std::chrono::milliseconds(50));
+        continue;
+      }
+    }
+    const int r = AV.av_read_frame(FFmt, pkt);
+    if (r < 0) {
+      if (r == AVERROR(EAGAIN)) continue;
+      std::lock_guard<std::mutex> lk(M);
+      if (serial == FSerial) {
+        FVideoQ.push_back({nullptr, serial, false, true});
+        FReaderEof = true;
+        eofSent = true;
+        CvVideo.notify_all();
+      }
+      continue;
+    }
+    std::lock_guard<std::mutex> lk(M);
+    if (serial != FSerial) {
+      AV.av_packet_unref(pkt);
+      continue;
+    }
+    if (pkt->stream_index == FVideoIndex) {
+      FVideoQ.push_back({AV.av_packet_clone(pkt), serial});
+      CvVideo.notify_all();
+    } else if (pkt->stream_index == FAudioIndex && FAudio.IsOpen()) {
+      FAudio.Push(AV.av_packet_clone(pkt), serial);
+    }
+    AV.av_packet_unref(pkt);
+  }
+  AV.av_packet_free(&pkt);
+}
+
+void TFFPlayerPrivate::DoSeek(const TSeekRequest& s) {
+  const int64_t posUs = s.Target - s.Backoff;
+  int64_t ts = FDec.OriginTs + Rescale(std::max<int64_t>(posUs, 0), AVRational{1, int(kUs)}, FDec.TimeBase);
+  // The last frame before a key frame's own time lies before that key frame.
+  if ((s.Flags & sfBackward) && s.Backoff == 0 && ts > FDec.OriginTs) --ts;
+  if (posUs <= 0) {
+    // From the very start: by position where the format allows it (a search by time
+    // in a transport stream may land a little after the first key frame).
+    const QByteArray fmt = FFmt->iformat->name;
+    if ((fmt == "mpegts" || fmt == "mpeg") && FFmt->pb && AV.av_seek_frame(FFmt, -1, 0, AVSEEK_FLAG_BYTE) >= 0)
+      return;
+    if (AV.av_seek_frame(FFmt, FVideoIndex, FDec.OriginTs, AVSEEK_FLAG_BACKWARD) < 0)
+      AV.avformat_seek_file(FFmt, -1, INT64_MIN, FFmt->start_time == AV_NOPTS_VALUE ? 0 : FFmt->start_time,
+                            INT64_MAX, 0);
+    return;
+  }
+  if (AV.av_seek_frame(FFmt, FVideoIndex, ts, AVSEEK_FLAG_BACKWARD) < 0)
+    AV.av_seek_frame(FFmt, FVideoIndex, ts, AVSEEK_FLAG_BACKWARD | AVSEEK_FLAG_ANY);
+}

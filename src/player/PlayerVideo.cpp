@@ -1,0 +1,321 @@
+// The video thread: packets in, pictures out, and the exact part of every seek (decoding
+// from the key frame to the picture whose display interval holds the target). See
+// FFPlayerPrivate.h for who owns what.
+#include <QMetaObject>
+
+#include "player/FFPlayerPrivate.h"
+
+using namespace ffplayer;
+
+// A seek under way, as the video thread follows it.
+struct TFFPlayerPrivate::TSeekState {
+  bool Active = false;
+  TSeekRequest Req;
+  bool SawKey = false;
+  int FramesBeforeKey = 0;
+  AVFrame* Kept = nullptr;
+  int64_t KeptPts = 0;
+  // A step backward: the frames before Kept (those after every frame left undecoded).
+  std::shared_ptr<TFrameHistory> History;
+  int64_t MaxSkippedUs = INT64_MIN;  // the latest frame left undecoded
+  int64_t LatestUs = INT64_MIN;      // the latest start at or before the target sent so far
+};
+
+namespace {
+using TSeekState = TFFPlayerPrivate::TSeekState;
+
+bool SkippedPastKept(const TSeekState& st) { return !(st.Req.Flags & kNoSkip) && st.MaxSkippedUs > st.KeptPts; }
+// The latest time the seek's picture may start at.
+int64_t SeekLimitUs(const TSeekState& st) { return st.Req.Target - ((st.Req.Flags & sfBackward) ? 1 : 0); }
+// Drops what the step-back store cannot use: frames at or before one left undecoded, the
+// oldest beyond the memory limit.
+void TrimHistory(TSeekState& st) {
+  if (!st.History) return;
+  while (!st.History->Frames.empty() &&
+         (st.History->Frames.front().Pts <= st.MaxSkippedUs || st.History->Bytes > kBackCacheBytes))
+    st.History->PopFront();
+}
+void ResetHistory(TSeekState& st) {
+  if (st.History) st.History->Clear();
+  st.MaxSkippedUs = INT64_MIN;
+}
+}  // namespace
+
+bool TFFPlayerPrivate::CollectsHistory(const TSeekState& st) const {
+  return (st.Req.Flags & kStepBack) && !FDec.HasFilters();
+}
+
+// The history to send with the seek's target picture (the state starts a new one).
+std::shared_ptr<TFrameHistory> TFFPlayerPrivate::TakeHistory(TSeekState& st) {
+  TrimHistory(st);
+  std::shared_ptr<TFrameHistory> h = std::move(st.History);
+  st.History.reset();
+  st.MaxSkippedUs = INT64_MIN;
+  return h;
+}
+
+// A few pictures ahead while playing; while stepping more, so that the next steps find their
+// pictures ready while the UI thread is busy with the one shown (a capture appending it).
+bool TFFPlayerPrivate::PictureQueueHasRoom(const TPicture& p) const {
+  if (FPictures.size() < kMaxPictures) return true;
+  if (!FStepAhead || FPictures.size() >= kMaxStepAheadPictures) return false;
+  qint64 bytes = p.Image.sizeInBytes();
+  for (const TPicture& q : FPictures) bytes += q.Image.sizeInBytes();
+  return bytes <= kMaxStepAheadBytes;
+}
+
+// Queues a picture for the presenter; waits while the queue is full. False when the
+// picture's serial became stale or the session ends.
+bool TFFPlayerPrivate::PushPicture(TPicture p) {
+  std::unique_lock<std::mutex> lk(M);
+  CvVideo.wait(lk, [&] { return FAbort || p.Serial != FSerial || FSeekPending || PictureQueueHasRoom(p); });
+  if (FAbort || p.Serial != FSerial) return false;
+  if (FSeekPending && !p.SeekTarget && !FSeekBusy) return false;  // a newer seek waits: drop
+  if (p.SeekTarget) FSeekBusy = false;  // the next request may start
+  FPictures.push_back(std::move(p));
+  CvPresenter.notify_all();
+  CvReader.notify_all();
+  return true;
+}
+
+bool TFFPlayerPrivate::OutputFrame(AVFrame* f, int serial, bool seekTarget, uint64_t reqId,
+                                   std::shared_ptr<TFrameHistory> history) {
+  std::vector<TPicture> pics;
+  FDec.MakePictures(f, pics);
+  if (pics.empty() && seekTarget) {
+    // Nothing to show (a filter kept the frame back, or it cannot be converted).
+    EndSeekWithoutPicture(serial, reqId);
+    return true;
+  }
+  for (size_t i = 0; i < pics.size(); ++i) {
+    pics[i].Serial = serial;
+    pics[i].SeekTarget = seekTarget && i == 0;
+    pics[i].RequestId = reqId;
+    if (i == 0) pics[i].History = std::move(history);
+    if (!PushPicture(std::move(pics[i]))) return false;
+  }
+  return true;
+}
+
+void TFFPlayerPrivate::FinishSeekNoPicture(int serial, TSeekState& st) {
+  st.Active = false;
+  EndSeekWithoutPicture(serial, st.Req.Id);
+}
+
+// A seek found nothing to show (nothing decodable where it looked): it is over all the
+// same, and it is answered with the picture still shown, the nearest one decodable.
+void TFFPlayerPrivate::EndSeekWithoutPicture(int serial, uint64_t reqId) {
+  {
+    std::lock_guard<std::mutex> lk(M);
+    if (serial == FSerial) {
+      FSeekBusy = false;
+      FSeekDoneId = std::max(FSeekDoneId, reqId);
+      TEvent e;
+      e.Generation = FGeneration;
+      e.Kind = TShowKind::Seek;
+      e.Serial = serial;
+      FEvents.push_back(std::move(e));  // no picture: the one shown is reported again
+      WakeUi();
+    }
+  }
+  CvUi.notify_all();
+  CvReader.notify_all();
+}
+
+// The seek landed after its target (or found no key frame before the end): seek again
+// from further back, unless a newer request is waiting.
+void TFFPlayerPrivate::RequestReseek(int serial, TSeekState& st, bool noSkip) {
+  std::lock_guard<std::mutex> lk(M);
+  if (serial == FSerial && !FSeekPending) {
+    FSeekReq = st.Req;
+    if (noSkip)
+      FSeekReq.Flags |= kNoSkip;
+    else
+      FSeekReq.Backoff = std::max<int64_t>(kUs, st.Req.Backoff * 2);
+    FSeekPending = true;
+  }
+  FSeekBusy = false;
+  st.Active = false;
+  CvReader.notify_all();
+}
+
+// A decoded frame while looking for the seek's target. True when f was consumed (kept or
+// dropped).
+bool TFFPlayerPrivate::SeekFrame(AVFrame* f, int serial, TSeekState& st) {
+  const int64_t pts = FDec.TimeUs(f);
+  // An intra picture; the decoder also flags the leading B-frames of an open GOP, which
+  // refer to pictures before the seek point.
+  const bool key = f->pict_type == AV_PICTURE_TYPE_I ||
+                   (f->key_frame && f->pict_type != AV_PICTURE_TYPE_B && f->pict_type != AV_PICTURE_TYPE_P);
+  if (!st.SawKey) {
+    const bool fromStart = st.Req.Target - st.Req.Backoff <= 0;
+    if (!key && ++st.FramesBeforeKey < 600) return true;  // undecodable leftovers
+    st.SawKey = true;
+    // A key frame without a time of its own cannot be placed: start further back as well.
+    const bool past = (st.Req.Flags & sfBackward) ? pts >= st.Req.Target : pts > st.Req.Target;
+    if ((past || !FDec.FrameHadTime) && !fromStart && !(st.Req.Flags & sfKeyFrame)) {
+      RequestReseek(serial, st);  // landed after the target
+      return true;
+    }
+    if (st.Req.Flags & sfKeyFrame) {
+      st.Active = false;
+      OutputFrame(f, serial, true, st.Req.Id);
+      return true;
+    }
+  }
+  const bool before = (st.Req.Flags & sfBackward) ? pts < st.Req.Target : pts <= st.Req.Target;
+  if (before || !st.Kept) {
+    if (before) {
+      if (st.Kept && st.Kept->buf[0] && CollectsHistory(st)) {
+        if (!st.History) st.History = std::make_shared<TFrameHistory>();
+        st.History->Frames.push_back({st.Kept, st.KeptPts});
+        st.History->Bytes += TFrameHistory::FrameBytes(st.Kept);
+        st.Kept = nullptr;
+        TrimHistory(st);
+      }
+      if (!st.Kept) st.Kept = AV.av_frame_alloc();
+      AV.av_frame_unref(st.Kept);
+      AV.av_frame_move_ref(st.Kept, f);
+      st.KeptPts = pts;
+      return true;
+    }
+    // The first frame is already past the target (target before the first frame).
+    st.Active = false;
+    OutputFrame(f, serial, true, st.Req.Id);
+    return true;
+  }
+  // f is past the target: the kept frame is the one whose interval holds it, unless a
+  // frame skipped after it never came (it proved undecodable): then decode them all.
+  if (SkippedPastKept(st)) {
+    RequestReseek(serial, st, true);
+    return true;
+  }
+  st.Active = false;
+  if (!OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) return true;
+  AV.av_frame_unref(st.Kept);
+  return false;  // f is shown next, as usual
+}
+
+void TFFPlayerPrivate::VideoLoop() {
+  AVFrame* f = AV.av_frame_alloc();
+  AVCodecContext* ctx = FDec.Ctx;
+  int serial = 0;
+  TSeekState st;
+  bool draining = false;
+  int64_t queuedUs = INT64_MIN;
+  while (!FAbort) {
+    TPacket p;
+    {
+      std::unique_lock<std::mutex> lk(M);
+      CvVideo.wait(lk, [&] { return FAbort || !FVideoQ.empty(); });
+      if (FAbort) break;
+      p = FVideoQ.front();
+      FVideoQ.pop_front();
+      if (p.Serial == FSerial && p.Flush) {
+        st.Req = FCurSeek;
+        st.LatestUs = INT64_MIN;
+      }
+      // The latest start at or before the seek's target among the packets waiting.
+      queuedUs = INT64_MIN;
+      if (st.Active && p.Serial == serial && p.Pkt)
+        for (const TPacket& q : FVideoQ)
+          if (q.Pkt && q.Serial == serial && q.Pkt->pts != AV_NOPTS_VALUE) {
+            const int64_t us = FDec.PacketUs(q.Pkt->pts);
+            if (us <= SeekLimitUs(st)) queuedUs = std::max(queuedUs, us);
+          }
+    }
+    CvReader.notify_one();
+    if (p.Serial != serial) {
+      AV.avcodec_flush_buffers(ctx);
+      FDec.ResetGraph();
+      serial = p.Serial;
+      draining = false;
+      if (st.Kept) AV.av_frame_unref(st.Kept);
+      ResetHistory(st);
+      st.Active = p.Flush;
+      st.SawKey = false;
+      st.FramesBeforeKey = 0;
+      FDec.ResetFrameTimes();
+    }
+    bool stale;
+    {
+      std::lock_guard<std::mutex> lk(M);
+      stale = serial != FSerial;
+    }
+    if (stale) {
+      if (p.Pkt) AV.av_packet_free(&p.Pkt);
+      continue;
+    }
+    if (p.Flush) continue;
+    if (draining) {
+      if (p.Pkt) AV.av_packet_free(&p.Pkt);
+      continue;
+    }
+    if (p.Pkt) {
+      // Before the target, frames nothing refers to need not be decoded at all: a frame
+      // is skipped only when another one known to start later still starts at or before
+      // the target (its packet was sent or is queued), so the frame whose interval holds
+      // the target is always decoded, however far apart the frames lie.
+      AVDiscard skip = AVDISCARD_DEFAULT;
+      if (st.Active && p.Pkt->pts != AV_NOPTS_VALUE) {
+        const int64_t us = FDec.PacketUs(p.Pkt->pts);
+        // A step backward decodes every frame of the stretch it keeps for further steps.
+        const int64_t window = CollectsHistory(st) ? FBackWindowUs : 0;
+        if (FDec.CanSkipNonRef && !FDec.DerivedTimes && !(st.Req.Flags & kNoSkip) &&
+            !(p.Pkt->flags & AV_PKT_FLAG_KEY) && us < std::max(st.LatestUs, queuedUs) &&
+            us < SeekLimitUs(st) - window) {
+          skip = AVDISCARD_NONREF;
+          st.MaxSkippedUs = std::max(st.MaxSkippedUs, us);
+        }
+        if (us <= SeekLimitUs(st)) st.LatestUs = std::max(st.LatestUs, us);
+      }
+      ctx->skip_frame = skip;
+      if (AV.avcodec_send_packet(ctx, p.Pkt) >= 0 && FDec.DerivedTimes) FDec.NotePacketTime(p.Pkt);  // damaged packets are skipped
+      AV.av_packet_free(&p.Pkt);
+    } else if (p.Eof) {
+      ctx->skip_frame = AVDISCARD_DEFAULT;
+      AV.avcodec_send_packet(ctx, nullptr);
+      draining = true;
+    }
+    bool alive = true;
+    for (;;) {
+      const int r = AV.avcodec_receive_frame(ctx, f);
+      if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
+      if (r < 0) break;
+      FDec.FixFrameTime(f);
+      if (st.Active && SeekFrame(f, serial, st)) {
+        AV.av_frame_unref(f);
+        continue;
+      }
+      alive = OutputFrame(f, serial, false, st.Req.Id);
+      AV.av_frame_unref(f);
+      if (!alive) break;
+    }
+    if (p.Eof && alive) {
+      if (st.Active) {
+        // The target lies in the last frame (or beyond the end).
+        if (!st.SawKey && st.Req.Target - st.Req.Backoff > 0) {
+          RequestReseek(serial, st);
+          continue;
+        }
+        if (st.Kept && st.Kept->buf[0] && SkippedPastKept(st)) {
+          RequestReseek(serial, st, true);
+          continue;
+        }
+        if (st.Kept && st.Kept->buf[0]) {
+          st.Active = false;
+          if (OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) AV.av_frame_unref(st.Kept);
+        } else {
+          FinishSeekNoPicture(serial, st);
+        }
+      }
+      TPicture end;
+      end.Eof = true;
+      end.Serial = serial;
+      PushPicture(std::move(end));
+    }
+  }
+  if (st.Kept) AV.av_frame_free(&st.Kept);
+  ResetHistory(st);
+  AV.av_frame_free(&f);
+}
