@@ -179,6 +179,10 @@ int main(int argc, char** argv) {
       if (r == &other) {  // the first two rows keep the builder's defaults
         gif.Tolerance = tolerance;
         gif.DitherLevel = dither;
+        if (qEnvironmentVariableIsSet("KC_BENCH_GIF_MARGIN")) gif.FidelityMargin = qEnvironmentVariable("KC_BENCH_GIF_MARGIN").toFloat();
+        gif.FrameDifferences = qEnvironmentVariableIsSet("KC_BENCH_GIF_OTHER_DIFFS");
+        if (qEnvironmentVariableIsSet("KC_BENCH_GIF_SPEED")) gif.QuantizerSpeed = qEnvironmentVariable("KC_BENCH_GIF_SPEED").toInt();
+        if (qEnvironmentVariableIsSet("KC_BENCH_GIF_CHANGE")) gif.ChangeThreshold = qEnvironmentVariable("KC_BENCH_GIF_CHANGE").toFloat();
       }
       if (qEnvironmentVariableIsSet("KC_BENCH_GIF_WORKERS")) gif.Workers = qEnvironmentVariable("KC_BENCH_GIF_WORKERS").toInt();
       for (const QImage& img : images) gif.AddFrame(img);

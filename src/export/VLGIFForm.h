@@ -3,7 +3,6 @@
 // colours with a colour table of its own, and the whole animation is written as one
 // GIF89a file; on request it also writes and opens an HTML page showing the result.
 #include <QByteArray>
-#include <QColor>
 #include <QFuture>
 #include <QImage>
 #include <QString>
@@ -14,8 +13,6 @@
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QWidget;
 
 // One frame of the animation, already reduced to indexed colour.
 struct TGIFFrame {
@@ -40,6 +37,7 @@ struct TGIFFrameSettings {
   float Tolerance = 0;        // see TVLGIF::Tolerance
   float DitherLevel = 1;      // see TVLGIF::DitherLevel
   float FidelityMargin = 0;   // see TVLGIF::FidelityMargin
+  int QuantizerSpeed = 8;     // see TVLGIF::QuantizerSpeed
 };
 
 // The part of a frame that is written when frames are stored as differences: the
@@ -56,8 +54,9 @@ struct TGIFFrameDelta {
 TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta = nullptr);
 
 // Which pixels of frame (RGBA8888, the animation's size) differ visibly from reference,
-// the source colours last written at each pixel; reference takes the changed ones.
-TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference);
+// the source colours last written at each pixel; reference takes the changed ones. A pixel
+// has changed when its weighted colour error (see TVLGIF::ChangeThreshold) exceeds threshold.
+TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold);
 
 // The bytes a reduced frame takes in the GIF stream: graphic control extension, image
 // descriptor, local colour table, code size and data sub-blocks with their terminator.
@@ -93,8 +92,8 @@ QString GIFSizeText(TVLGIF& GIF);
 
 class TVLGIF {
  public:
-  explicit TVLGIF(QWidget* owner = nullptr);  // FormCreate
-  ~TVLGIF();                                   // FormDestroy
+  TVLGIF();   // FormCreate
+  ~TVLGIF();  // FormDestroy
   TVLGIF(const TVLGIF&) = delete;
   TVLGIF& operator=(const TVLGIF&) = delete;
 
@@ -103,7 +102,6 @@ class TVLGIF {
 
   int32_t Loops = 0;
   bool Transparent = false;
-  QColor TransColor;  // kept for callers; no operation reads it
   uint32_t Delay = 0;
   QString GIFFileName;
   // The same name as the file system's bytes, for a name that is not UTF-8 (which text
@@ -121,16 +119,24 @@ class TVLGIF {
   // pixels, which keeps dark channels dark.
   float Tolerance = 0.375f;
   // Colour output, rate control: each frame's budget is chosen starting from Tolerance so
-  // that the frame's SSIM stays at most this much below that of Floyd-Steinberg alone
-  // (the largest budget found in a few passes that keeps it).
+  // that the frame's SSIM stays at most this much below that of Floyd-Steinberg alone at
+  // DitherLevel (the largest budget found in a few passes that keeps it).
   float FidelityMargin = 0.007f;
   // Frames after the first are written as differences: only the rectangle that changed,
   // with the pixels that did not change visibly transparent, over the picture before
   // (disposal "do not dispose"). Off: full frames, disposal 0. Not used with Transparent.
   bool FrameDifferences = false;
+  // Frame differences: how large a pixel's colour change may be and still count as
+  // unchanged, as a sum over R, G and B of the squared change weighted as in the colour
+  // reduction (errors weigh most in channels near 0 and in flat areas).
+  float ChangeThreshold = 0.5f;
   // Colour output: the strength of the Floyd-Steinberg error diffusion, 0 to 1 (the share
-  // of each pixel's error passed on).
+  // of each pixel's error passed on). Full strength adds noise that costs SSIM on camera
+  // footage (0.012 on a street camera at 0.5), but with less the size estimate of the
+  // dialog strays further than 15% on an animated film.
   float DitherLevel = 1.f;
+  // Colour output: libimagequant's speed, 1 (best palettes, slowest) to 10.
+  int QuantizerSpeed = 8;
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
   // The file is the same either way.
   int Workers = 0;
@@ -139,10 +145,10 @@ class TVLGIF {
   // size is not positive or the frame cannot be reduced.
   void AddFrame(const QImage& Frame);
   // Writes the animation to GIFFileName, replacing an existing file. Without frames it
-  // shows the error box and writes nothing (returns false). Throws KcError when the
-  // file cannot be written.
+  // writes nothing and returns false: the caller tells the user (EmptyGIFMessage). Throws
+  // KcError when the file cannot be written.
   bool SaveToDisk();
-  // Writes the preview page and opens it; returns the page's path.
+  // Writes the preview page and returns its path, for the caller to open.
   QString MakeGIFPreview();
 
   int FrameCount() const { return int(FFrames.size()); }
@@ -162,7 +168,6 @@ class TVLGIF {
   void CollectUpTo(size_t i);
   void CollectAll();
 
-  QWidget* FOwner;
   bool FGrayscale = false;
   int FRepeatCount = -1;                  // NETSCAPE2.0 repeat count of the first frame, -1: none
   std::vector<QFuture<TGIFFrame>> FJobs;  // one per frame added, in order

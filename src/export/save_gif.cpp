@@ -363,7 +363,7 @@ void TFormSaveGIF::Btn_SaveClick() {
     if (Settings) Settings->SaveGIFFilePath = QFileInfo(name).absolutePath();
     name = WithGifExtension(name);
 
-    TVLGIF gif(this);
+    TVLGIF gif;
     gif.Loops = IntOr(edit_loops, 1);
     gif.Transparent = CheckBoxTransColor->isChecked();
     gif.Delay = uint32_t(IntOr(edit_delay, 100));
@@ -384,10 +384,13 @@ void TFormSaveGIF::Btn_SaveClick() {
         gif.AddFrame(frames[i]->Bitmap);
       }
       work.Check();
-      if (!gif.SaveToDisk()) return;  // nothing was written: the builder has said so
+      if (!gif.SaveToDisk()) {  // no frames: nothing was written
+        ErrorBox(this, TVLGIF::EmptyGIFMessage(), QStringLiteral("Error"));
+        return;
+      }
     }
     if (FStrip) FStrip->MarkExported(frames);
-    if (AskComplete()) gif.MakeGIFPreview();
+    if (AskComplete()) ShellOpen(this, gif.MakeGIFPreview());
   } catch (const KcCancelled&) {
     // Nothing written; the dialog stays for another try.
   } catch (const KcError& e) {

@@ -448,7 +448,7 @@ TEST(GifBuilder, FractalFramesMatchFfmpegFidelityInAFractionOfItsSize) {
   EXPECT_LT(fileSize[1], ffmpegSize * 7 / 10) << fileSize[1] << " " << ffmpegSize;
 }
 
-TEST(GifBuilder, EmptyBuilderShowsErrorAndWritesNothing) {
+TEST(GifBuilder, EmptyBuilderWritesNothingAndLeavesTheMessageToTheCaller) {
   ClearBoxes();
   TVLGIF gif;
   gif.GIFWidth = 10;
@@ -456,11 +456,9 @@ TEST(GifBuilder, EmptyBuilderShowsErrorAndWritesNothing) {
   gif.GIFFileName = NewTestDir() + QStringLiteral("/empty.gif");
   EXPECT_FALSE(gif.SaveToDisk());
   EXPECT_FALSE(QFileInfo::exists(gif.GIFFileName));
-  ASSERT_EQ(RecordedBoxes().size(), 1u);
-  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
-  EXPECT_EQ(RecordedBoxes()[0].Caption, QStringLiteral("Error"));
-  EXPECT_TRUE(RecordedBoxes()[0].Text.startsWith(QStringLiteral("Cannot save empty GIF, please contact author (")));
-  EXPECT_TRUE(RecordedBoxes()[0].Text.endsWith(QStringLiteral(")!")));
+  EXPECT_TRUE(RecordedBoxes().empty());  // the builder shows no window
+  EXPECT_TRUE(TVLGIF::EmptyGIFMessage().startsWith(QStringLiteral("Cannot save empty GIF, please contact author (")));
+  EXPECT_TRUE(TVLGIF::EmptyGIFMessage().endsWith(QStringLiteral(")!")));
 }
 
 TEST(GifBuilder, BadSizeOrFolderIsAnError) {
@@ -503,7 +501,7 @@ TEST(GifPreview, PageLinesEncodingAndEscaping) {
   gif.GIFHeight = 240;
   const QString file = Write(gif, QStringLiteral("a <b>&c #1.gif"), {ColourFrame(32, 240, 0), ColourFrame(32, 240, 1)});
   const QString page = gif.MakeGIFPreview();
-  ASSERT_EQ(rec.opened, QStringList{page});
+  EXPECT_TRUE(rec.opened.isEmpty());  // opening it is the caller's part
   EXPECT_EQ(QFileInfo(page).fileName(), QStringLiteral("GIF-Preview.html"));
   EXPECT_TRUE(page.startsWith(GetTempFolder()));
 

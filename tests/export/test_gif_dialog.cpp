@@ -14,6 +14,7 @@
 #include "app/kcp_common.h"
 #include "export/gif_testutil.h"
 #include "controls/UpDown.h"
+#include "export/VLGIFForm.h"
 #include "export/save_gif.h"
 #include "strip/thumbnails_model.h"
 
@@ -368,11 +369,14 @@ TEST(GifDialog, RefusalsAndFailuresRestoreTheDialog) {
   EXPECT_TRUE(RecordedBoxes().empty());
   restored();
 
-  // "Selected frames" with nothing selected: the builder's error, no completion box.
+  // "Selected frames" with nothing selected: the empty-animation error, no completion box.
   d.Rb_selected->setChecked(true);
   fx.chosen = dir + QStringLiteral("/none.gif");
   d.Btn_Save->click();
   ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
+  EXPECT_EQ(RecordedBoxes()[0].Caption, QStringLiteral("Error"));
+  EXPECT_EQ(RecordedBoxes()[0].Text, TVLGIF::EmptyGIFMessage());
   EXPECT_TRUE(RecordedBoxes()[0].Text.startsWith(QStringLiteral("Cannot save empty GIF")));
   EXPECT_EQ(fx.completes, 0);
   EXPECT_FALSE(QFileInfo::exists(fx.chosen));

@@ -1,0 +1,20 @@
+#pragma once
+// The rate control of the colour reduction: the LZW-aware pass with a budget chosen per
+// frame, and the SSIM it is steered by.
+#include <QImage>
+#include <cstdint>
+
+struct TGIFFrame;
+
+namespace gif_detail {
+
+// The LZW-aware pass with a budget per frame (rate control): the largest budget found in
+// at most three passes whose result keeps the frame's SSIM within 'margin' of
+// Floyd-Steinberg's alone. The first pass takes the budget b0. Until a budget too large
+// is known, the next one follows from the loss of SSIM, which grows about in proportion
+// to the budget; once one is known on each side, from the line between the two. The
+// Floyd-Steinberg pixels stay when no pass keeps the SSIM.
+// keep (or null): pixels left transparent, which take the entry trans.
+void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f);
+
+}  // namespace gif_detail
