@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/kcp_common.h"
-#include "export/frame_codecs.h"
+#include "image/frame_codecs.h"
 #include "export/frame_export.h"
 #include "strip/sheet_layout.h"
 

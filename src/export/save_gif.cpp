@@ -23,7 +23,7 @@
 
 #include "app/kcp_common.h"
 #include "app/number_box_keys.h"
-#include "export/digits_only.h"
+#include "controls/digits_only.h"
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/VLLinePanel.h"
@@ -79,7 +79,7 @@ QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w, bool bo
 TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(parent), FStrip(strip) {
   setObjectName(QStringLiteral("FormSaveGIF"));
   setWindowTitle(QStringLiteral("Save As GIF Image"));
-  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   const int W = 420;
   const int extra = 60;  // the frame-difference box and the size estimate
   setFixedSize(W, 392 + extra);
