@@ -476,23 +476,8 @@ TEST(GifBuilder, BadSizeOrFolderIsAnError) {
 
 // ---- the preview page ------------------------------------------------------------------
 
-namespace {
-struct OpenRecorder {
-  QStringList opened;
-  OpenRecorder() {
-    TShellOpenSteps s;
-    s.Desktop = [this](const QString& t) {
-      opened << t;
-      return true;
-    };
-    SetShellOpenSteps(s);
-  }
-  ~OpenRecorder() { SetShellOpenSteps(DefaultShellOpenSteps()); }
-};
-}  // namespace
-
 TEST(GifPreview, PageLinesEncodingAndEscaping) {
-  OpenRecorder rec;
+  TShellOpenRecorder rec;
   const QString dir = NewTestDir();
   TVLGIF gif;
   gif.Loops = 3;
@@ -501,7 +486,7 @@ TEST(GifPreview, PageLinesEncodingAndEscaping) {
   gif.GIFHeight = 240;
   const QString file = Write(gif, QStringLiteral("a <b>&c #1.gif"), {ColourFrame(32, 240, 0), ColourFrame(32, 240, 1)});
   const QString page = gif.MakeGIFPreview();
-  EXPECT_TRUE(rec.opened.isEmpty());  // opening it is the caller's part
+  EXPECT_TRUE(rec.Opened.isEmpty());  // opening it is the caller's part
   EXPECT_EQ(QFileInfo(page).fileName(), QStringLiteral("GIF-Preview.html"));
   EXPECT_TRUE(page.startsWith(GetTempFolder()));
 
@@ -541,7 +526,7 @@ TEST(GifPreview, PlaceholdersMatchWithoutCaseAndValuesAreNotReplacedAgain) {
 }
 
 TEST(GifPreview, PlantedFilesInTheTemporaryFolderAreNeverFollowed) {
-  OpenRecorder rec;
+  TShellOpenRecorder rec;
   // Someone has put a link where our private folder would be, pointing at a folder of theirs.
   const QString victim = NewTestDir(QStringLiteral("victim"));
   const QString usual = GetTempFolder() + QStringLiteral("kinoclip-%1").arg(getuid());
@@ -610,7 +595,7 @@ TEST(GifBuilder, FullDiskOrFailedFlushKeepsTheOldGifAndNamesTheReason) {
 }
 
 TEST(GifPreview, ANameThatIsNotUtf8LinksToItsFile) {
-  OpenRecorder rec;
+  TShellOpenRecorder rec;
   TVLGIF gif;
   gif.GIFWidth = 8;
   gif.GIFHeight = 8;

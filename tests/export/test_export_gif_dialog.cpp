@@ -44,7 +44,7 @@ struct Fixture {
   QString chosen;  // what the file dialog answers
   int asked = 0, completes = 0, beeps = 0;
   bool completeAnswer = false;
-  QStringList opened;
+  TShellOpenRecorder shell;
 
   Fixture(int fw, int fh, const std::vector<QImage>& frames) {
     strip.SetFrameSizeAndThumbSize(fw, fh);
@@ -60,12 +60,6 @@ struct Fixture {
       return completeAnswer;
     };
     dlg->Beep = [this] { ++beeps; };
-    TShellOpenSteps s;
-    s.Desktop = [this](const QString& t) {
-      opened << t;
-      return true;
-    };
-    SetShellOpenSteps(s);
     ClearBoxes();
     dlg->show();
     QApplication::setActiveWindow(dlg.get());
@@ -73,7 +67,6 @@ struct Fixture {
   ~Fixture() {
     dlg.reset();
     Settings = nullptr;
-    SetShellOpenSteps(DefaultShellOpenSteps());
   }
   void Focus(QWidget* w) {
     w->setFocus();
@@ -299,8 +292,8 @@ TEST(GifDialog, SaveWritesTheGifAndOffersThePreview) {
     EXPECT_EQ(im.DelayCs, 15);
   }
   EXPECT_EQ(fx.completes, 1);
-  ASSERT_EQ(fx.opened.size(), 1);
-  EXPECT_TRUE(fx.opened[0].endsWith(QStringLiteral("/GIF-Preview.html")));
+  ASSERT_EQ(fx.shell.Opened.size(), 1);
+  EXPECT_TRUE(fx.shell.Opened[0].endsWith(QStringLiteral("/GIF-Preview.html")));
   EXPECT_TRUE(d.Btn_Save->isEnabled());
   EXPECT_TRUE(d.Btn_Cancel->isEnabled());
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -315,7 +308,7 @@ TEST(GifDialog, SaveWritesTheGifAndOffersThePreview) {
   fx.chosen = dir + QStringLiteral("/clip.gif");
   d.Btn_Save->click();
   EXPECT_EQ(fx.completes, 2);
-  EXPECT_EQ(fx.opened.size(), 1);
+  EXPECT_EQ(fx.shell.Opened.size(), 1);
   const TGifInfo again = ReadGifInfo(dir + QStringLiteral("/clip.gif"));
   ASSERT_TRUE(again.Ok);
   EXPECT_EQ(again.Loop, -1);  // empty loops box: played once

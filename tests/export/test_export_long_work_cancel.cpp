@@ -161,13 +161,7 @@ TEST_F(TCancelFixture, ContactSheetCancelledWritesNoFile) {
     *filter = 0;
     return true;
   });
-  QStringList opened;
-  TShellOpenSteps steps;
-  steps.Desktop = [&](const QString& t) {
-    opened << t;
-    return true;
-  };
-  SetShellOpenSteps(steps);
+  TShellOpenRecorder shell;
   QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(&strip, nullptr);
   dlg->show();
   {
@@ -178,7 +172,7 @@ TEST_F(TCancelFixture, ContactSheetCancelledWritesNoFile) {
   ASSERT_FALSE(dlg.isNull());
   EXPECT_TRUE(dlg->isVisible());
   EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
-  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(shell.Opened.isEmpty());
   EXPECT_TRUE(RecordedBoxes().empty());
   EXPECT_EQ(strip.Model()->UnexportedCount(), 6);
   EXPECT_TRUE(dlg->btn_save->isEnabled());
@@ -198,7 +192,6 @@ TEST_F(TCancelFixture, ContactSheetCancelledWritesNoFile) {
   EXPECT_EQ(strip.Model()->UnexportedCount(), 0);
   delete dlg.data();
   SetSheetFileChooser({});
-  SetShellOpenSteps(DefaultShellOpenSteps());
 }
 
 TEST(ReplayCancel, FramesDoneKeepTheEditsTheOthersStayAsTheyWere) {

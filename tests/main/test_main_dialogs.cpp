@@ -175,8 +175,7 @@ TEST_F(SettingsFixture, SettingsDialogShowsAndStoresTheTimeStampSwitch) {
 
 TEST_F(SettingsFixture, AboutShowsVersionOpensHomePageAndClosesOnClick) {
   HomePageURL = "https://example.org/kinoclip";
-  QStringList opened;
-  SetShellOpenSteps({[&](const QString& t) { opened << t; return true; }, nullptr, nullptr});
+  TShellOpenRecorder shell;
   {
     TFormAbout about(nullptr);
     EXPECT_EQ(about.windowTitle(), "About");
@@ -188,7 +187,7 @@ TEST_F(SettingsFixture, AboutShowsVersionOpensHomePageAndClosesOnClick) {
     EXPECT_EQ(about.lb_url->text(), HomePageURL);
     EXPECT_EQ(about.lb_email->text(), SupportEmail());
     QTest::mouseClick(about.lb_url, Qt::LeftButton);
-    EXPECT_EQ(opened, QStringList{"https://example.org/kinoclip"});
+    EXPECT_EQ(shell.Opened, QStringList{"https://example.org/kinoclip"});
     EXPECT_TRUE(about.isVisible());
     QTest::mouseClick(about.panel_main, Qt::LeftButton, {}, QPoint(300, 60));
     EXPECT_FALSE(about.isVisible());
@@ -199,7 +198,6 @@ TEST_F(SettingsFixture, AboutShowsVersionOpensHomePageAndClosesOnClick) {
     QTest::mouseClick(about.panel_help, Qt::LeftButton);
     EXPECT_FALSE(about.isVisible());
   }
-  SetShellOpenSteps(DefaultShellOpenSteps());
   HomePageURL.clear();
 }
 

@@ -221,25 +221,18 @@ TEST_F(MainKeyboard, CtrlOOpensF1HelpsCtrlQQuits) {
     ++chosen;
     return QString();
   };
-  QStringList opened;
-  TShellOpenSteps steps;
-  steps.Desktop = [&](const QString& t) {
-    opened << t;
-    return true;
-  };
-  SetShellOpenSteps(steps);
+  TShellOpenRecorder shell;
   OnlineHelpURL = "https://example.org/help";
 
   QTest::keyClick(W.get(), Qt::Key_O, Qt::ControlModifier);
   EXPECT_EQ(chosen, 1);
   EXPECT_TRUE(RecordedBoxes().empty());
   QTest::keyClick(W.get(), Qt::Key_F1);
-  EXPECT_EQ(opened, QStringList({"https://example.org/help"}));
+  EXPECT_EQ(shell.Opened, QStringList({"https://example.org/help"}));
   QTest::keyClick(W.get(), Qt::Key_Q, Qt::ControlModifier);
   EXPECT_FALSE(W->isVisible());
 
   TFormMain::ChooseVideoFile = choose;
-  SetShellOpenSteps(DefaultShellOpenSteps());
   OnlineHelpURL.clear();
 }
 

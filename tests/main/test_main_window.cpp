@@ -479,17 +479,15 @@ TEST(OpenDialog, ListsVideoFilesWhateverTheCaseOfTheirExtension) {
 }
 
 TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
-  QStringList opened;
-  SetShellOpenSteps({[&](const QString& t) { opened << t; return true; }, nullptr, nullptr});
+  TShellOpenRecorder shell;
   OnlineHelpURL = HelpPageResource();
   W->BtnHelpClick();
-  ASSERT_EQ(opened.size(), 1);
-  EXPECT_EQ(opened[0], KcpDataFolder() + "help.html");
-  EXPECT_TRUE(QFile::exists(opened[0]));
+  ASSERT_EQ(shell.Opened.size(), 1);
+  EXPECT_EQ(shell.Opened[0], KcpDataFolder() + "help.html");
+  EXPECT_TRUE(QFile::exists(shell.Opened[0]));
   OnlineHelpURL = "https://example.org/help";
   W->BtnHelpClick();
-  EXPECT_EQ(opened.last(), "https://example.org/help");
-  SetShellOpenSteps(DefaultShellOpenSteps());
+  EXPECT_EQ(shell.Opened.last(), "https://example.org/help");
   OnlineHelpURL.clear();
 
   TFormSettings startup;

@@ -29,7 +29,7 @@ struct TSheetFixture : ::testing::Test {
   TThumbnails strip;
   QPointer<TFormSaveThumb> dlg;
   QString dir;
-  QStringList opened;
+  TShellOpenRecorder shell;
   int asked = 0;
   QString answer;
   int answerFilter = 0;
@@ -38,9 +38,6 @@ struct TSheetFixture : ::testing::Test {
     ClearBoxes();
     dir = NewTestDir();
     strip.SetFrameSizeAndThumbSize(640, 480);
-    TShellOpenSteps steps;
-    steps.Desktop = [this](const QString& t) { opened << t; return true; };
-    SetShellOpenSteps(steps);
     SetSheetFileChooser([this](QWidget*, QString* name, int* filter) {
       ++asked;
       if (answer.isEmpty()) return false;
@@ -52,7 +49,6 @@ struct TSheetFixture : ::testing::Test {
   void TearDown() override {
     delete dlg;
     SetSheetFileChooser({});
-    SetShellOpenSteps(DefaultShellOpenSteps());
   }
   void addFrames(int n, int w = 640, int h = 480, bool withSource = false) {
     for (int i = 0; i < n; ++i) {
@@ -126,7 +122,7 @@ TEST_F(TSheetFixture, SavesSelectedFramesInSelectionOrderAndOpensTheFile) {
   answerFilter = 1;
   save();
   EXPECT_TRUE(RecordedBoxes().empty());
-  EXPECT_EQ(opened, QStringList({dir + "/sheet.bmp"}));
+  EXPECT_EQ(shell.Opened, QStringList({dir + "/sheet.bmp"}));
   EXPECT_EQ(dlg->ProgressBar1->value(), 0);
   const QImage sheet(dir + "/sheet.bmp");
   ASSERT_EQ(sheet.size(), QSize(600, 453));
@@ -140,9 +136,9 @@ TEST_F(TSheetFixture, SavesSelectedFramesInSelectionOrderAndOpensTheFile) {
   dlg->Rb_allframes->setChecked(true);
   answer = dir + "/Sheet.JPG";
   answerFilter = 0;
-  opened.clear();
+  shell.Opened.clear();
   save();
-  EXPECT_EQ(opened, QStringList({dir + "/Sheet.JPG"}));
+  EXPECT_EQ(shell.Opened, QStringList({dir + "/Sheet.JPG"}));
   QByteArray info;
   ASSERT_EQ(RunProgram("identify", {"-format", "%m %w %h %Q", dir + "/Sheet.JPG"}, &info), 0);
   EXPECT_EQ(info, "JPEG 600 453 90");
@@ -249,7 +245,7 @@ TEST_F(TSheetFixture, BadSettingsAndFailuresWriteNothing) {
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
   EXPECT_TRUE(RecordedBoxes()[0].Text.contains("s.jpg")) << RecordedBoxes()[0].Text.toStdString();
-  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_TRUE(shell.Opened.isEmpty());
 }
 
 TEST_F(TSheetFixture, TwentyFramesCountOnTheBar) {

@@ -51,6 +51,17 @@ int RunProgram(const QString& program, const QStringList& args, QByteArray* out,
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
+TShellOpenRecorder::TShellOpenRecorder() {
+  TShellOpenSteps steps;
+  steps.Desktop = [this](const QString& target) {
+    Opened << target;
+    return true;
+  };
+  SetShellOpenSteps(steps);
+}
+
+TShellOpenRecorder::~TShellOpenRecorder() { SetShellOpenSteps(DefaultShellOpenSteps()); }
+
 bool WaitFor(const std::function<bool()>& cond, int limitMs) {
   QElapsedTimer t;
   t.start();

@@ -26,6 +26,13 @@ std::vector<TRecordedBox>& RecordedBoxes();
 void ClearBoxes();
 // Runs a program with arguments (no shell); returns its exit code, output in *out.
 int RunProgram(const QString& program, const QStringList& args, QByteArray* out = nullptr, QByteArray* err = nullptr);
+// While it lives, the documents and web addresses the code under test opens are only
+// recorded in Opened; the desktop's own ways come back when it goes.
+struct TShellOpenRecorder {
+  TShellOpenRecorder();
+  ~TShellOpenRecorder();
+  QStringList Opened;
+};
 // Runs the event loop until cond holds; false after a generous limit (a hang, not a timing).
 bool WaitFor(const std::function<bool()>& cond, int limitMs = 60000);
 // The folder of real clips from Debian's opencv-doc package (Megamind.avi, box.mp4, ...),
