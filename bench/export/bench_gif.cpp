@@ -164,7 +164,9 @@ int main(int argc, char** argv) {
     }
 
     Result ours, diffs, other, ff, ski, im;
+    const bool otherOnly = qEnvironmentVariableIsSet("KC_BENCH_GIF_OTHER_ONLY");
     for (Result* r : {&ours, &diffs, &other}) {
+      if (otherOnly && r != &other) continue;
       const QString out = s.Dir + (r == &ours ? QStringLiteral("/kinoclip.gif") : r == &diffs ? QStringLiteral("/kinoclip-diff.gif") : QStringLiteral("/kinoclip-other.gif"));
       QElapsedTimer t;
       const double cpu0 = CpuSeconds(RUSAGE_SELF);
@@ -181,7 +183,7 @@ int main(int argc, char** argv) {
         gif.DitherLevel = dither;
         if (qEnvironmentVariableIsSet("KC_BENCH_GIF_MARGIN")) gif.FidelityMargin = qEnvironmentVariable("KC_BENCH_GIF_MARGIN").toFloat();
         gif.FrameDifferences = qEnvironmentVariableIsSet("KC_BENCH_GIF_OTHER_DIFFS");
-        if (qEnvironmentVariableIsSet("KC_BENCH_GIF_SPEED")) gif.QuantizerSpeed = qEnvironmentVariable("KC_BENCH_GIF_SPEED").toInt();
+        if (qEnvironmentVariableIsSet("KC_BENCH_GIF_SPEED")) gif.QuantizerSpeed = gif.DifferencesQuantizerSpeed = qEnvironmentVariable("KC_BENCH_GIF_SPEED").toInt();
         if (qEnvironmentVariableIsSet("KC_BENCH_GIF_CHANGE")) gif.ChangeThreshold = qEnvironmentVariable("KC_BENCH_GIF_CHANGE").toFloat();
       }
       if (qEnvironmentVariableIsSet("KC_BENCH_GIF_WORKERS")) gif.Workers = qEnvironmentVariable("KC_BENCH_GIF_WORKERS").toInt();
@@ -196,14 +198,15 @@ int main(int argc, char** argv) {
       r->SSIM = MeanSSIM(out, s.Raw, w, h);
     }
     const QString sizeArg = QStringLiteral("%1x%2").arg(w).arg(h);
-    TimeTool(ff, s.Dir + QStringLiteral("/ffmpeg.gif"), s, [&] {
+    if (!otherOnly)
+      TimeTool(ff, s.Dir + QStringLiteral("/ffmpeg.gif"), s, [&] {
       return Run(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgb24", "-s", sizeArg, "-framerate", "20/3", "-i", s.Raw,
                                             "-lavfi", "split[a][b];[a]palettegen=stats_mode=single[p];[b][p]paletteuse=new=1:dither=floyd_steinberg",
                                             "-loop", "0", "-f", "gif", s.Dir + QStringLiteral("/ffmpeg.gif")});
     });
     QStringList pngs;
     for (int i = 1; i <= frames; ++i) pngs << s.Dir + QStringLiteral("/f%1.png").arg(i, 3, 10, QLatin1Char('0'));
-    if (!gifski.isEmpty())
+    if (!gifski.isEmpty() && !otherOnly)
       TimeTool(ski, s.Dir + QStringLiteral("/gifski.gif"), s, [&] {
         return Run(gifski, QStringList{"--quiet", "--quality", "100", "--fps", "6.6667", "--repeat", "0", "--width", QString::number(w), "--height",
                                        QString::number(h), "--output", s.Dir + QStringLiteral("/gifski.gif")} +

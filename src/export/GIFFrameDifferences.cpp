@@ -15,6 +15,7 @@ TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float thres
     d.Width = w;
     d.Height = h;
     d.Keep.assign(size_t(w) * size_t(h), 0);
+    d.First = true;
     return d;
   }
   // A pixel has changed when its colour differs from the one last written there by more

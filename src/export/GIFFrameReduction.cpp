@@ -250,10 +250,16 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const 
       }
       keep = delta->Keep.data();
     }
-    if (s.Grayscale)
+    if (s.Grayscale) {
       reduceGrey(rgba, keep, f);
-    else
-      reduceColour(rgba, s, keep, f);
+    } else {
+      // With frame differences the first frame stays on screen wherever later frames do
+      // not change it, often for the whole animation: it keeps the remapped pixels, without
+      // the LZW-aware pass's errors.
+      TGIFFrameSettings first = s;
+      if (delta && delta->First) first.Tolerance = 0;
+      reduceColour(rgba, first, keep, f);
+    }
     if (f.Error.isEmpty() && s.Transparent && !delta) {
       f.Transparent = true;
       f.TransIndex = f.Pixels[size_t(s.Height - 1) * size_t(s.Width)];  // the lower-left pixel

@@ -312,7 +312,11 @@ void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* kee
   }
   const std::vector<uint8_t> diffused = f.Pixels;
   const double plain = score.Score(diffused, f.Palette);
-  const double m = double(margin), target = plain - m;
+  // With frame differences the windows that are scored hold kept pixels too, which count as
+  // exact: the margin is taken in proportion to the pixels written.
+  double written = 1;
+  if (keep) written = double(std::count(keep, keep + diffused.size(), uint8_t(0))) / double(std::max<size_t>(1, diffused.size()));
+  const double m = double(margin) * written, target = plain - m;
   std::vector<uint8_t> trial;
   double lo = 0, sLo = plain, hi = -1, sHi = 0;  // the largest budget that keeps it, the smallest that does not
   double b = b0;

@@ -3,10 +3,42 @@
 #include <cmath>
 
 #include "app/kcp_common.h"
+#include "export/GIFEncoder.h"
 #include "export/GIFFrameReduction.h"
 #include "export/VLGIFForm.h"
 
 using namespace gif_detail;
+
+namespace {
+
+// How much data a frame gives, in a cheap measure that follows the builder's: the LZW data
+// of the frame reduced to a fixed ramp of 6 x 7 x 6 colours (nearest, without diffusion).
+// Flat areas give long strings, detail short ones, in both.
+double DataMeasure(const QImage& rgba) {
+  TGIFFrame f;
+  f.Width = rgba.width();
+  f.Height = rgba.height();
+  f.Palette.resize(252 * 3);
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 7; ++g)
+      for (int b = 0; b < 6; ++b) {
+        const size_t i = size_t((r * 7 + g) * 6 + b) * 3;
+        f.Palette[i] = uint8_t(r * 51);
+        f.Palette[i + 1] = uint8_t(g * 85 / 2);
+        f.Palette[i + 2] = uint8_t(b * 51);
+      }
+  f.Pixels.resize(size_t(f.Width) * size_t(f.Height));
+  for (int y = 0; y < f.Height; ++y) {
+    const uchar* s = rgba.constScanLine(y);
+    uint8_t* d = f.Pixels.data() + size_t(y) * size_t(f.Width);
+    for (int x = 0; x < f.Width; ++x)
+      d[x] = uint8_t(((s[4 * x] * 5 + 127) / 255 * 7 + (s[4 * x + 1] * 6 + 127) / 255) * 6 + (s[4 * x + 2] * 5 + 127) / 255);
+  }
+  CompressGIFFrame(f);
+  return double(f.Compressed.size());
+}
+
+}  // namespace
 
 qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, int step, const std::atomic<bool>* cancel) {
   const size_t n = frames.size();
@@ -14,9 +46,8 @@ qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, in
   if (n == 0) return around;
   if (like.GIFWidth <= 0 || like.GIFHeight <= 0 || like.GIFWidth > 65535 || like.GIFHeight > 65535) return -1;
   step = std::max(1, step);
-  const TGIFFrameSettings s{like.GIFWidth, like.GIFHeight, like.Grayscale(), like.Transparent, like.Delay, like.Tolerance, like.DitherLevel,
-                            like.FidelityMargin, like.QuantizerSpeed};
   const bool differences = like.FrameDifferences && !like.Transparent;
+  const TGIFFrameSettings s = like.FrameSettings(differences);
   auto cancelled = [cancel] { return cancel && cancel->load(); };
   auto sized = [&](size_t i) {
     const QImage& f = frames[i];
@@ -27,13 +58,28 @@ qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, in
     return GIFFrameBytes(f);
   };
   if (!differences) {
-    qint64 bytes = 0, count = 0;
-    for (size_t i = 0; i < n; i += size_t(step)) {
+    // The sampled frames' data against their measure, scaled to the measure of all frames
+    // (frames differ much more in data than in that ratio); the tables and headers as the
+    // samples' mean.
+    double overhead = 0, data = 0, sampledMeasure = 0, allMeasure = 0;
+    int count = 0;
+    for (size_t i = 0; i < n; ++i) {
       if (cancelled()) return -1;
-      bytes += bytesOf(ReduceGIFFrame(frames[i], s));
+      const bool sampled = i % size_t(step) == 0;
+      if (s.Grayscale && !sampled) continue;
+      const QImage frame = sized(i);
+      const double measure = s.Grayscale ? 0 : DataMeasure(frame);
+      allMeasure += measure;
+      if (!sampled) continue;
+      const TGIFFrame f = ReduceGIFFrame(frame, s);
+      const qint64 b = bytesOf(f);
+      overhead += double(b - f.Compressed.size());
+      data += double(f.Compressed.size());
+      sampledMeasure += measure;
       ++count;
     }
-    return around + qint64(std::llround(double(bytes) / double(count) * double(n)));
+    const double dataAll = sampledMeasure > 0 ? data / sampledMeasure * allMeasure : data / count * double(n);
+    return around + qint64(std::llround(overhead / count * double(n) + dataAll));
   }
   // The first frame is written whole, every later one as what changed. Which pixels
   // changed is followed through all frames (it is cheap), so each sample is reduced with

@@ -25,18 +25,25 @@ QString TVLGIF::EmptyGIFMessage() {
   return QStringLiteral("Cannot save empty GIF, please contact author (%1)!").arg(SupportEmail());
 }
 
+TGIFFrameSettings TVLGIF::FrameSettings(bool differences) const {
+  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin, QuantizerSpeed};
+  if (differences) s.QuantizerSpeed = DifferencesQuantizerSpeed;
+  return s;
+}
+
 void TVLGIF::AddFrame(const QImage& Frame) {
   if (GIFWidth <= 0 || GIFHeight <= 0 || GIFWidth > 65535 || GIFHeight > 65535)
     throw KcError(QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
   if (Frame.isNull()) throw KcError(QStringLiteral("An empty frame cannot be added to the GIF image."));
-  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin, QuantizerSpeed};
+  const bool differences = FrameDifferences && !Transparent;
+  const TGIFFrameSettings s = FrameSettings(differences);
   if (FJobs.empty()) FRepeatCount = GIFRepeatCount(Loops);
   FWrittenSize = -1;
   // Frame differences: which pixels changed is found here, in order, from the source
   // colours alone, so the frames can still be reduced at the same time.
   QImage frame = Frame;
   std::shared_ptr<TGIFFrameDelta> delta;
-  if (FrameDifferences && !Transparent) {
+  if (differences) {
     frame = OpaqueRGBA((Frame.width() != GIFWidth || Frame.height() != GIFHeight) ? StretchNearest(Frame, GIFWidth, GIFHeight) : Frame);
     if (frame.isNull()) throw KcError(QStringLiteral("A frame could not be prepared for the GIF image."));
     delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference, ChangeThreshold));

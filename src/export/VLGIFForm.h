@@ -45,6 +45,7 @@ struct TGIFFrameSettings {
 struct TGIFFrameDelta {
   int Left = 0, Top = 0, Width = 0, Height = 0;
   std::vector<uint8_t> Keep;  // Width * Height, 1: not changed (written transparent)
+  bool First = false;         // the first frame, written whole
 };
 
 // Reduces one Frame image (any of Qt's RGB formats) with the given settings:
@@ -110,18 +111,19 @@ class TVLGIF {
   QByteArray NativeGIFFileName() const;
   int32_t GIFWidth = 0;
   int32_t GIFHeight = 0;
-  // Colour output: 0 keeps the Floyd-Steinberg result as it is. Above 0, pixels are chosen
+  // Colour output: 0 keeps the remapped pixels as they are. Above 0, pixels are chosen
   // again so that the LZW encoder matches long strings, as long as each pixel's weighted
   // error stays within this budget: errors weigh more in flat areas and in channels near 0,
-  // less in detail, as they do in the structural similarity (SSIM) of the picture. The
-  // default gives files under 0.6 times the size of ffmpeg's at a higher SSIM on our
-  // benchmark. Either way each palette entry is first moved to the weighted mean of its
-  // pixels, which keeps dark channels dark.
+  // less in detail, as they do in the structural similarity (SSIM) of the picture. This is
+  // where each frame's budget search starts (see FidelityMargin). Either way each palette
+  // entry is first moved to the weighted mean of its pixels, which keeps dark channels dark.
   float Tolerance = 0.375f;
   // Colour output, rate control: each frame's budget is chosen starting from Tolerance so
-  // that the frame's SSIM stays at most this much below that of Floyd-Steinberg alone at
-  // DitherLevel (the largest budget found in a few passes that keeps it).
-  float FidelityMargin = 0.007f;
+  // that the frame's SSIM stays at most this much below that of the remapped pixels alone
+  // at DitherLevel (the largest budget found in a few passes that keeps it). Remapped
+  // without diffusion, frames of video keep an SSIM about 0.01 above Floyd-Steinberg's at
+  // full strength, so this margin ends close to that of Floyd-Steinberg alone.
+  float FidelityMargin = 0.017f;
   // Frames after the first are written as differences: only the rectangle that changed,
   // with the pixels that did not change visibly transparent, over the picture before
   // (disposal "do not dispose"). Off: full frames, disposal 0. Not used with Transparent.
@@ -129,13 +131,16 @@ class TVLGIF {
   // Frame differences: how large a pixel's colour change may be and still count as
   // unchanged, as a sum over R, G and B of the squared change weighted as in the colour
   // reduction (errors weigh most in channels near 0 and in flat areas).
-  float ChangeThreshold = 0.5f;
+  float ChangeThreshold = 0.1f;
+  // Frame differences: libimagequant's speed (see QuantizerSpeed); the rectangles are
+  // small, so better palettes cost little.
+  int DifferencesQuantizerSpeed = 3;
   // Colour output: the strength of the Floyd-Steinberg error diffusion, 0 to 1 (the share
-  // of each pixel's error passed on). Full strength adds noise that costs SSIM on camera
-  // footage (0.012 on a street camera at 0.5), but with less the size estimate of the
-  // dialog strays further than 15% on an animated film.
-  float DitherLevel = 1.f;
-  // Colour output: libimagequant's speed, 1 (best palettes, slowest) to 10.
+  // of each pixel's error passed on). Diffusion adds noise that costs SSIM: without it the
+  // SSIM is higher on every set of our benchmark (on the fractal 0.988 against 0.978 at full
+  // strength, on a street camera 0.985 against 0.971), and flat runs compress better.
+  float DitherLevel = 0.f;
+  // Colour output: libimagequant's speed, 1 (best palettes, slowest) to 10; full frames.
   int QuantizerSpeed = 8;
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
   // The file is the same either way.
@@ -160,6 +165,9 @@ class TVLGIF {
   // Bytes of the last file written by SaveToDisk, or of the encoded stream.
   qint64 EncodedSize();
   const TGIFFrame& Frame(int i);
+  // What each frame is reduced with, from the fields above; differences: whether frames
+  // are written as differences.
+  TGIFFrameSettings FrameSettings(bool differences) const;
 
   static QString EmptyGIFMessage();
 

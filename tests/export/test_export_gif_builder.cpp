@@ -349,14 +349,19 @@ TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
       smooth.setPixel(x, y, qRgb(60 + x, 40 + y, 0));
       striped.setPixel(x, y, (y / 8) % 2 && x % 2 ? qRgb(0, 0, 0) : qRgb(60 + x, 40 + y, 0));
     }
+  // With full-strength diffusion and with none (the default): the pass gains less on
+  // pixels that were not diffused, whose runs are long already.
+  for (const float dither : {1.f, 0.f})
   for (const QImage* frame : {&smooth, &striped}) {
     const QImage& f = *frame;
     SCOPED_TRACE(frame == &smooth ? "smooth" : "striped");
+    SCOPED_TRACE(dither);
     qint64 size[2];
     QImage decoded[2];
     for (int i = 0; i < 2; ++i) {
       TVLGIF gif;
-      if (i == 0) gif.Tolerance = 0;  // Floyd-Steinberg alone; 1: the default pass
+      if (i == 0) gif.Tolerance = 0;  // the remapped pixels alone; 1: the default pass
+      gif.DitherLevel = dither;
       gif.GIFWidth = 160;
       gif.GIFHeight = 120;
       const QString file = Write(gif, QStringLiteral("z.gif"), {f});
@@ -364,7 +369,7 @@ TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
       decoded[i] = DecodeGifFrame(file, 0, 160, 120);
       ASSERT_FALSE(decoded[i].isNull());
     }
-    EXPECT_LT(size[1], size[0] * 9 / 10);
+    EXPECT_LT(size[1], dither > 0 ? size[0] * 9 / 10 : size[0] * 97 / 100);
     for (int i = 0; i < 2; ++i) {
       SCOPED_TRACE(i);
       // A channel that is 0 in the frame stays exactly 0: the palette entries are not left

@@ -182,7 +182,7 @@ TEST(GifDialog, SizeEstimateLiesWithin15PercentOfTheFileOnRealClips) {
   struct Case {
     const char* clip;
     bool differences, grey;
-  } cases[] = {{"Megamind.avi", false, false}, {"Megamind.avi", true, false}, {"vtest.avi", true, false}, {"box.mp4", false, true}};
+  } cases[] = {{"Megamind.avi", false, false}, {"Megamind.avi", true, false}, {"vtest.avi", true, false}, {"box.mp4", false, true}, {"tree.avi", false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.clip << (c.differences ? " with frame differences" : "") << (c.grey ? " grey" : ""));
     const QString raw = NewTestDir() + QStringLiteral("/frames.rgb");
