@@ -316,29 +316,39 @@ void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* kee
   // exact: the margin is taken in proportion to the pixels written.
   double written = 1;
   if (keep) written = double(std::count(keep, keep + diffused.size(), uint8_t(0))) / double(std::max<size_t>(1, diffused.size()));
-  const double m = double(margin) * written, target = plain - m;
+  const double m = double(margin) * written;
+  // The loss of SSIM grows with the budget about as a power of it, steeply on some frames
+  // (a budget twice as large may lose ten times as much): the next budget follows from the
+  // power law through the two passes nearest to the aim, a little inside the margin;
+  // without a pass on each side of it the power is taken as 2 upwards and 1 downwards. A
+  // pass that lands between 0.7 and 1 times the margin ends the search.
+  const double aim = 0.9 * m;
   std::vector<uint8_t> trial;
-  double lo = 0, sLo = plain, hi = -1, sHi = 0;  // the largest budget that keeps it, the smallest that does not
+  double lo = 0, lLo = 0, hi = -1, lHi = 0;  // the largest budget that keeps the target and its loss; the smallest that does not
   double b = b0;
   for (int pass = 0; pass < 3; ++pass) {
     trial = diffused;
     TLzwChooser(rgba, weights, float(b), f.Palette, trial, keep, trans).Run();
-    const double s = score.Score(trial, f.Palette);
-    if (s >= target) {
+    const double loss = std::max(plain - score.Score(trial, f.Palette), 1e-6);
+    if (loss <= m) {
       lo = b;
-      sLo = s;
+      lLo = loss;
       f.Pixels.swap(trial);
-      if (hi > 0 && sLo - target < 0.15 * m) break;  // close enough to the bound
+      if (loss >= 0.7 * m) break;  // close enough to the bound
     } else {
       hi = b;
-      sHi = s;
+      lHi = loss;
     }
+    double k = lo > 0 ? 2 : 1;  // a guess on the safe side: smaller steps up, larger ones down
+    if (lo > 0 && hi > 0) k = std::clamp(std::log(lHi / lLo) / std::log(hi / lo), 1.0, 8.0);
+    const double from = lo > 0 ? lo : hi, lossFrom = lo > 0 ? lLo : lHi;
+    b = from * std::pow(aim / lossFrom, 1 / k);
     if (hi < 0)
-      b *= std::min(3.0, 0.9 * m / std::max(plain - s, m / 10));
+      b = std::min(b, 4 * lo);
     else if (lo == 0)
-      b = hi * std::max(1.0 / 16, 0.85 * m / (plain - sHi));
+      b = std::max(b, hi / 16);
     else
-      b = lo + (hi - lo) * std::clamp((sLo - target) / (sLo - sHi), 0.1, 0.9);
+      b = std::clamp(b, lo + 0.1 * (hi - lo), lo + 0.9 * (hi - lo));
   }
 }
 

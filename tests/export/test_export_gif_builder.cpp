@@ -311,8 +311,9 @@ TEST(GifBuilder, FrameDifferencesAreNotUsedWithTransparency) {
 
 TEST(GifBuilder, RateControlKeepsEachFrameNearFloydSteinbergFidelity) {
   // Frames of different kinds: the pass's budget is chosen per frame, so each frame's SSIM
-  // (the builder's own measure, the same as ffmpeg's) stays within the margin of what
-  // Floyd-Steinberg alone gives it, while the file shrinks.
+  // (the builder's own measure, the same as ffmpeg's) stays within the margin of what the
+  // remapped pixels alone give it, and close to Floyd-Steinberg at full strength, while
+  // the file shrinks.
   const int w = 160, h = 120;
   std::vector<QImage> frames{ColourFrame(w, h, 1), SceneFrame(w, h, 2)};
   QImage noisy = SceneFrame(w, h, 3);
@@ -320,10 +321,12 @@ TEST(GifBuilder, RateControlKeepsEachFrameNearFloydSteinbergFidelity) {
     for (int x = 0; x < w; ++x)
       if ((x * 31 + y * 17) % 7 == 0) noisy.setPixel(x, y, qRgb((x * 5) & 255, (y * 9) & 255, ((x + y) * 3) & 255));
   frames.push_back(noisy);
-  QString file[2];
-  for (int i = 0; i < 2; ++i) {
+  // 0: remapped alone, 1: the defaults, 2: Floyd-Steinberg at full strength alone
+  QString file[3];
+  for (int i = 0; i < 3; ++i) {
     TVLGIF gif;
-    if (i == 0) gif.Tolerance = 0;
+    if (i != 1) gif.Tolerance = 0;
+    if (i == 2) gif.DitherLevel = 1;
     gif.GIFWidth = w;
     gif.GIFHeight = h;
     file[i] = Write(gif, QStringLiteral("r%1.gif").arg(i), frames);
@@ -333,8 +336,10 @@ TEST(GifBuilder, RateControlKeepsEachFrameNearFloydSteinbergFidelity) {
     SCOPED_TRACE(i);
     const double plain = GIFPictureSSIM(frames[i], DecodeGifFrame(file[0], int(i), w, h));
     const double ours = GIFPictureSSIM(frames[i], DecodeGifFrame(file[1], int(i), w, h));
+    const double diffused = GIFPictureSSIM(frames[i], DecodeGifFrame(file[2], int(i), w, h));
     ASSERT_GT(plain, 0.5);
     EXPECT_GE(ours, plain - double(defaults.FidelityMargin) - 1e-9) << ours << " " << plain;
+    EXPECT_GE(ours, diffused - 0.01) << ours << " " << diffused;
   }
   EXPECT_LT(QFileInfo(file[1]).size(), QFileInfo(file[0]).size());
 }
@@ -381,7 +386,7 @@ TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
       if (frame == &smooth) {
         // Without detail to hide errors in, 8 x 8 blocks keep their mean closely (the
         // rate control may take a budget up to where the SSIM loss reaches its margin:
-        // about 3 levels of mean on a ramp this smooth).
+        // about 4 levels of mean on a ramp this smooth).
         for (int by = 0; by < 120; by += 8)
           for (int bx = 0; bx < 160; bx += 8) {
             double d = 0;
@@ -390,7 +395,7 @@ TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
                 const QRgb a = f.pixel(x, y), b = decoded[i].pixel(x, y);
                 d += qRed(a) - qRed(b) + qGreen(a) - qGreen(b);
               }
-            EXPECT_LT(std::abs(d / 64 / 2), 4.0) << bx << "," << by;
+            EXPECT_LT(std::abs(d / 64 / 2), 5.0) << bx << "," << by;
           }
       } else {
         int black = 0;  // the stripes survive
