@@ -12,12 +12,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "TestVideos.h"
 #include "desktop/AVLib.h"
 #include "app/kcp_common.h"
 #include "player/FFPlayer.h"
+#include "player/FrameConvert.h"
 
 namespace {
 
@@ -93,24 +96,55 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "cannot open the file\n");
       return 1;
     }
-    player.Seek(20000000, sfExact, true);
-    QElapsedTimer loopTimer;
-    loopTimer.start();
-    qint64 checksum = 0;
-    // Every picture is kept, as the strip keeps what a capture appends.
+    // One capture: seek to 20 s, then 50 steps, each picture kept as the strip keeps what a
+    // capture appends.
+    struct TCapture {
+      double Seconds = 0, Cpu = 0;
+      qint64 Bytes = 0;
+      int First = -1, Last = -1;
+    };
+    auto capture = [&player](std::vector<QImage>& kept) {
+      player.Seek(20000000, sfExact, true);
+      TCapture c;
+      QElapsedTimer loopTimer;
+      loopTimer.start();
+      const double cpu0 = CpuSeconds(RUSAGE_SELF);
+      kept.reserve(50);
+      for (int i = 0; i < 50; ++i) {
+        player.StepToNextFrame();
+        WaitPosition(player);
+        kept.push_back(player.CurrentFrame());
+        c.Bytes += kept.back().sizeInBytes();
+      }
+      c.Seconds = loopTimer.nsecsElapsed() / 1e9;
+      c.Cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+      c.First = ReadFrameIndex(kept.front().copy(0, 0, 320, 240));
+      c.Last = ReadFrameIndex(kept.back().copy(0, 0, 320, 240));
+      return c;
+    };
     std::vector<QImage> kept;
-    kept.reserve(50);
-    for (int i = 0; i < 50; ++i) {
-      player.StepToNextFrame();
-      WaitPosition(player);
-      kept.push_back(player.CurrentFrame());
-      checksum += kept.back().sizeInBytes();
-    }
-    const double loop = loopTimer.nsecsElapsed() / 1e9;
-    const int firstIndex = ReadFrameIndex(kept.front().copy(0, 0, 320, 240));
-    const int lastIndex = ReadFrameIndex(kept.back().copy(0, 0, 320, 240));
-    kept.clear();
+    const TCapture first = capture(kept);
     const double ours = all.nsecsElapsed() / 1e9;
+    // What memory the system has never handed to this process costs here: the first write
+    // of ten more pictures of that size, made the way the player makes its pictures.
+    double freshMs = 0;
+    {
+      const QImage& like = kept.front();
+      std::shared_ptr<TPicturePool> pool = TPicturePool::Create(0);
+      std::vector<QImage> fresh;
+      QElapsedTimer t;
+      t.start();
+      for (int i = 0; i < 10; ++i) {
+        fresh.push_back(pool->NewImage(like.width(), like.height(), like.format()));
+        if (!fresh.back().isNull()) std::memset(fresh.back().bits(), 0, size_t(fresh.back().sizeInBytes()));
+      }
+      freshMs = t.nsecsElapsed() / 1e6 / 10;
+    }
+    // The same capture again once the first one's pictures are let go (the user deleted
+    // them): the pictures then go to memory this process had before.
+    kept.clear();
+    const TCapture again = capture(kept);
+    kept.clear();
     player.Stop(true);
     const QString ss = QStringLiteral("20");
     const double ff50 = TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
@@ -122,14 +156,21 @@ int main(int argc, char** argv) {
       dec50 = std::min(dec50, TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-f", "null", "-"}));
       dec1 = std::min(dec1, TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-f", "null", "-"}));
     }
-    const double ourFrame = loop / 50, ffFrame = (ff50 - ff1) / 49, decFrame = (dec50 - dec1) / 49;
-    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes kept)\n", firstIndex, lastIndex,
-                static_cast<long long>(checksum));
+    const double ourFrame = first.Seconds / 50, againFrame = again.Seconds / 50, ffFrame = (ff50 - ff1) / 49,
+                 decFrame = (dec50 - dec1) / 49;
+    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes kept; again: frames %d..%d)\n", first.First,
+                first.Last, static_cast<long long>(first.Bytes), again.First, again.Last);
     std::printf("    whole run: ours %.3f s   ffmpeg %.3f s   ratio %.2f\n", ours, ff50, ours / ff50);
     std::printf("    per frame: ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n", ourFrame * 1e3, ffFrame * 1e3,
                 ourFrame / ffFrame);
-    std::printf("    per frame vs pure decode: ours %.2f ms, ffmpeg decode %.2f ms, ratio %.2f\n\n", ourFrame * 1e3,
+    std::printf("    per frame vs pure decode: ours %.2f ms, ffmpeg decode %.2f ms, ratio %.2f\n", ourFrame * 1e3,
                 decFrame * 1e3, ourFrame / decFrame);
+    std::printf("    our CPU time per frame: %.2f ms (%.2f cores busy while stepping)\n", first.Cpu / 50 * 1e3,
+                first.Cpu / first.Seconds);
+    std::printf("    fresh memory: the first write of a new picture of that size takes %.2f ms here\n", freshMs);
+    std::printf("    again, after the first pictures were let go: ours %.2f ms per frame, ratio to pure decode %.2f"
+                " (CPU %.2f ms per frame)\n\n",
+                againFrame * 1e3, againFrame / decFrame, again.Cpu / 50 * 1e3);
   }
 
   // ---- (b) 20 exact seeks to scattered times ---------------------------------------------

@@ -2,6 +2,8 @@
 
 #include <QTransform>
 #include <cmath>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <sys/mman.h>
@@ -27,6 +29,23 @@ uchar* AllocatePixels(size_t size) {
   }
   return static_cast<uchar*>(std::malloc(size));
 }
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
+
+// Maps every page of a new buffer for writing (cleared by the system), so that writing the
+// picture later faults no more.
+void MapForWriting(uchar* data, size_t size) {
+  constexpr uintptr_t kPage = 4096;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kPage - 1) & ~(kPage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + size) & ~(kPage - 1);
+  if (end > begin && madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE) == 0) return;
+  // Older systems: one write per page does the same.
+  volatile uchar* p = data;
+  for (size_t i = 0; i < size; i += kPage) p[i] = 0;
+  if (size) p[size - 1] = 0;
+}
 }  // namespace
 
 struct TPicturePool::TTag {
@@ -39,15 +58,75 @@ std::shared_ptr<TPicturePool> TPicturePool::Create(int maxFree) {
 }
 
 TPicturePool::~TPicturePool() {
+  {
+    std::lock_guard<std::mutex> lk(FMutex);
+    FStop = true;
+  }
+  FPrepare.notify_all();
+  if (FPreparer.joinable()) FPreparer.join();
   for (TBuffer& b : FFree) std::free(b.Data);
 }
 
-QImage TPicturePool::NewImage(int width, int height, QImage::Format format) {
+size_t TPicturePool::BufferSize(int width, int height, QImage::Format format, qsizetype* bytesPerLine) {
   const qsizetype depth = QImage::toPixelFormat(format).bitsPerPixel();
   const qsizetype bpl = ((qsizetype(width) * depth + 31) / 32) * 4;  // 32-bit aligned lines
-  const size_t size = size_t(bpl) * size_t(height);
-  if (width <= 0 || height <= 0 || size == 0) return QImage();
+  if (bytesPerLine) *bytesPerLine = bpl;
+  return width <= 0 || height <= 0 ? 0 : size_t(bpl) * size_t(height);
+}
+
+int TPicturePool::FreeOfSize(size_t size) const {
+  int n = 0;
+  for (const TBuffer& b : FFree) n += b.Size == size;
+  return n;
+}
+
+void TPicturePool::KeepReady(int count, const QImage& like) {
+  const size_t size = count > 0 ? BufferSize(like.width(), like.height(), like.format(), nullptr) : 0;
+  {
+    std::lock_guard<std::mutex> lk(FMutex);
+    if (size == 0) count = 0;
+    if (count == FReadyCount && size == FReadySize) return;
+    FReadyCount = count;
+    FReadySize = size;
+    if (count > 0 && !FPreparer.joinable()) FPreparer = std::thread([this] { PrepareLoop(); });
+  }
+  FPrepare.notify_all();
+}
+
+int TPicturePool::FreeBuffers() {
+  std::lock_guard<std::mutex> lk(FMutex);
+  return int(FFree.size());
+}
+
+void TPicturePool::PrepareLoop() {
+  std::unique_lock<std::mutex> lk(FMutex);
+  while (!FStop) {
+    if (FReadyCount <= 0 || FreeOfSize(FReadySize) >= FReadyCount) {
+      FPrepare.wait(lk);
+      continue;
+    }
+    const size_t size = FReadySize;
+    lk.unlock();
+    uchar* data = AllocatePixels(size);
+    if (data) MapForWriting(data, size);
+    lk.lock();
+    if (!data) {
+      FReadyCount = 0;  // out of memory: the decoding thread will say so
+      continue;
+    }
+    if (!FStop && size == FReadySize && FreeOfSize(size) < FReadyCount)
+      FFree.push_back(TBuffer{data, size});
+    else
+      std::free(data);
+  }
+}
+
+QImage TPicturePool::NewImage(int width, int height, QImage::Format format) {
+  qsizetype bpl = 0;
+  const size_t size = BufferSize(width, height, format, &bpl);
+  if (size == 0) return QImage();
   TBuffer buf{nullptr, size};
+  bool prepare = false;
   {
     std::lock_guard<std::mutex> lk(FMutex);
     for (size_t i = 0; i < FFree.size(); ++i)
@@ -56,7 +135,9 @@ QImage TPicturePool::NewImage(int width, int height, QImage::Format format) {
         FFree.erase(FFree.begin() + qsizetype(i));
         break;
       }
+    prepare = FReadyCount > 0 && size == FReadySize;
   }
+  if (prepare) FPrepare.notify_all();
   if (!buf.Data) buf.Data = AllocatePixels(size);
   if (!buf.Data) return QImage();
   auto* tag = new TTag{shared_from_this(), buf};
@@ -73,7 +154,7 @@ void TPicturePool::Release(void* t) {
   {
     TPicturePool& pool = *tag->Pool;
     std::lock_guard<std::mutex> lk(pool.FMutex);
-    if (int(pool.FFree.size()) < pool.FMaxFree) {
+    if (int(pool.FFree.size()) < std::max(pool.FMaxFree, pool.FReadyCount)) {
       pool.FFree.push_back(tag->Buffer);
       tag->Buffer.Data = nullptr;
     }

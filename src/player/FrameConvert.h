@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "desktop/AVLib.h"
@@ -22,6 +24,11 @@ struct TScaler {
 // pixels goes (on whatever thread), its buffer comes back here, so that a later picture of
 // the same size is written into memory already mapped instead of fresh pages. Pictures
 // outlive the pool safely (each keeps it alive). Any thread.
+//
+// Pictures that are kept (a capture keeps every one) need fresh memory all the same, and
+// the first write to fresh memory is a page fault and a page cleared by the system, which
+// for a 1080p picture can cost as much as decoding it. KeepReady has a thread of the pool's
+// own prepare such memory ahead, so that the decoding thread finds it ready.
 class TPicturePool : public std::enable_shared_from_this<TPicturePool> {
  public:
   // maxFree: the most unused buffers kept; more are given back to the system.
@@ -29,6 +36,11 @@ class TPicturePool : public std::enable_shared_from_this<TPicturePool> {
   ~TPicturePool();
   // A picture of that size and format (uninitialised pixels); a null one when out of memory.
   QImage NewImage(int width, int height, QImage::Format format);
+  // Keeps up to count unused buffers for pictures like `like` mapped and written once,
+  // prepared on the pool's thread as they are taken; 0 stops preparing more.
+  void KeepReady(int count, const QImage& like);
+  // Unused buffers the pool holds (prepared or given back).
+  int FreeBuffers();
 
  private:
   explicit TPicturePool(int maxFree) : FMaxFree(maxFree) {}
@@ -38,9 +50,19 @@ class TPicturePool : public std::enable_shared_from_this<TPicturePool> {
   };
   struct TTag;
   static void Release(void* tag);
+  static size_t BufferSize(int width, int height, QImage::Format format, qsizetype* bytesPerLine);
+  int FreeOfSize(size_t size) const;  // FMutex held
+  void PrepareLoop();
+
   std::mutex FMutex;
   std::vector<TBuffer> FFree;
   int FMaxFree;
+  // What the pool's thread prepares (FMutex); the thread starts with the first request.
+  int FReadyCount = 0;
+  size_t FReadySize = 0;
+  bool FStop = false;
+  std::condition_variable FPrepare;
+  std::thread FPreparer;
 };
 
 // The frame as a picture (rotation: clockwise degrees, a multiple of 90) and the size at

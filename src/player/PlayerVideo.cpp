@@ -68,6 +68,11 @@ bool TFFPlayerPrivate::PictureQueueHasRoom(const TPicture& p) const {
 // picture's serial became stale or the session ends.
 bool TFFPlayerPrivate::PushPicture(TPicture p) {
   std::unique_lock<std::mutex> lk(M);
+  const bool ahead = FStepAhead;
+  lk.unlock();
+  // Stepping keeps pictures (a capture appends each): their memory is prepared meanwhile.
+  if (!p.Image.isNull()) FDec.KeepPicturesReady(ahead ? kReadyPictures : 0, p.Image);
+  lk.lock();
   CvVideo.wait(lk, [&] { return FAbort || p.Serial != FSerial || FSeekPending || PictureQueueHasRoom(p); });
   if (FAbort || p.Serial != FSerial) return false;
   if (FSeekPending && !p.SeekTarget && !FSeekBusy) return false;  // a newer seek waits: drop

@@ -72,6 +72,10 @@ class TVideoDecoder {
   bool Convert(const AVFrame* f, QImage& out, QSize& display, TScaler& sc) const {
     return ConvertVideoFrame(f, Rotation, out, display, sc, FPool.get());
   }
+  // Has the pool prepare memory for count more pictures like this one ahead (0: no more).
+  void KeepPicturesReady(int count, const QImage& like) {
+    if (FPool) FPool->KeepReady(count, like);
+  }
 
  private:
   bool EnsureGraph(const AVFrame* f);

@@ -294,7 +294,9 @@ TEST(LinePanel, RingsOnRenderedPixels) {
     const QPoint pts[5] = {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {39, 29}};
     for (int i = 0; i < 5; ++i) EXPECT_EQ(img.pixel(pts[i]), c.at[i]) << "width " << c.width << " point " << i;
     EXPECT_EQ(img.pixel(20, 15), fill);
-    if (c.width >= 2) EXPECT_EQ(img.pixel(38, 28), QRgb(c.c2));
+    if (c.width >= 2) {
+      EXPECT_EQ(img.pixel(38, 28), QRgb(c.c2));
+    }
   }
   TVLLinePanel fresh;  // a new panel has black in all three colours
   EXPECT_EQ(fresh.BorderColor1(), QColor(0, 0, 0));

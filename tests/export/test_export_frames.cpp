@@ -165,7 +165,7 @@ TEST(FrameExport, ByPlayTimeWritesEveryFrameUnderItsOwnName) {
 
 TEST(FrameExport, FiveFramesNumberedWithProgress) {
   const QString dir = NewTestDir();
-  TFrameExportJob job{frames(5), dir, QStringLiteral("movie-"), 1, TFrameFileFormat::Jpg, 90};
+  TFrameExportJob job{frames(5), dir, QStringLiteral("movie-"), 1, TFrameFileFormat::Jpg, 90, false, {}};
   std::vector<qsizetype> steps;
   EXPECT_EQ(ExportFrameFiles(job, [&](qsizetype i) { steps.push_back(i); }), 5);
   EXPECT_EQ(listDir(dir), QStringList({"movie-001.jpg", "movie-002.jpg", "movie-003.jpg", "movie-004.jpg", "movie-005.jpg"}));
@@ -188,7 +188,7 @@ TEST(FrameExport, ManyFramesUseFourAndFiveDigits) {
   for (int n : {999, 1000}) {
     const QString dir = NewTestDir();
     QList<QImage> list(n, makeFrame(2, 2, 1));
-    ExportFrameFiles({list, dir, QStringLiteral("f"), 1, TFrameFileFormat::Bmp, 90});
+    ExportFrameFiles({list, dir, QStringLiteral("f"), 1, TFrameFileFormat::Bmp, 90, false, {}});
     const QStringList files = listDir(dir);
     ASSERT_EQ(files.size(), n);
     EXPECT_EQ(files.first(), n == 999 ? "f001.bmp" : "f0001.bmp");
@@ -196,7 +196,7 @@ TEST(FrameExport, ManyFramesUseFourAndFiveDigits) {
   }
   const QString dir = NewTestDir();
   QList<QImage> list(10000, makeFrame(1, 1, 1));
-  ExportFrameFiles({list, dir, QString(), 1, TFrameFileFormat::Bmp, 90});
+  ExportFrameFiles({list, dir, QString(), 1, TFrameFileFormat::Bmp, 90, false, {}});
   const QStringList files = listDir(dir);
   ASSERT_EQ(files.size(), 10000);
   EXPECT_EQ(files.first(), "00001.bmp");
@@ -321,7 +321,7 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
     const QString dir = NewTestDir();
     const QString folder = c.prepare(dir);
     try {
-      ExportFrameFiles({frames(3), folder, QStringLiteral("m"), 1, TFrameFileFormat::Png, 90});
+      ExportFrameFiles({frames(3), folder, QStringLiteral("m"), 1, TFrameFileFormat::Png, 90, false, {}});
       ADD_FAILURE() << c.what << ": no error";
     } catch (const KcError& e) {
       EXPECT_TRUE(e.Text.contains(folder + "/m001.png")) << e.Text.toStdString();
@@ -334,7 +334,7 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
     QDir().mkpath(dir + "/m003.jpg");
     std::vector<qsizetype> steps;
     try {
-      ExportFrameFiles({frames(5), dir, QStringLiteral("m"), 1, TFrameFileFormat::Jpg, 90}, [&](qsizetype i) { steps.push_back(i); });
+      ExportFrameFiles({frames(5), dir, QStringLiteral("m"), 1, TFrameFileFormat::Jpg, 90, false, {}}, [&](qsizetype i) { steps.push_back(i); });
       ADD_FAILURE() << "no error";
     } catch (const KcError& e) {
       EXPECT_TRUE(e.Text.contains("m003.jpg")) << e.Text.toStdString();
@@ -359,7 +359,7 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
       WriteFileData(path, data);
     };
     try {
-      ExportFrameFiles({frames(4, 64, 64), dir, QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90}, {}, writer);
+      ExportFrameFiles({frames(4, 64, 64), dir, QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90, false, {}}, {}, writer);
       ADD_FAILURE() << "no error";
     } catch (const KcError& e) {
       EXPECT_EQ(e.Text, "Cannot write the file " + dir + "/m002.bmp: Input/output error.");
@@ -375,7 +375,7 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
     const QString dir = NewTestDir();
     QList<QImage> list = frames(3);
     list[1] = QImage();
-    EXPECT_THROW(ExportFrameFiles({list, dir, QStringLiteral("m"), 1, TFrameFileFormat::Gif, 90}), KcError);
+    EXPECT_THROW(ExportFrameFiles({list, dir, QStringLiteral("m"), 1, TFrameFileFormat::Gif, 90, false, {}}), KcError);
     EXPECT_EQ(listDir(dir), QStringList({"m001.gif"}));
   }
 }
@@ -387,7 +387,7 @@ TEST(ExportFrameFiles, FullDiskNamesTheReasonAndKeepsTheEarlierFiles) {
   std::vector<qsizetype> steps;
   qsizetype written = 0;
   try {
-    written = ExportFrameFiles({frames(20, 160, 120), fs.Path(), QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90},
+    written = ExportFrameFiles({frames(20, 160, 120), fs.Path(), QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90, false, {}},
                                [&](qsizetype i) { steps.push_back(i); });
     ADD_FAILURE() << "no error after " << written << " files";
   } catch (const KcError& e) {

@@ -216,7 +216,9 @@ TEST(GifDialog, SizeEstimateLiesWithin15PercentOfTheFileOnRealClips) {
     const qint64 real = QFileInfo(fx.chosen).size();
     ASSERT_GT(real, 0);
     EXPECT_LE(std::abs(double(estimate - real)), 0.15 * double(real)) << estimate << " " << real;
-    if (c.differences) EXPECT_EQ(ReadGifInfo(fx.chosen).Images[1].Disposal, QStringLiteral("asis"));
+    if (c.differences) {
+      EXPECT_EQ(ReadGifInfo(fx.chosen).Images[1].Disposal, QStringLiteral("asis"));
+    }
   }
 }
 

@@ -119,7 +119,9 @@ void CheckWindow(QWidget* win, const QString& name) {
       EXPECT_GE(Contrast(fore, back), need) << w->metaObject()->className() << " \"" << text.toStdString() << "\" ("
                                             << w->objectName().toStdString() << ") " << fore.name().toStdString() << " on "
                                             << back.name().toStdString() << (w->isEnabled() ? "" : ", disabled");
-      if (enabled) EXPECT_GE(w->width(), NeededWidth(w)) << "\"" << text.toStdString() << "\" is cut";
+      if (enabled) {
+        EXPECT_GE(w->width(), NeededWidth(w)) << "\"" << text.toStdString() << "\" is cut";
+      }
       ++checked;
     }
     EXPECT_GT(checked, 0);

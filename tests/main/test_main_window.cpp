@@ -181,7 +181,9 @@ TEST_F(MainWindow, GoToFrameInVideoShowsTheCapturedFrameAgain) {
     const TFrameSource& src = m->Items(i)->Source;
     EXPECT_EQ(src.VideoFile, W->FFPlayer1->FileName());
     EXPECT_EQ(src.Duration, W->FFPlayer1->Duration());
-    if (i > 0) EXPECT_GT(src.PTS, m->Items(i - 1)->Source.PTS);
+    if (i > 0) {
+      EXPECT_GT(src.PTS, m->Items(i - 1)->Source.PTS);
+    }
   }
   EXPECT_EQ(W->Thumbnails->Items(4)->toolTip(),
             "index25_v1.mp4, " + FormatPlayTime(uint32_t(m->Items(4)->Source.PTS / 1000)));

@@ -261,7 +261,9 @@ TEST(StripModel, MoveCommands) {
     EXPECT_EQ(s.M.LastSelectedItemIndex(), anchor);
     EXPECT_TRUE(s.Notes.empty());
     EXPECT_EQ(scrolls, c.cmd == First || c.cmd == Last ? 1 : 0);
-    if (scrolls) EXPECT_EQ(bottom, c.cmd == Last);
+    if (scrolls) {
+      EXPECT_EQ(bottom, c.cmd == Last);
+    }
   }
 }
 
