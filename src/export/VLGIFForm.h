@@ -121,8 +121,9 @@ class TVLGIF {
   // Colour output, rate control: each frame's budget is chosen starting from Tolerance so
   // that the frame's SSIM stays at most this much below that of the remapped pixels alone
   // at DitherLevel (the largest budget found in a few passes that keeps it). Remapped
-  // without diffusion, frames of video keep an SSIM about 0.01 above Floyd-Steinberg's at
-  // full strength, so this margin ends close to that of Floyd-Steinberg alone.
+  // with diffusion at half strength, frames of video keep an SSIM above Floyd-Steinberg's
+  // at full strength, so with this margin a frame ends close to that of Floyd-Steinberg
+  // alone.
   float FidelityMargin = 0.017f;
   // Frames after the first are written as differences: only the rectangle that changed,
   // with the pixels that did not change visibly transparent, over the picture before
@@ -136,10 +137,11 @@ class TVLGIF {
   // small, so better palettes cost little.
   int DifferencesQuantizerSpeed = 3;
   // Colour output: the strength of the Floyd-Steinberg error diffusion, 0 to 1 (the share
-  // of each pixel's error passed on). Diffusion adds noise that costs SSIM: without it the
-  // SSIM is higher on every set of our benchmark (on the fractal 0.988 against 0.978 at full
-  // strength, on a street camera 0.985 against 0.971), and flat runs compress better.
-  float DitherLevel = 0.f;
+  // of each pixel's error passed on; 0 maps each pixel to its nearest entry). Diffusion at
+  // full strength adds noise that costs SSIM (on the fractal 0.978 against 0.988 without
+  // any, on a street camera 0.971 against 0.985) and breaks up the runs the LZW encoder
+  // needs; half strength keeps most of that while gradients still do not band.
+  float DitherLevel = 0.5f;
   // Colour output: libimagequant's speed, 1 (best palettes, slowest) to 10; full frames.
   int QuantizerSpeed = 8;
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.

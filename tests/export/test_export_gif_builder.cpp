@@ -354,9 +354,9 @@ TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
       smooth.setPixel(x, y, qRgb(60 + x, 40 + y, 0));
       striped.setPixel(x, y, (y / 8) % 2 && x % 2 ? qRgb(0, 0, 0) : qRgb(60 + x, 40 + y, 0));
     }
-  // With full-strength diffusion and with none (the default): the pass gains less on
+  // With full-strength diffusion, half (the default) and none: the pass gains less on
   // pixels that were not diffused, whose runs are long already.
-  for (const float dither : {1.f, 0.f})
+  for (const float dither : {1.f, 0.5f, 0.f})
   for (const QImage* frame : {&smooth, &striped}) {
     const QImage& f = *frame;
     SCOPED_TRACE(frame == &smooth ? "smooth" : "striped");
