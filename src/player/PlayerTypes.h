@@ -26,7 +26,7 @@ constexpr size_t kMaxPictures = 3;
 // thread decodes further ahead: up to this many pictures, within this many bytes.
 constexpr size_t kMaxStepAheadPictures = 8;
 constexpr qint64 kMaxStepAheadBytes = 64 << 20;
-// ... and has this many pictures' memory prepared ahead of them.
+// ... and has this many pictures' memory prepared ahead of them (within those bytes).
 constexpr int kReadyPictures = 4;
 // Unused picture buffers the decoder's pool keeps for the next pictures.
 constexpr int kPoolPictures = 6;

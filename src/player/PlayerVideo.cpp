@@ -3,6 +3,8 @@
 // FFPlayerPrivate.h for who owns what.
 #include <QMetaObject>
 
+#include <algorithm>
+
 #include "player/FFPlayerPrivate.h"
 
 using namespace ffplayer;
@@ -70,8 +72,12 @@ bool TFFPlayerPrivate::PushPicture(TPicture p) {
   std::unique_lock<std::mutex> lk(M);
   const bool ahead = FStepAhead;
   lk.unlock();
-  // Stepping keeps pictures (a capture appends each): their memory is prepared meanwhile.
-  if (!p.Image.isNull()) FDec.KeepPicturesReady(ahead ? kReadyPictures : 0, p.Image);
+  // Stepping keeps pictures (a capture appends each): their memory is prepared meanwhile,
+  // within the bytes the pictures ahead may take (at least one picture's).
+  if (!p.Image.isNull()) {
+    const qint64 fit = std::max<qint64>(1, kMaxStepAheadBytes / std::max<qint64>(1, p.Image.sizeInBytes()));
+    FDec.KeepPicturesReady(ahead ? int(std::min<qint64>(kReadyPictures, fit)) : 0, p.Image);
+  }
   lk.lock();
   CvVideo.wait(lk, [&] { return FAbort || p.Serial != FSerial || FSeekPending || PictureQueueHasRoom(p); });
   if (FAbort || p.Serial != FSerial) return false;
