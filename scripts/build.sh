@@ -8,6 +8,10 @@ if [ "${KC_SANITIZE:-0}" = 1 ]; then
 else
   dir="$here/build"; extra=(-DCMAKE_BUILD_TYPE=${KC_BUILD_TYPE:-RelWithDebInfo})
 fi
+# ccache, where installed, lets several checkouts of the tree share compiled objects.
+if command -v ccache >/dev/null 2>&1; then
+  extra+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$here" -B "$dir" -G Ninja "${extra[@]}" >&2
 cmake --build "$dir" -j"$(nproc)" "$@" >&2
 echo "$dir"
