@@ -1,6 +1,7 @@
 #pragma once
-// Faults made real for tests: a small file system that fills up, and a time limit for
-// calls that could hang.
+// Faults made real for tests: a small file system that fills up or turns read-only, a
+// time limit for calls that could hang, and another process cut short in its write.
+#include <QProcess>
 #include <QString>
 #include <functional>
 
@@ -19,6 +20,8 @@ class TSmallFileSystem {
   QString Path() const { return FPath; }
   // Writes a file "filler" until the file system has no byte left.
   void Fill();
+  // Mounts it again read-only: every write in it then fails with "Read-only file system".
+  bool MakeReadOnly();
 
  private:
   QString FPath;
@@ -44,3 +47,29 @@ class TSkippedSync {
   TSkippedSync();
   ~TSkippedSync();
 };
+
+// Another process of ours (tests/support/fault_child.cpp), standing for a second instance
+// or a run that is about to crash: Write writes bytes into path through TAtomicFile and
+// stops before the commit; Lock holds the lock (flock) of path. Either waits in that state
+// until Kill() (SIGKILL, as a crash) or the end of the object. Tests that use it depend
+// on the target kc_fault_child.
+class TFaultChild {
+ public:
+  enum TMode { Write, Lock };
+  TFaultChild(TMode mode, const QString& path, qint64 bytes = 0);
+  ~TFaultChild();
+  TFaultChild(const TFaultChild&) = delete;
+  TFaultChild& operator=(const TFaultChild&) = delete;
+
+  bool Ready() const { return FReady; }  // in its state; otherwise Why() says what went wrong
+  QString Why() const { return FWhy; }
+  void Kill();
+
+ private:
+  QProcess FProcess;
+  bool FReady = false;
+  QString FWhy;
+};
+
+// Sets a file's modification time to secondsAgo before now (a leftover of an earlier run).
+bool SetFileAge(const QString& path, int secondsAgo);
