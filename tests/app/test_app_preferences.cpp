@@ -11,7 +11,6 @@
 #include <cstring>
 #include <functional>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "app/preferences.h"
@@ -74,30 +73,19 @@ TEST(Preferences, OnlyARegularFileIsReadAndWritten) {
   const QString elsewhere = NewTestDir();
   const QByteArray users("[MainWindow]\nAskBeforeDiscardingFrames=false\n; the user's own notes\n");
   WriteWholeFile(elsewhere + "/notes.ini", users);
-  const struct {
-    const char* what;
-    std::function<bool(const QByteArray& name)> make;  // false: cannot be made here (not root)
-    const char* reason;                                 // empty: the file is replaced
-  } cases[] = {
-      {"link to a user's file", [&](const QByteArray& n) { return ::symlink(QFile::encodeName(elsewhere + "/notes.ini").constData(), n.constData()) == 0; },
-       "it is a symbolic link, which was left as it is"},
-      {"FIFO", [](const QByteArray& n) { return ::mkfifo(n.constData(), 0600) == 0; },
-       "it is not a regular file, and it was left as it is"},
-      {"link to /dev/zero", [](const QByteArray& n) { return ::symlink("/dev/zero", n.constData()) == 0; },
-       "it is a symbolic link, which was left as it is"},
-      {"copy of /dev/zero", [](const QByteArray& n) { return ::mknod(n.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
-       "it is not a regular file, and it was left as it is"},
+  // Reason empty: the file is replaced.
+  std::vector<TNotARegularFile> cases = NotRegularFiles(elsewhere + "/notes.ini");
+  cases.push_back(
       {"a 50 MB file", [](const QByteArray& n) {
          QFile f(QFile::decodeName(n));
          return f.open(QIODevice::WriteOnly) && f.write(kOff) > 0 && f.resize(50 << 20);
-       }, ""},
-  };
+       }, ""});
   for (const auto& c : cases) {
     const QString dir = NewTestDir();
     const QString path = dir + "/preferences.ini";
     const QByteArray name = QFile::encodeName(path);
-    if (!c.make(name)) {
-      std::printf("[ SKIPPED  ] %s: cannot be made here (%s); mknod needs root\n", c.what, std::strerror(errno));
+    if (!c.Make(name)) {
+      std::printf("[ SKIPPED  ] %s: cannot be made here (%s); mknod needs root\n", c.What, std::strerror(errno));
       continue;
     }
     struct stat before;
@@ -107,20 +95,20 @@ TEST(Preferences, OnlyARegularFileIsReadAndWritten) {
     ASSERT_TRUE(FinishesWithin(20000, [&] {
       ask = AskBeforeDiscardingFrames(path);
       stored = SetAskBeforeDiscardingFrames(false, &error, path);
-    }, c.what));
-    EXPECT_TRUE(ask) << c.what << ": the default, as nothing was read";
+    }, c.What));
+    EXPECT_TRUE(ask) << c.What << ": the default, as nothing was read";
     struct stat after;
     ASSERT_EQ(::lstat(name.constData(), &after), 0);
-    if (*c.reason) {
-      EXPECT_FALSE(stored) << c.what;
-      EXPECT_EQ(error, "The preferences file " + path + " could not be written: " + c.reason + ".");
-      EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
-      EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+    if (*c.Reason) {
+      EXPECT_FALSE(stored) << c.What;
+      EXPECT_EQ(error, "The preferences file " + path + " could not be written: " + c.Reason + ".");
+      EXPECT_EQ(after.st_ino, before.st_ino) << c.What;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.What;
     } else {
-      EXPECT_TRUE(stored) << c.what << ": " << error.toStdString();
-      EXPECT_EQ(ReadWholeFile(path), kOff) << c.what;
+      EXPECT_TRUE(stored) << c.What << ": " << error.toStdString();
+      EXPECT_EQ(ReadWholeFile(path), kOff) << c.What;
     }
-    EXPECT_EQ(namesIn(dir), QStringList({"preferences.ini"})) << c.what;
+    EXPECT_EQ(namesIn(dir), QStringList({"preferences.ini"})) << c.What;
   }
   EXPECT_EQ(ReadWholeFile(elsewhere + "/notes.ini"), users) << "the link's target is never written";
 }

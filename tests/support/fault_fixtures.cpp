@@ -14,6 +14,7 @@
 #include <ctime>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "app/atomic_file.h"
@@ -54,6 +55,19 @@ void TSmallFileSystem::Fill() {
 
 bool TSmallFileSystem::MakeReadOnly() {
   return FMounted && ::mount(nullptr, QFile::encodeName(FPath).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+std::vector<TNotARegularFile> NotRegularFiles(const QString& linkTarget) {
+  const char* const link = "it is a symbolic link, which was left as it is";
+  const char* const other = "it is not a regular file, and it was left as it is";
+  const QByteArray target = QFile::encodeName(linkTarget);
+  return {
+      {"link to a user's file", [target](const QByteArray& n) { return ::symlink(target.constData(), n.constData()) == 0; }, link},
+      {"FIFO", [](const QByteArray& n) { return ::mkfifo(n.constData(), 0600) == 0; }, other},
+      {"link to /dev/zero", [](const QByteArray& n) { return ::symlink("/dev/zero", n.constData()) == 0; }, link},
+      {"copy of /dev/zero", [](const QByteArray& n) { return ::mknod(n.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; }, other},
+      {"dangling link", [](const QByteArray& n) { return ::symlink("/nonexistent/file", n.constData()) == 0; }, link},
+  };
 }
 
 bool FinishesWithin(int limitMs, const std::function<void()>& f, const char* what) {

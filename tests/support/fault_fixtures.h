@@ -1,9 +1,11 @@
 #pragma once
 // Faults made real for tests: a small file system that fills up or turns read-only, a
 // time limit for calls that could hang, and another process cut short in its write.
+#include <QByteArray>
 #include <QProcess>
 #include <QString>
 #include <functional>
+#include <vector>
 
 // A tmpfs of the given size mounted on a new folder below TestHome() for the life of the
 // object, so that "No space left on device" comes from the kernel. Mounting needs root
@@ -28,6 +30,17 @@ class TSmallFileSystem {
   QString FWhy;
   bool FMounted = false;
 };
+
+// What can stand at a file's name instead of the regular file that a reader or writer
+// expects: a link to a user's file (linkTarget), a FIFO, a link to /dev/zero, a copy of
+// /dev/zero (a device, which only root can make) and a dangling link. Make returns false
+// when it cannot be made here; Reason is what a writer that leaves it alone says of it.
+struct TNotARegularFile {
+  const char* What;
+  std::function<bool(const QByteArray& name)> Make;
+  const char* Reason;
+};
+std::vector<TNotARegularFile> NotRegularFiles(const QString& linkTarget);
 
 // Runs f on a thread of its own; true when it returned within limitMs. When it did not,
 // the test binary ends at once (with the failure printed) rather than hang the suite.
