@@ -16,9 +16,8 @@ fi
 start=$(date +%s)
 cmake -S "$here" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target kc_fault_tests
-built=$(date +%s)
+# The build's figures (wall clock, and the processor time of the compilers and linkers).
+cpu=$(times | tail -n 1)
+echo "Sanitizer build ($folders instrumented): $(($(date +%s) - start)) s; processor time of the build (user, system): $cpu"
 cd "$dir"
-status=0
-ctest -L fault --output-on-failure -j"$(nproc)" "$@" || status=$?
-echo "Sanitizer job: build $((built - start)) s, fault tests $(($(date +%s) - built)) s (instrumented: $folders)."
-exit "$status"
+exec ctest -L fault --output-on-failure -j"$(nproc)" "$@"
