@@ -17,7 +17,7 @@ start=$(date +%s)
 cmake -S "$here" -B "$dir" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$dir" -j"$(nproc)" --target kc_fault_tests
 # The build's figures (wall clock, and the processor time of the compilers and linkers).
-cpu=$(times | tail -n 1)
-echo "Sanitizer build ($folders instrumented): $(($(date +%s) - start)) s; processor time of the build (user, system): $cpu"
+times >"$dir/build-times.txt"  # in this shell: a subshell would see none of the build
+echo "Sanitizer build ($folders instrumented): $(($(date +%s) - start)) s; processor time of the build (user, system): $(tail -n 1 "$dir/build-times.txt")"
 cd "$dir"
 exec ctest -L fault --output-on-failure -j"$(nproc)" "$@"
