@@ -135,6 +135,8 @@ void TFormChanged::BtnOKClick() {
         error = noFrameChanged(QStringLiteral("There is not enough memory to repeat the edits on every frame"));
       } catch (const std::exception& e) {
         error = noFrameChanged(QString::fromLocal8Bit(e.what()));
+      } catch (...) {
+        error = noFrameChanged(QString());
       }
       FWork = nullptr;
       QApplication::restoreOverrideCursor();
