@@ -482,12 +482,14 @@ TEST(FormEditKCP, LargeFrameScrollsAndToolsLandWhereDrawn) {
   f.ApplyCrop();
   EXPECT_EQ(f.Picture(), big.copy(288, 216, 812, 604));
   EXPECT_TRUE(f.ActionXML.ToText().contains("<Crop Active=\"yes\" X=\"288\" Y=\"216\" Width=\"812\" Height=\"604\"/>"));
-  // The smaller picture gives the room back: it fits, centred, without scroll bars.
-  if (room.width() >= 812 && room.height() >= 604) {
-    EXPECT_EQ(h->maximum(), 0);
-    EXPECT_EQ(v->maximum(), 0);
-  }
-  EXPECT_EQ(f.Image1->OffsetX(), std::max(0, (f.Image1->width() - 812) / 2));
+  // The smaller picture gives the room back: the view shrinks to what is seen (or to the
+  // picture where that is larger), the picture centred in it.
+  const QSize seen = f.ImageScroll->viewport()->size();
+  EXPECT_EQ(f.Image1->size(), seen.expandedTo(QSize(812, 604)));
+  EXPECT_EQ(h->maximum(), std::max(0, 812 - seen.width()));
+  EXPECT_EQ(v->maximum(), std::max(0, 604 - seen.height()));
+  EXPECT_EQ(f.Image1->OffsetX(), (f.Image1->width() - 812) / 2);
+  EXPECT_EQ(f.Image1->OffsetY(), (f.Image1->height() - 604) / 2);
 
   // Undo brings the large picture back, scrolled again; an image watermark opened while
   // the far corner is in sight appears there and is dragged to 12 x 10 pixels inside it.
