@@ -14,7 +14,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
-#include <QSet>
 #include <QTimer>
 #include <QWindow>
 #include <cstdio>
@@ -51,9 +50,10 @@ void Settle(int ms) {
   while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void Check(const char* name, bool ok, const QString& detail = QString()) {
+// ok first, then what is seen at that moment.
+void Check(const char* name, bool ok, const std::function<QString()>& detail = {}) {
   if (!ok) ++gFailed;
-  std::printf("CHECK %s %s %s\n", name, ok ? "ok" : "fail", qPrintable(detail));
+  std::printf("CHECK %s %s %s\n", name, ok ? "ok" : "fail", detail ? qPrintable(detail()) : "");
   std::fflush(stdout);
 }
 
@@ -63,16 +63,21 @@ void X(const QStringList& args) { QProcess::startDetached(QStringLiteral("xdotoo
 
 QString FocusName() {
   QWidget* f = QApplication::focusWidget();
-  return f ? f->objectName() + QLatin1Char('/') + QString::fromLatin1(f->metaObject()->className()) : QStringLiteral("none");
+  return f ? f->objectName() + QLatin1Char('/') + QString::fromLatin1(f->metaObject()->className())
+           : QStringLiteral("none");
 }
 
 void ShootQuestion(TFormMain* M, QWidget* box) {
   const QString file = gOut + QStringLiteral("/screen.png");
   QFile::remove(file);
   QProcess p;
-  p.start(QStringLiteral("import"), {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"), file});
+  p.start(QStringLiteral("import"),
+          {QStringLiteral("-silent"), QStringLiteral("-window"), QStringLiteral("root"), file});
   p.waitForFinished(30000);
-  const QRect area = M->frameGeometry().united(box->frameGeometry()).adjusted(-10, -10, 10, 10);
+  // Both windows with their title bars, which openbox draws above them.
+  const QRect main(M->mapToGlobal(QPoint(0, 0)), M->size());
+  const QRect question(box->mapToGlobal(QPoint(0, 0)), box->size());
+  const QRect area = main.united(question).adjusted(-8, -40, 8, 8);
   QImage(file).copy(area).save(gOut + QStringLiteral("/discard-on-open.png"));
   QFile::remove(file);
 }
@@ -97,7 +102,8 @@ int main(int argc, char** argv) {
   auto* M = new TFormMain;
   FormMain = M;
   M->show();
-  Check("window-active", WaitUntil([&] { return M->windowHandle() && M->windowHandle()->isExposed() && M->isActiveWindow(); }));
+  Check("window-active",
+        WaitUntil([&] { return M->windowHandle() && M->windowHandle()->isExposed() && M->isActiveWindow(); }));
 
   M->OpenVideoFile(first);
   Check("first-video", M->FFPlayer1->IsOpen() && WaitUntil([&] { return M->FFPlayer1->CurrentPTS() > 0; }));
@@ -110,13 +116,14 @@ int main(int argc, char** argv) {
   bool discard = false;
   int questions = 0, dialogs = 0;
   QString questionText;
-  QSet<QWidget*> handled;
   QTimer answer;
   QObject::connect(&answer, &QTimer::timeout, [&] {
     QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || handled.contains(modal) || !modal->windowHandle() || !modal->windowHandle()->isExposed()) return;
+    // (a box made on the stack may take the address of the one before: marked, not listed)
+    if (!modal || modal->property("answered").toBool() || !modal->windowHandle() || !modal->windowHandle()->isExposed())
+      return;
     if (!modal->isActiveWindow()) return;
-    handled.insert(modal);
+    modal->setProperty("answered", true);
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       ++questions;
       questionText = box->text() + QStringLiteral(" | ") + (box->checkBox() ? box->checkBox()->text() : QString());
@@ -142,18 +149,21 @@ int main(int argc, char** argv) {
 
   // Ctrl+O with frames in the strip: the question before the dialog; Escape keeps all.
   X({QStringLiteral("key"), QStringLiteral("ctrl+o")});
-  Check("question-before-dialog", WaitUntil([&] { return questions == 1 && !QApplication::activeModalWidget(); }) && dialogs == 0,
-        questionText);
+  Check("question-before-dialog",
+        WaitUntil([&] { return questions == 1 && !QApplication::activeModalWidget(); }) && dialogs == 0,
+        [&] { return questionText; });
   Settle(300);
   Check("cancel-keeps-everything",
         M->Thumbnails->ItemsCount() == 2 && M->FVideoFileName == first && !M->FFPlayer1->Paused() && dialogs == 0,
-        QStringLiteral("frames=%1 video=%2").arg(M->Thumbnails->ItemsCount()).arg(M->FVideoFileName));
+        [&] { return QStringLiteral("frames=%1 video=%2").arg(M->Thumbnails->ItemsCount()).arg(M->FVideoFileName); });
 
   // Ctrl+O, "Discard", the path typed into the real dialog and Return: the second video.
   discard = true;
   X({QStringLiteral("key"), QStringLiteral("ctrl+o")});
   Check("typed-path-opens", WaitUntil([&] { return M->FVideoFileName == second; }) && dialogs == 1 && questions == 2,
-        QStringLiteral("video=%1 dialogs=%2 questions=%3").arg(M->FVideoFileName).arg(dialogs).arg(questions));
+        [&] {
+          return QStringLiteral("video=%1 dialogs=%2 questions=%3").arg(M->FVideoFileName).arg(dialogs).arg(questions);
+        });
   Check("strip-emptied", M->Thumbnails->ItemsCount() == 0);
   WaitUntil([&] { return M->BtnPause->Enabled() && M->isActiveWindow(); });
   Settle(300);
@@ -161,20 +171,21 @@ int main(int argc, char** argv) {
   // Space now pauses and plays, wherever the dialog left the keyboard.
   const QString focusAfterDialog = FocusName();
   X({QStringLiteral("key"), QStringLiteral("space")});
-  Check("space-pauses-after-open", WaitUntil([&] { return M->BtnPlay->Enabled(); }, 10000), focusAfterDialog);
+  Check("space-pauses-after-open", WaitUntil([&] { return M->BtnPlay->Enabled(); }, 10000),
+        [&] { return focusAfterDialog; });
   X({QStringLiteral("key"), QStringLiteral("space")});
-  Check("space-plays-again", WaitUntil([&] { return M->BtnPause->Enabled(); }, 10000), FocusName());
+  Check("space-plays-again", WaitUntil([&] { return M->BtnPause->Enabled(); }, 10000), [&] { return FocusName(); });
 
   // Tab to an image button: Space still plays and pauses, the button is not clicked.
   for (int i = 0; i < 40 && QApplication::focusWidget() != M->BtnOpen; ++i) {
-    X({QStringLiteral("key"), QStringLiteral("Tab")});
     const QWidget* before = QApplication::focusWidget();
+    X({QStringLiteral("key"), QStringLiteral("Tab")});
     WaitUntil([&] { return QApplication::focusWidget() != before; }, 2000);
   }
-  Check("tab-reaches-open", M->BtnOpen->hasFocus(), FocusName());
+  Check("tab-reaches-open", M->BtnOpen->hasFocus(), [&] { return FocusName(); });
   X({QStringLiteral("key"), QStringLiteral("space")});
   Check("space-on-open-button-pauses", WaitUntil([&] { return M->BtnPlay->Enabled(); }, 10000) && dialogs == 1,
-        QStringLiteral("dialogs=%1").arg(dialogs));
+        [&] { return QStringLiteral("dialogs=%1").arg(dialogs); });
 
   // A click on another button leaves the keyboard where it was; one on the picture takes it.
   auto click = [&](QWidget* w) {
@@ -184,12 +195,15 @@ int main(int argc, char** argv) {
   };
   const qint64 pts = M->FFPlayer1->CurrentPTS();
   click(M->BtnStep);
-  Check("click-steps-keeps-focus", WaitUntil([&] { return M->FFPlayer1->CurrentPTS() != pts; }, 10000) && M->BtnOpen->hasFocus(),
-        FocusName());
+  Check("click-steps-keeps-focus",
+        WaitUntil([&] { return M->FFPlayer1->CurrentPTS() != pts; }, 10000) && M->BtnOpen->hasFocus(),
+        [&] { return FocusName(); });
   click(M->PanelVideoPlayer);
-  Check("click-on-picture-takes-focus", WaitUntil([&] { return M->PanelVideoPlayer->hasFocus(); }, 10000), FocusName());
+  Check("click-on-picture-takes-focus", WaitUntil([&] { return M->PanelVideoPlayer->hasFocus(); }, 10000),
+        [&] { return FocusName(); });
   X({QStringLiteral("key"), QStringLiteral("space")});
-  Check("space-after-picture-click-plays", WaitUntil([&] { return M->BtnPause->Enabled(); }, 10000), FocusName());
+  Check("space-after-picture-click-plays", WaitUntil([&] { return M->BtnPause->Enabled(); }, 10000),
+        [&] { return FocusName(); });
 
   answer.stop();
   std::printf("PROBE done failed=%d\n", gFailed);

@@ -32,7 +32,11 @@ TEST(KeysOnX, SpacePlaysWhereverTheFocusIsAndOpenAsksFirst) {
   probe.start(QStringLiteral(KC_BINARY_DIR "/tests/main/kc_keys_on_x_probe"),
               {out, clips + QStringLiteral("/vtest.avi"), clips + QStringLiteral("/box.mp4")});
   ASSERT_TRUE(probe.waitForStarted(30000));
-  ASSERT_TRUE(probe.waitForFinished(300000)) << "the probe hung";
+  if (!probe.waitForFinished(180000)) {
+    probe.kill();
+    probe.waitForFinished(10000);
+    FAIL() << "the probe hung after:\n" << probe.readAllStandardOutput().toStdString();
+  }
   const QString text = QString::fromLocal8Bit(probe.readAllStandardOutput());
   const QString err = QString::fromLocal8Bit(probe.readAllStandardError());
   ASSERT_TRUE(text.contains(QStringLiteral("PROBE done"))) << text.toStdString() << err.toStdString();
