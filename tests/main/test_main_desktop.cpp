@@ -123,10 +123,12 @@ TEST_F(MainDesktop, NoArgumentChangesNothingAndABadFileGivesError501) {
   WriteWholeFile(dir + "/clip.avi", "this is not a video");
   WriteWholeFile(dir + "/empty.mp4", "");
   QDir().mkpath(dir + "/folder.mp4");
+  ASSERT_EQ(RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", dir + "/sound.mp4"}), 0);
   const struct {
     QString File, Reason;
   } cases[] = {
       {dir + "/clip.avi", "not a video that can be played (not a media file)."},
+      {dir + "/sound.mp4", "not a video that can be played (no video stream)."},
       {dir + "/missing.mp4", "No such file or directory."},
       {dir + "/folder.mp4", "Is a directory."},
       {dir + "/empty.mp4", "the file is empty."},
