@@ -5,11 +5,7 @@
 #include <QFileInfo>
 #include <openssl/evp.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "app/atomic_file.h"
 #include "app/kcp_common.h"
@@ -52,31 +48,9 @@ class StreamReader {
 // kMaxSettingsFileSize bytes. Links, FIFOs and devices are never followed or read, and
 // nothing here can block. Throws KcError otherwise.
 QByteArray readSettingsFile(const QString& fileName) {
-  const auto fail = [] { throw KcError(QStringLiteral("The settings file is not one of ours.")); };
-  const QByteArray name = QFile::encodeName(fileName);
-  struct stat before;
-  if (::lstat(name.constData(), &before) != 0 || !S_ISREG(before.st_mode) || before.st_size > kMaxSettingsFileSize) fail();
-  const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) fail();
   QByteArray data;
-  struct stat st;
-  // The same regular file as the one looked at, not something put in its place since.
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == before.st_dev && st.st_ino == before.st_ino;
-  if (ok) {
-    data.resize(kMaxSettingsFileSize + 1);
-    qsizetype got = 0;
-    while (got < data.size()) {
-      const ssize_t n = ::read(fd, data.data() + got, size_t(data.size() - got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      got += n;
-    }
-    ok = ok && got <= kMaxSettingsFileSize;  // a file that grew meanwhile is not taken
-    data.resize(got);
-  }
-  ::close(fd);
-  if (!ok) fail();
+  if (ReadRegularFile(fileName, kMaxSettingsFileSize, &data) != TReadResult::Read)
+    throw KcError(QStringLiteral("The settings file is not one of ours."));
   return data;
 }
 

@@ -11,6 +11,13 @@
 // For writers that produce their output piece by piece (giflib, libpng, libjpeg): Open,
 // then Write as often as needed (or write into Handle()), then Commit.
 //
+// The new file is named .NAME.new-XXXXXXXX (eight letters or digits) and is locked (flock)
+// from its creation until it is renamed or removed. A write cut short by a crash or a kill
+// leaves it behind; the first file written into a folder in a run removes such leftovers
+// there (RemoveAbandonedLeftovers), and start-up does the same in the data folder.
+//
+// Also here: the reading counterpart for the small files the program keeps (ReadRegularFile).
+//
 // Self-contained: Qt Core and POSIX only, no window.
 #include <QByteArray>
 #include <QString>
@@ -66,6 +73,7 @@ class TAtomicFile {
 
  private:
   bool failWith(int error, const char* what = nullptr);
+  bool createNewFile(const QByteArray& name, mode_t keepMode, bool replacing, bool* retry);
 
   QByteArray FPath;
   QByteArray FTempPath;
@@ -83,3 +91,37 @@ class TAtomicFile {
 // one-sentence reason when it fails (the old file then stays as it was).
 bool WriteFileAtomically(const QString& path, const QByteArray& data, QString* error,
                          TAtomicFile::TOther other = TAtomicFile::TOther::Replace, mode_t mode = 0666);
+
+// ---- reading the small files the program keeps --------------------------------------
+
+enum class TReadResult {
+  Read,        // the whole file is in *data
+  Missing,     // nothing has the name
+  NotRegular,  // a link, a FIFO, a device, a folder...: neither followed nor opened for reading
+  TooLarge,    // a regular file of more than maxSize bytes: not read
+  Failed,      // it could not be opened or read (errno in *error)
+};
+// Reads path whole when it is a regular file of at most maxSize bytes. Nothing here can
+// block (a FIFO is never opened) and no more than maxSize + 1 bytes are ever read, even
+// from a file that grows meanwhile (then TooLarge).
+TReadResult ReadRegularFile(const QString& path, qint64 maxSize, QByteArray* data, int* error = nullptr);
+
+// ---- leftovers of writes that were cut short ----------------------------------------
+
+// A leftover younger than this is kept even when no one holds its lock: it may belong to
+// a writer that takes no lock (an earlier version of the program, or a file system
+// without flock).
+inline constexpr int kLeftoverGraceSeconds = 10 * 60;
+
+// True when name (a file name without folder) has the exact form of TAtomicFile's new
+// files: "." + NAME + ".new-" + eight letters or digits.
+bool IsAtomicFileLeftoverName(const QByteArray& name);
+
+// Removes path when no running program can own it: a regular file of this user (never a
+// link, a folder or anything else), whose lock (flock) is not held, last modified at
+// least graceSeconds ago. True when it was removed.
+bool RemoveAbandonedFile(const QString& path, int graceSeconds = kLeftoverGraceSeconds);
+
+// Removes the leftovers of TAtomicFile in folder (only names of its exact form, each as
+// RemoveAbandonedFile decides); the number removed.
+int RemoveAbandonedLeftovers(const QString& folder, int graceSeconds = kLeftoverGraceSeconds);

@@ -1,23 +1,100 @@
 #include "app/preferences.h"
 
-#include <QSettings>
+#include <QByteArrayList>
+#include <QDir>
 
+#include "app/atomic_file.h"
 #include "app/kcp_common.h"
 
 namespace {
-const char* const kAskDiscard = "MainWindow/AskBeforeDiscardingFrames";
+
+const QByteArray kSection = "MainWindow";
+const QByteArray kAskDiscard = "AskBeforeDiscardingFrames";
+
+// The file's lines when it is ours to read (a regular file within the size bound); none
+// otherwise, so that the defaults apply.
+QByteArrayList readLines(const QString& fileName) {
+  QByteArray data;
+  if (ReadRegularFile(fileName, kMaxPreferencesFileSize, &data) != TReadResult::Read || data.isEmpty()) return {};
+  QByteArrayList lines = data.split('\n');
+  if (lines.last().isEmpty()) lines.removeLast();  // the final line break
+  return lines;
 }
+
+QByteArray sectionOf(const QByteArray& line) {
+  const QByteArray t = line.trimmed();
+  return t.startsWith('[') && t.endsWith(']') ? t.mid(1, t.size() - 2).trimmed() : QByteArray();
+}
+
+bool isSection(const QByteArray& line) { return !sectionOf(line).isEmpty(); }
+
+// The index of key's line in section, or -1; *end is where the section's last entry ends.
+qsizetype findKey(const QByteArrayList& lines, const QByteArray& section, const QByteArray& key, qsizetype* end = nullptr) {
+  bool inSection = false;
+  qsizetype found = -1;
+  if (end) *end = -1;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    if (isSection(lines[i])) {
+      inSection = sectionOf(lines[i]) == section;
+      if (inSection && end) *end = i + 1;
+      continue;
+    }
+    if (!inSection) continue;
+    const QByteArray t = lines[i].trimmed();
+    if (t.isEmpty() || t.startsWith(';') || t.startsWith('#')) continue;
+    if (end) *end = i + 1;
+    const qsizetype eq = t.indexOf('=');
+    if (eq > 0 && t.left(eq).trimmed() == key) found = i;
+  }
+  return found;
+}
+
+QByteArray valueOf(const QByteArray& line) {
+  QByteArray v = line.mid(line.indexOf('=') + 1).trimmed();
+  if (v.size() >= 2 && v.startsWith('"') && v.endsWith('"')) v = v.mid(1, v.size() - 2);
+  return v;
+}
+
+}  // namespace
 
 QString PreferencesFileName() { return KcpDataFolder() + QStringLiteral("preferences.ini"); }
 
-bool AskBeforeDiscardingFrames(const QString& fileName) {
-  const QSettings s(fileName, QSettings::IniFormat);
-  return s.value(QLatin1String(kAskDiscard), true).toBool();
+int RemoveDataFolderLeftovers(const QString& folder) {
+  const int removed = RemoveAbandonedLeftovers(folder);
+  // Earlier versions wrote preferences.ini through a library that locked it with this file,
+  // which stays (empty) when the program is killed at that moment.
+  return removed + (RemoveAbandonedFile(folder + QStringLiteral("preferences.ini.lock")) ? 1 : 0);
 }
 
-bool SetAskBeforeDiscardingFrames(bool ask, const QString& fileName) {
-  QSettings s(fileName, QSettings::IniFormat);
-  s.setValue(QLatin1String(kAskDiscard), ask);
-  s.sync();
-  return s.status() == QSettings::NoError;
+bool AskBeforeDiscardingFrames(const QString& fileName) {
+  const QByteArrayList lines = readLines(fileName);
+  const qsizetype at = findKey(lines, kSection, kAskDiscard);
+  if (at < 0) return true;
+  // As the file's earlier writer read it: anything but an empty text, "0" or "false" is true.
+  const QByteArray v = valueOf(lines[at]).toLower();
+  return !(v.isEmpty() || v == "0" || v == "false");
+}
+
+bool SetAskBeforeDiscardingFrames(bool ask, const QString& fileName) { return SetAskBeforeDiscardingFrames(ask, nullptr, fileName); }
+
+bool SetAskBeforeDiscardingFrames(bool ask, QString* error, const QString& fileName) {
+  // Every other line of the file stays as it is.
+  QByteArrayList lines = readLines(fileName);
+  const QByteArray entry = kAskDiscard + '=' + (ask ? "true" : "false");
+  qsizetype end = -1;
+  const qsizetype at = findKey(lines, kSection, kAskDiscard, &end);
+  if (at >= 0) {
+    lines[at] = entry;
+  } else if (end >= 0) {
+    lines.insert(end, entry);
+  } else {
+    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QByteArray();
+    lines << '[' + kSection + ']' << entry;
+  }
+  TAtomicFile file(fileName, TAtomicFile::TOther::LeaveAlone);
+  if (file.Open() && file.Write(lines.join('\n') + '\n') && file.Commit()) return true;
+  if (error)
+    *error = QStringLiteral("The preferences file %1 could not be written: %2.")
+                 .arg(QDir::toNativeSeparators(fileName), file.ErrorString());
+  return false;
 }

@@ -6,6 +6,7 @@
 #include "startup/KcApplication.h"
 #include "app/command_line.h"
 #include "app/kcp_common.h"
+#include "app/preferences.h"
 #include "export/form_export_frames.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
@@ -49,8 +50,11 @@ int main(int argc, char** argv) {
   // The two web addresses; the help is the page shipped inside the application.
   OnlineHelpURL = HelpPageResource();
   HomePageURL = QStringLiteral("https://kinoclip.org/");
-  // The settings object reads kcp.dat from the per-user data folder (made when missing).
-  const QString settingsFile = KcpDataFolder() + QStringLiteral("kcp.dat");
+  // The settings object reads kcp.dat from the per-user data folder (made when missing),
+  // once what a run cut short left there is gone.
+  const QString dataFolder = KcpDataFolder();
+  RemoveDataFolderLeftovers(dataFolder);
+  const QString settingsFile = dataFolder + QStringLiteral("kcp.dat");
   Settings = new TSettings(settingsFile, SettingsFileKey());
   QApplication::setApplicationName(QStringLiteral("Kinoclip"));
   QApplication::setApplicationDisplayName(QStringLiteral("Kinoclip"));

@@ -168,3 +168,79 @@ TEST(AtomicFile, AnyNameTheFileSystemTakes) {
   ASSERT_EQ(::stat(name.constData(), &st), 0);
   EXPECT_EQ(st.st_size, 6);
 }
+
+namespace {
+// The hidden new files beside path (writes not finished, or cut short).
+QStringList leftoversOf(const QString& dir, const QString& target) {
+  return QDir(dir).entryList({"." + target + ".new-*"}, QDir::Files | QDir::Hidden | QDir::System);
+}
+}  // namespace
+
+TEST(AtomicFile, LeftoversOfWritesCutShortGoAtTheNextWriteInTheirFolder) {
+  const QString dir = NewTestDir();
+  const QString user = dir + "/user.txt";
+  WriteWholeFile(user, kOld);
+
+  // A GIF export killed part way: its 6 MB new file stays, unlocked. An hour later...
+  {
+    TFaultChild child(TFaultChild::Write, dir + "/anim.gif", 6 << 20);
+    ASSERT_TRUE(child.Ready()) << child.Why().toStdString();
+    child.Kill();
+  }
+  const QStringList killed = leftoversOf(dir, "anim.gif");
+  ASSERT_EQ(killed.size(), 1);
+  EXPECT_TRUE(IsAtomicFileLeftoverName(QFile::encodeName(killed[0])));
+  EXPECT_EQ(QFileInfo(dir + "/" + killed[0]).size(), 6 << 20);
+  ASSERT_TRUE(SetFileAge(dir + "/" + killed[0], 3600));
+  // ...beside one killed a moment ago, and one of another instance still writing (locked,
+  // however old its time).
+  {
+    TFaultChild child(TFaultChild::Write, dir + "/young.gif", 1000);
+    ASSERT_TRUE(child.Ready()) << child.Why().toStdString();
+    child.Kill();
+  }
+  TFaultChild running(TFaultChild::Write, dir + "/running.gif", 1000);
+  ASSERT_TRUE(running.Ready()) << running.Why().toStdString();
+  ASSERT_EQ(leftoversOf(dir, "running.gif").size(), 1);
+  ASSERT_TRUE(SetFileAge(dir + "/" + leftoversOf(dir, "running.gif")[0], 3600));
+
+  // Old names that are not exactly ours, or not regular files, are never touched.
+  const QStringList notOurs = {".anim.gif.new-abc", ".anim.gif.new-abcdefgh~", "anim.gif.new-abcdefgh",
+                               ".anim.gif.new-abcd_fgh", ".anim.gif.old-abcdefgh"};
+  for (const QString& n : notOurs) WriteWholeFile(dir + "/" + n, "x");
+  ASSERT_EQ(::symlink(QFile::encodeName(user).constData(), QFile::encodeName(dir + "/.link.new-abcdefgh").constData()), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(dir + "/.fifo.new-abcdefgh").constData(), 0600), 0);
+  ASSERT_TRUE(QDir().mkdir(dir + "/.dir.new-abcdefgh"));
+  QStringList kept = notOurs;
+  kept << ".link.new-abcdefgh" << ".fifo.new-abcdefgh" << ".dir.new-abcdefgh";
+  for (const QString& n : kept) ASSERT_TRUE(SetFileAge(dir + "/" + n, 3600)) << n.toStdString();
+
+  // The next file written in the folder (in this run) takes the old leftover away, and only it.
+  QString error;
+  ASSERT_TRUE(FinishesWithin(20000, [&] { EXPECT_TRUE(WriteFileAtomically(dir + "/frame1.png", "png", &error)) << error.toStdString(); },
+                             "a write beside a FIFO"));
+  EXPECT_FALSE(QFileInfo::exists(dir + "/" + killed[0]));
+  EXPECT_EQ(leftoversOf(dir, "young.gif").size(), 1);
+  EXPECT_EQ(leftoversOf(dir, "running.gif").size(), 1);
+  for (const QString& n : kept) EXPECT_TRUE(QFileInfo(dir + "/" + n).exists() || QFileInfo(dir + "/" + n).isSymLink()) << n.toStdString();
+  EXPECT_EQ(ReadWholeFile(user), kOld);
+}
+
+TEST(AtomicFile, AbandonedFileOnlyWhenNoOneHoldsItsLockAndItIsOld) {
+  // The lock file of an earlier version's preferences writer, held by a running instance:
+  // kept, whatever its age; once that instance is gone (killed) and the file old: removed.
+  const QString dir = NewTestDir();
+  const QString lock = dir + "/preferences.ini.lock";
+  TFaultChild holder(TFaultChild::Lock, lock);
+  ASSERT_TRUE(holder.Ready()) << holder.Why().toStdString();
+  ASSERT_TRUE(SetFileAge(lock, 3600));
+  EXPECT_FALSE(RemoveAbandonedFile(lock));
+  EXPECT_TRUE(QFileInfo::exists(lock));
+  holder.Kill();
+  ASSERT_TRUE(SetFileAge(lock, 60));  // young: kept
+  EXPECT_FALSE(RemoveAbandonedFile(lock));
+  ASSERT_TRUE(SetFileAge(lock, kLeftoverGraceSeconds + 1));
+  EXPECT_TRUE(RemoveAbandonedFile(lock));
+  EXPECT_FALSE(QFileInfo::exists(lock));
+  EXPECT_FALSE(RemoveAbandonedFile(dir + "/missing.lock"));
+}

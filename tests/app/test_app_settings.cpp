@@ -8,7 +8,6 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "app/kcp_common.h"
@@ -226,32 +225,19 @@ TEST(Settings, OnlyARegularFileIsReadAndWritten) {
   const QString elsewhere = NewTestDir();
   const QByteArray other = fullFile(elsewhere, elsewhere);
   WriteWholeFile(elsewhere + "/other.dat", other);
-  const struct {
-    const char* what;
-    std::function<bool(const QByteArray& name)> make;  // false: cannot be made here (not root)
-    const char* reason;                                 // empty: the file is (re)written
-  } cases[] = {
-      {"link to a settings file", [&](const QByteArray& n) { return ::symlink(QFile::encodeName(elsewhere + "/other.dat").constData(), n.constData()) == 0; },
-       "it is a symbolic link, which was left as it is"},
-      {"FIFO", [](const QByteArray& n) { return ::mkfifo(n.constData(), 0600) == 0; },
-       "it is not a regular file, and it was left as it is"},
-      {"link to /dev/zero", [](const QByteArray& n) { return ::symlink("/dev/zero", n.constData()) == 0; },
-       "it is a symbolic link, which was left as it is"},
-      {"copy of /dev/zero", [](const QByteArray& n) { return ::mknod(n.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; },
-       "it is not a regular file, and it was left as it is"},
-      {"dangling link", [](const QByteArray& n) { return ::symlink("/nonexistent/kcp.dat", n.constData()) == 0; },
-       "it is a symbolic link, which was left as it is"},
+  // Reason empty: the file is (re)written.
+  std::vector<TNotARegularFile> cases = NotRegularFiles(elsewhere + "/other.dat");
+  cases.push_back(
       {"file over the size bound", [&](const QByteArray& n) {
          QFile f(QFile::decodeName(n));
          return f.open(QIODevice::WriteOnly) && f.write(QByteArray(kMaxSettingsFileSize + 1 - other.size(), '\0') + other) > 0;
-       }, ""},
-  };
+       }, ""});
   for (const auto& c : cases) {
     const QString dir = NewTestDir();
     const QString path = dir + "/kcp.dat";
     const QByteArray name = QFile::encodeName(path);
-    if (!c.make(name)) {
-      std::printf("[ SKIPPED  ] %s: cannot be made here (%s); mknod needs root\n", c.what, std::strerror(errno));
+    if (!c.Make(name)) {
+      std::printf("[ SKIPPED  ] %s: cannot be made here (%s); mknod needs root\n", c.What, std::strerror(errno));
       continue;
     }
     struct stat before;
@@ -259,22 +245,22 @@ TEST(Settings, OnlyARegularFileIsReadAndWritten) {
     ClearBoxes();
     ASSERT_TRUE(FinishesWithin(20000, [&] {
       TSettings s(path, SettingsFileKey());
-      EXPECT_EQ(s.GrabInterval, 200) << c.what;
-      EXPECT_FALSE(s.AddTimeWatermark) << c.what;
-      EXPECT_TRUE(s.OpenVideoFilePath.isEmpty()) << c.what;
-    }, c.what));
+      EXPECT_EQ(s.GrabInterval, 200) << c.What;
+      EXPECT_FALSE(s.AddTimeWatermark) << c.What;
+      EXPECT_TRUE(s.OpenVideoFilePath.isEmpty()) << c.What;
+    }, c.What));
     struct stat after;
     ASSERT_EQ(::lstat(name.constData(), &after), 0);
-    if (*c.reason) {
-      ASSERT_EQ(RecordedBoxes().size(), 1u) << c.what;
-      EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: " + c.reason + ".");
-      EXPECT_EQ(after.st_ino, before.st_ino) << c.what;
-      EXPECT_EQ(after.st_mode, before.st_mode) << c.what;
+    if (*c.Reason) {
+      ASSERT_EQ(RecordedBoxes().size(), 1u) << c.What;
+      EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: " + c.Reason + ".");
+      EXPECT_EQ(after.st_ino, before.st_ino) << c.What;
+      EXPECT_EQ(after.st_mode, before.st_mode) << c.What;
     } else {
-      EXPECT_TRUE(RecordedBoxes().empty()) << c.what;
-      EXPECT_EQ(after.st_size, 96) << c.what;
+      EXPECT_TRUE(RecordedBoxes().empty()) << c.What;
+      EXPECT_EQ(after.st_size, 96) << c.What;
     }
-    EXPECT_EQ(namesIn(dir), QStringList({"kcp.dat"})) << c.what;
+    EXPECT_EQ(namesIn(dir), QStringList({"kcp.dat"})) << c.What;
   }
   EXPECT_EQ(ReadWholeFile(elsewhere + "/other.dat"), other) << "the link's target is never written";
 }

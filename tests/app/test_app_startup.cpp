@@ -95,6 +95,53 @@ TEST(Startup, ClosedOnAFullDiskKeepsTheOldSettingsFile) {
             QStringList({"kcp.dat"}));
 }
 
+// A run killed while it wrote kcp.dat, and an earlier version killed while it locked
+// preferences.ini: the next start takes their leftovers away, but nothing that a running
+// instance may still own (a young file, or one whose lock is held).
+TEST(Startup, LeftoversOfRunsCutShortGoAtStart) {
+  const QString home = NewTestDir("home");
+  const QString data = home + "/.local/share/Morvane/kcp";
+  ASSERT_TRUE(QDir().mkpath(data));
+  const auto leftovers = [&] { return QDir(data).entryList({".*.new-*"}, QDir::Files | QDir::Hidden); };
+  {
+    TFaultChild killed(TFaultChild::Write, data + "/kcp.dat", 2 << 20);
+    ASSERT_TRUE(killed.Ready()) << killed.Why().toStdString();
+    killed.Kill();
+  }
+  ASSERT_EQ(leftovers().size(), 1);
+  const QString old = leftovers()[0];
+  ASSERT_TRUE(SetFileAge(data + "/" + old, 24 * 3600));
+  WriteWholeFile(data + "/preferences.ini.lock", "");
+  ASSERT_TRUE(SetFileAge(data + "/preferences.ini.lock", 24 * 3600));
+  {
+    TFaultChild killed(TFaultChild::Write, data + "/libavcodec.so.59", 1000);  // a moment ago
+    ASSERT_TRUE(killed.Ready()) << killed.Why().toStdString();
+    killed.Kill();
+  }
+  TFaultChild running(TFaultChild::Write, data + "/preferences.ini", 1000);  // another instance
+  ASSERT_TRUE(running.Ready()) << running.Why().toStdString();
+  QStringList kept = leftovers();
+  kept.removeOne(old);
+  ASSERT_EQ(kept.size(), 2);
+  for (const QString& n : kept) {
+    if (n.startsWith(".preferences")) {
+      ASSERT_TRUE(SetFileAge(data + "/" + n, 24 * 3600));
+    }
+  }
+
+  QProcess app;
+  app.setProcessEnvironment(HomeEnvironment(home));
+  app.start(QString(KC_BINARY_DIR) + "/src/startup/kinoclip", {});
+  ASSERT_TRUE(app.waitForStarted(30000));
+  ASSERT_TRUE(WaitForTerminationHandler(app.processId()));
+  ::kill(pid_t(app.processId()), SIGTERM);
+  ASSERT_TRUE(app.waitForFinished(60000));
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << app.readAllStandardError().constData();
+  EXPECT_EQ(leftovers(), kept);
+  EXPECT_FALSE(QFileInfo::exists(data + "/preferences.ini.lock"));
+  EXPECT_EQ(QFileInfo(data + "/kcp.dat").size(), 96);
+}
+
 // ---- the command line -----------------------------------------------------------------
 
 namespace {

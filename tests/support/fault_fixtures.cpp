@@ -10,7 +10,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
+#include <ctime>
 #include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "app/atomic_file.h"
@@ -49,6 +53,23 @@ void TSmallFileSystem::Fill() {
   ::close(fd);
 }
 
+bool TSmallFileSystem::MakeReadOnly() {
+  return FMounted && ::mount(nullptr, QFile::encodeName(FPath).constData(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
+
+std::vector<TNotARegularFile> NotRegularFiles(const QString& linkTarget) {
+  const char* const link = "it is a symbolic link, which was left as it is";
+  const char* const other = "it is not a regular file, and it was left as it is";
+  const QByteArray target = QFile::encodeName(linkTarget);
+  return {
+      {"link to a user's file", [target](const QByteArray& n) { return ::symlink(target.constData(), n.constData()) == 0; }, link},
+      {"FIFO", [](const QByteArray& n) { return ::mkfifo(n.constData(), 0600) == 0; }, other},
+      {"link to /dev/zero", [](const QByteArray& n) { return ::symlink("/dev/zero", n.constData()) == 0; }, link},
+      {"copy of /dev/zero", [](const QByteArray& n) { return ::mknod(n.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; }, other},
+      {"dangling link", [](const QByteArray& n) { return ::symlink("/nonexistent/file", n.constData()) == 0; }, link},
+  };
+}
+
 bool FinishesWithin(int limitMs, const std::function<void()>& f, const char* what) {
   auto done = std::make_shared<std::promise<void>>();
   std::future<void> finished = done->get_future();
@@ -82,3 +103,32 @@ TSkippedSync::TSkippedSync() {
 }
 
 TSkippedSync::~TSkippedSync() { TAtomicFile::SetSyncFunctionForTests(nullptr); }
+
+TFaultChild::TFaultChild(TMode mode, const QString& path, qint64 bytes) {
+  const QStringList args = mode == Write ? QStringList{QStringLiteral("write"), path, QString::number(bytes)}
+                                         : QStringList{QStringLiteral("lock"), path};
+  FProcess.start(QStringLiteral(KC_BINARY_DIR "/tests/kc_fault_child"), args);
+  if (!FProcess.waitForStarted(30000)) {
+    FWhy = QStringLiteral("kc_fault_child did not start: %1").arg(FProcess.errorString());
+    return;
+  }
+  // Waits for its line, not for a time: a child that ends or hangs fails the wait.
+  while (!FProcess.canReadLine())
+    if (!FProcess.waitForReadyRead(120000)) break;
+  FReady = FProcess.readLine().trimmed() == "ready";
+  if (!FReady) FWhy = QStringLiteral("kc_fault_child failed: %1").arg(QString::fromLocal8Bit(FProcess.readAllStandardError()));
+}
+
+TFaultChild::~TFaultChild() { Kill(); }
+
+void TFaultChild::Kill() {
+  if (FProcess.state() == QProcess::NotRunning) return;
+  ::kill(pid_t(FProcess.processId()), SIGKILL);
+  FProcess.waitForFinished(60000);
+}
+
+bool SetFileAge(const QString& path, int secondsAgo) {
+  const timespec t{std::time(nullptr) - secondsAgo, 0};
+  const timespec times[2] = {t, t};
+  return ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW) == 0;
+}
