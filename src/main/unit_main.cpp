@@ -427,11 +427,9 @@ bool TFormMain::ConfirmDiscardFrames() {
   if (unexported <= 0 || !AskBeforeDiscardingFrames()) return true;
   bool dontAskAgain = false;
   const bool discard = AskDiscardFrames(this, unexported, &dontAskAgain);
-  if (dontAskAgain && !SetAskBeforeDiscardingFrames(false))
-    WarningBox(this,
-               QStringLiteral("The choice not to be asked again could not be saved in %1.")
-                   .arg(QDir::toNativeSeparators(PreferencesFileName())),
-               QStringLiteral("Warning"));
+  QString why;
+  if (dontAskAgain && !SetAskBeforeDiscardingFrames(false, &why))
+    WarningBox(this, why, QStringLiteral("Warning"));
   return discard;
 }
 

@@ -294,8 +294,15 @@ TEST_F(MainKeyboard, DoNotAskAgainThatCannotBeStoredIsSaid) {
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Warning);
   EXPECT_EQ(RecordedBoxes()[0].Caption, "Warning");
-  EXPECT_EQ(RecordedBoxes()[0].Text, "The choice not to be asked again could not be saved in " + PreferencesFileName() + ".");
+  // The sentence names the file and the reason.
+  const QString text = RecordedBoxes()[0].Text;
+  EXPECT_TRUE(text.startsWith("The preferences file " + PreferencesFileName() + " could not be written: ")) << qPrintable(text);
+  EXPECT_TRUE(text.endsWith('.')) << qPrintable(text);
   EXPECT_TRUE(W->isVisible());
+  // Nothing was stored, so the question comes again.
+  DontAskAgain = false;
+  EXPECT_FALSE(W->close());
+  EXPECT_EQ(Asked.size(), 2u);
   ASSERT_TRUE(QDir(PreferencesFileName()).removeRecursively());
 }
 
