@@ -156,6 +156,36 @@ TEST_F(TStripFixture, NameByPlayTimeFromEachFramesSource) {
   EXPECT_EQ(RecordedBoxes()[0].Text, "Task completed !");
 }
 
+TEST_F(TStripFixture, NameByFrameNumberFromEachFramesSource) {
+  // Frame 2 captured twice and a picture pasted before the second copy: at position 1 it
+  // would be number 2 (the box starts at 1) as well.
+  for (int i : {0, 1}) {
+    QImage img(32, 24, QImage::Format_RGB888);
+    img.fill(colourOf(i));
+    strip.AppendItem(img, TFrameSource{"/videos/movie.avi", 80000, 2, 4000000000});
+  }
+  strip.Model()->SetItemSelected(strip.Model()->Items(1), true);
+  QImage pasted(32, 24, QImage::Format_RGB888);
+  pasted.fill(colourOf(7));
+  ASSERT_TRUE(strip.InsertPicture(pasted));
+  strip.SetSrcVideoFileName("movie.avi");
+  open();
+  EXPECT_EQ(dlg->CheckBoxNameByFrame->text(), "Name by frame number");
+  EXPECT_FALSE(dlg->CheckBoxNameByFrame->isChecked());
+  dlg->CheckBoxNameByTime->setChecked(true);
+  dlg->CheckBoxNameByFrame->setChecked(true);  // the two namings exclude each other
+  EXPECT_FALSE(dlg->CheckBoxNameByTime->isChecked());
+  dlg->CBFileFormat->setCurrentIndex(3);
+  ClearBoxes();
+  dlg->BtnOKClick();
+  EXPECT_EQ(files(), QStringList({"movie-002-2.png", "movie-002-3.png", "movie-002.png"}));
+  EXPECT_EQ(QImage(out + "/movie-002.png").pixel(3, 3), colourOf(0));
+  EXPECT_EQ(QImage(out + "/movie-002-2.png").pixel(3, 3), colourOf(1));
+  EXPECT_EQ(QImage(out + "/movie-002-3.png").pixel(3, 3), colourOf(7));
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Task completed !");
+}
+
 TEST_F(TStripFixture, SelectedFramesInSelectionOrderAsBmp) {
   addFrames(6);
   open();
