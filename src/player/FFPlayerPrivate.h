@@ -17,6 +17,9 @@
 //                   due (or when a step or seek asks for one) and posts them up
 //                   (PlayerPresenter.cpp).
 //   sound device  - TAudioOutput decodes and plays the sound (AudioOutput.h).
+//   indexer       - TFrameIndexer reads the file's packets on a demultiplexer of its own for
+//                   the frame index (FrameIndex.h); it shares nothing with the others and
+//                   hands its result to the UI thread (IndexReady) by a queued call.
 // Everything the threads share is under "guarded by M" below; the threads talk to each
 // other and to the UI thread only through those fields. Pictures and states travel up as
 // TEvent entries, delivered on the UI thread by DeliverEvents (a queued call). Every seek
