@@ -70,7 +70,7 @@ class FrameIndexTest : public ::testing::Test {
     QString err;
     ASSERT_TRUE(LoadMediaLibrariesForTests(&err)) << err.toStdString();
     const QString d = IndexVideoFolder();
-    if (QFileInfo::exists(d + "done-1")) return;
+    if (QFileInfo::exists(d + "done-2")) return;
     // 30 fps H.264 with B-frames and a key frame every 60 frames, with sound, 8 s: the 240
     // frames of a test video, which carry their own numbers.
     Ffmpeg({"-i", TestVideoFolder() + "h264_120.mp4", "-f", "lavfi", "-i", "sine=d=8", "-vf", "setpts=N/30/TB",
@@ -91,7 +91,13 @@ class FrameIndexTest : public ::testing::Test {
     Ffmpeg({"-f", "lavfi", "-i", "testsrc=s=160x120:r=30:d=3", "-c:v", "mjpeg", d + "dup_src.mkv"});
     Ffmpeg({"-i", d + "dup_src.mkv", "-c", "copy", "-bsf:v", "setts=ts=if(eq(N\\,30)+eq(N\\,60)\\,PREV_OUTPTS\\,PTS)",
             d + "dup.mkv"});
-    QFile done(d + "done-1");
+    // Other containers of the open dialog's list: MPEG program stream, ASF, FLV, 3GP.
+    const QString pattern = TestVideoFolder() + "mpeg2_29.97.ts";
+    Ffmpeg({"-i", pattern, "-c:v", "mpeg2video", "-bf", "2", "-g", "12", "-q:v", "4", "-f", "vob", d + "mpeg2.vob"});
+    Ffmpeg({"-i", pattern, "-c:v", "wmv2", "-q:v", "4", d + "wmv2.wmv"});
+    Ffmpeg({"-i", pattern, "-c:v", "flv1", "-q:v", "4", d + "flv1.flv"});
+    Ffmpeg({"-i", pattern, "-c:v", "h263", "-s", "176x144", "-r", "15", d + "h263.3gp"});
+    QFile done(d + "done-2");
     ASSERT_TRUE(done.open(QIODevice::WriteOnly));
   }
 
@@ -113,9 +119,10 @@ class FrameIndexTest : public ::testing::Test {
   }
 };
 
-TEST_F(FrameIndexTest, CutAndDelayedFilesListTheFramesTheDecoderShows) {
+TEST_F(FrameIndexTest, CutDelayedAndOtherContainersListTheFramesTheDecoderShows) {
   const QString d = IndexVideoFolder();
-  for (const char* name : {"src.mp4", "cut.mp4", "cut.mov", "cut_key.mp4", "cut_nob.mov", "delayed.mp4"})
+  for (const char* name : {"src.mp4", "cut.mp4", "cut.mov", "cut_key.mp4", "cut_nob.mov", "delayed.mp4", "mpeg2.vob",
+                           "wmv2.wmv", "flv1.flv", "h263.3gp"})
     ExpectIndexMatchesDecode(d + name);
 
   // The cut from a non-key frame really starts inside a group of pictures: frames of its
