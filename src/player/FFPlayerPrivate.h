@@ -67,6 +67,7 @@ class TFFPlayerPrivate {
   TPlayState FState = psStop;
   int FGeneration = 0;
   QString FFileName;
+  QString FOpenFailure;  // why the last Open failed
   int FFrameWidth = 0, FFrameHeight = 0;
   TStepBackStore FBack;
   // The frame index of the open video, built by FIndexer on a thread of its own from Open
