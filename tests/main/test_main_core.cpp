@@ -473,7 +473,9 @@ TEST(GoToFrame, ReadsANumberOrAPlayTime) {
   for (const Case& c : cases) {
     const TGoToTarget t = ParseGoToTarget(QString::fromUtf8(c.text));
     EXPECT_EQ(t.Kind, c.kind) << c.text;
-    if (c.kind != K::None) EXPECT_EQ(t.Value, c.value) << c.text;
+    if (c.kind != K::None) {
+      EXPECT_EQ(t.Value, c.value) << c.text;
+    }
   }
 }
 
