@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   const auto ours = [&](TFrameFileFormat fmt, int threads, const QString& dir) {
     return best(2, RUSAGE_SELF, [&] {
       clean(dir);
-      ExportFrameFiles({frames, dir, "frame-", 1, fmt, 90, false, {}}, {}, {}, threads);
+      ExportFrameFiles({frames, dir, "frame-", 1, fmt, 90, false, {}, false, {}}, {}, {}, threads);
       return true;
     });
   };

@@ -31,6 +31,7 @@ QStringList MainWindowKeys() {
       QStringLiteral("Right\tstep one frame forward"),
       QStringLiteral("Left\tstep one frame back"),
       QStringLiteral("Home\tgo to the start of the video"),
+      QStringLiteral("Ctrl+G\tgo to a frame by its number or play time"),
       QStringLiteral("Ctrl+C\tcopy the first-selected frame of the strip"),
       QStringLiteral("Ctrl+V\tinsert the clipboard's picture into the strip"),
       QStringLiteral("Del\tdelete the selected frames of the strip"),

@@ -100,7 +100,21 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
 
   CheckBoxNameByTime = new QCheckBox(QStringLiteral("Name by play time"), this);
   CheckBoxNameByTime->setToolTip(QStringLiteral("Name each file after its frame's time in the video, such as movie-00.01.02.345.png"));
-  root->addWidget(CheckBoxNameByTime);
+  CheckBoxNameByFrame = new QCheckBox(QStringLiteral("Name by frame number"), this);
+  CheckBoxNameByFrame->setToolTip(QStringLiteral(
+      "Name each file after its frame's number in the video, such as movie-1234.png; pictures without one keep "
+      "their position number"));
+  auto* naming = new QHBoxLayout;
+  naming->addWidget(CheckBoxNameByTime);
+  naming->addWidget(CheckBoxNameByFrame);
+  naming->addStretch(1);
+  root->addLayout(naming);
+  connect(CheckBoxNameByTime, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) CheckBoxNameByFrame->setChecked(false);
+  });
+  connect(CheckBoxNameByFrame, &QCheckBox::toggled, this, [this](bool on) {
+    if (on) CheckBoxNameByTime->setChecked(false);
+  });
 
   PanelJPGQuality = new QWidget(this);
   auto* q = new QHBoxLayout(PanelJPGQuality);
@@ -191,6 +205,7 @@ void TFormExportFrames::BtnOKClick() {
     for (const TThumbFrame* f : frames) {
       job.Frames << f->Bitmap;
       job.PlayTimes << (f->Source.IsKnown() ? f->Source.PTS : -1);
+      job.FrameNumbers << (f->Source.IsKnown() ? f->Source.FrameNumber : -1);
     }
   }
   if (job.Frames.isEmpty()) {
@@ -207,6 +222,7 @@ void TFormExportFrames::BtnOKClick() {
   job.Format = TFrameFileFormat(qBound(0, CBFileFormat->currentIndex(), 3));
   job.JpegQuality = TrackBarQuality->value() * 10;
   job.NameByPlayTime = CheckBoxNameByTime->isChecked();
+  job.NameByFrameNumber = CheckBoxNameByFrame->isChecked();
   const int n = int(job.Frames.size());
   // Cancel (or closing the dialog) stops the run between two files: the files written
   // stay, no file is left half written.

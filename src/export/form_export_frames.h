@@ -37,6 +37,9 @@ class TFormExportFrames : public QDialog {
   QComboBox* CBFileFormat;
   // "Name by play time": files named after each frame's time in its video (off at first).
   QCheckBox* CheckBoxNameByTime;
+  // "Name by frame number": files named after each frame's number in its video (off at
+  // first; the two naming boxes exclude each other).
+  QCheckBox* CheckBoxNameByFrame;
   QWidget* PanelJPGQuality;
   QLabel* Label5;
   QSlider* TrackBarQuality;

@@ -1,10 +1,12 @@
 #include "export/frame_export.h"
 
 #include <QHash>
+#include <QSet>
 #include <QThread>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QFuture>
 #include <QThreadPool>
+#include <algorithm>
 #include <atomic>
 #include <deque>
 #include <memory>
@@ -42,7 +44,40 @@ QString FrameFileName(const QString& folder, const QString& name, qint64 start, 
   return folder + QLatin1Char('/') + name + FrameNumberText(start + i, n) + QLatin1Char('.') + FrameFileExtension(format);
 }
 
+namespace {
+QStringList FrameFileNamesByNumber(const TFrameExportJob& job) {
+  const qsizetype n = job.Frames.size();
+  const QString ext = QLatin1Char('.') + FrameFileExtension(job.Format);
+  qint64 largest = 0;
+  for (qsizetype i = 0; i < n; ++i) largest = std::max(largest, job.FrameNumbers.value(i, -1));
+  const int digits = std::max(3, int(QString::number(largest).size()));
+  // Each frame's own name: its number, or its position number when it has none.
+  QStringList base;
+  for (qsizetype i = 0; i < n; ++i) {
+    const qint64 k = job.FrameNumbers.value(i, -1);
+    base << job.Folder + QLatin1Char('/') + job.Name +
+                (k >= 0 ? QString::number(k).rightJustified(digits, QLatin1Char('0')) : FrameNumberText(job.Start + i, n));
+  }
+  const QSet<QString> wanted(base.begin(), base.end());
+  QSet<QString> taken;
+  QStringList names(n);
+  auto assign = [&](qsizetype i) {
+    QString name = base[i];
+    for (int k = 2; taken.contains(name) || (k > 2 && wanted.contains(name)); ++k)
+      name = base[i] + QStringLiteral("-%1").arg(k);
+    taken.insert(name);
+    names[i] = name + ext;
+  };
+  for (qsizetype i = 0; i < n; ++i)
+    if (job.FrameNumbers.value(i, -1) >= 0) assign(i);
+  for (qsizetype i = 0; i < n; ++i)
+    if (job.FrameNumbers.value(i, -1) < 0) assign(i);
+  return names;
+}
+}  // namespace
+
 QStringList FrameFileNames(const TFrameExportJob& job) {
+  if (job.NameByFrameNumber) return FrameFileNamesByNumber(job);
   const qsizetype n = job.Frames.size();
   QStringList names;
   names.reserve(n);

@@ -37,10 +37,19 @@ struct TFrameExportJob {
   // frame without one (an inserted picture), which keeps its numbered name.
   bool NameByPlayTime = false;
   QList<qint64> PlayTimes;
+  // Name each frame by its number in its video instead: name + number + "." + extension,
+  // the numbers zero-padded like position numbers (to the digits the largest one needs,
+  // at least 3). FrameNumbers holds each frame's number, -1 for a frame without one (an
+  // inserted picture), which keeps its numbered name (start + position).
+  bool NameByFrameNumber = false;
+  QList<qint64> FrameNumbers;
 };
 
 // The file names of the job's frames, in order. By play time, the second and later frames
-// of the same time text get "-2", "-3", ... before the extension.
+// of the same time text get "-2", "-3", ... before the extension. By frame number, no two
+// frames get the same name: frames with a number come first to their names, and a name
+// already taken (the same frame captured twice, or a picture whose position number is a
+// frame's number) gets "-2", "-3", ... before the extension.
 QStringList FrameFileNames(const TFrameExportJob& job);
 
 // Writes the bytes of one file; throws KcError. WriteFileData by default.

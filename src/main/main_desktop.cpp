@@ -4,12 +4,16 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
 #include "app/command_line.h"
+#include "app/kcp_common.h"
+#include "main/go_to_frame.h"
 #include "controls/VLImgBtn.h"
 #include "main/unit_main.h"
 #include "player/FFPlayer.h"
@@ -50,7 +54,9 @@ void TFormMain::SetUpDesktopInput() {
   ActOpen = add(QKeySequence(Qt::CTRL | Qt::Key_O), &TFormMain::BtnOpenClick);
   ActHelp = add(QKeySequence(Qt::Key_F1), &TFormMain::BtnHelpClick);
   ActQuit = add(QKeySequence(Qt::CTRL | Qt::Key_Q), &TFormMain::KeyQuit);
-  for (QAction* a : {ActOpen, ActHelp, ActQuit}) a->setAutoRepeat(false);
+  ActGoToFrame = add(QKeySequence(Qt::CTRL | Qt::Key_G), &TFormMain::KeyGoToFrame);
+  ActGoToFrame->setText(QStringLiteral("Go to Frame…"));
+  for (QAction* a : {ActOpen, ActHelp, ActQuit, ActGoToFrame}) a->setAutoRepeat(false);
 }
 
 void TFormMain::KeyQuit() { close(); }
@@ -106,6 +112,35 @@ void TFormMain::KeyStepForward() {
 
 void TFormMain::KeyStepBackward() {
   if (BtnStep->Enabled()) FFPlayer1->StepToPreviousFrame();
+}
+
+std::function<QString(QWidget* owner, const QString& proposal)> TFormMain::AskGoToTarget =
+    [](QWidget* owner, const QString& proposal) {
+      bool ok = false;
+      const QString text = QInputDialog::getText(
+          owner, QStringLiteral("Go to Frame"), QStringLiteral("Frame number or play time (such as 1234 or 01:02.345):"),
+          QLineEdit::Normal, proposal, &ok);
+      return ok ? text : QString();
+    };
+
+void TFormMain::KeyGoToFrame() {
+  if (!BtnStop->Enabled() || !FFPlayer1->IsOpen()) return;  // as the player's keys: a video is open
+  const QString typed = AskGoToTarget(this, GoToProposal(FFPlayer1->CurrentFrameNumber(), FFPlayer1->CurrentPTS()));
+  if (typed.isNull() || !FFPlayer1->IsOpen()) return;
+  TGoToVideo video;
+  video.DurationUs = FFPlayer1->Duration();
+  video.FrameCount = FFPlayer1->FrameCount();
+  video.FrameTime = [this](int64_t n) { return FFPlayer1->FrameTime(n); };
+  QString error;
+  const int64_t t = GoToTime(ParseGoToTarget(typed), video, &error);
+  if (t < 0) {
+    WarningBox(this, error, QStringLiteral("Warning"));
+    return;
+  }
+  // A running capture would take the frames the seek passes over: it ends first.
+  StopCapture();
+  FFPlayer1->Pause();
+  FFPlayer1->Seek(t, sfExact, true);
 }
 
 void TFormMain::KeyGoToStart() {

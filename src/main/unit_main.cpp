@@ -77,6 +77,7 @@ class TFormMain::TPlayerLink : public TCapturePlayer {
   QString FileName() override { return P->IsOpen() ? P->FileName() : QString(); }
   bool HasVideo() override { return P->IsOpen(); }
   int64_t Duration() override { return P->IsOpen() ? P->Duration() : -1; }
+  int64_t CurrentFrameNumber() override { return P->CurrentFrameNumber(); }
   TFFPlayer* P;
 };
 
@@ -226,6 +227,16 @@ void TFormMain::BuildControls() {
   LabelTime = new QLabel(QStringLiteral("00:00.000 / 00:00.000"), PanelPlayerBtnRight);
   LabelTime->setObjectName(QStringLiteral("LabelTime"));
   LabelTime->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  LabelFrame = new QLabel(PanelPlayerBtnCenter);
+  LabelFrame->setObjectName(QStringLiteral("LabelFrame"));
+  LabelFrame->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  LabelFrame->setToolTip(QStringLiteral("The number of the frame shown, counted from 0 (Ctrl+G goes to a frame)"));
+  {
+    // Right-aligned in the free part of the button row, level with the time.
+    auto* row = new QHBoxLayout(PanelPlayerBtnCenter);
+    row->setContentsMargins(2 + 5 * (36 + 6), 0, 6, 0);
+    row->addWidget(LabelFrame);
+  }
   SetTimeLabelFont(9, 14);
 
   PanelCaptureBtn = new QWidget(PanelLeft);
@@ -331,6 +342,7 @@ void TFormMain::BuildControls() {
   connect(FFPlayer1, &TFFPlayer::OnFileOpen, this, &TFormMain::FFPlayer1FileOpen);
   connect(FFPlayer1, &TFFPlayer::OnPosition, this, &TFormMain::FFPlayer1Position);
   connect(FFPlayer1, &TFFPlayer::OnState, this, &TFormMain::FFPlayer1State);
+  connect(FFPlayer1, &TFFPlayer::OnIndexReady, this, &TFormMain::FFPlayer1IndexReady);
 
   for (TVLImgBtn* b : {BtnPlay, BtnPause, BtnStop, BtnStep}) b->setEnabled(false);
   FormResize();
@@ -442,6 +454,7 @@ void TFormMain::FormCloseQuery(bool& CanClose) {
   // stop with playback.
   disconnect(FFPlayer1, &TFFPlayer::OnPosition, this, &TFormMain::FFPlayer1Position);
   disconnect(FFPlayer1, &TFFPlayer::OnState, this, &TFormMain::FFPlayer1State);
+  disconnect(FFPlayer1, &TFFPlayer::OnIndexReady, this, &TFormMain::FFPlayer1IndexReady);
   StopCapture();
   FFPlayer1->Stop(false);
   CanClose = true;
@@ -510,6 +523,8 @@ void TFormMain::SetTimeLabelFont(int pointSize, int topMargin) {
   f.setBold(true);
   LabelTime->setFont(f);
   LabelTime->setGeometry(0, topMargin, PanelPlayerBtnRight->maximumWidth(), 44 - topMargin);
+  LabelFrame->setFont(f);
+  LabelFrame->parentWidget()->layout()->setContentsMargins(2 + 5 * (36 + 6), topMargin, 6, 0);
 }
 
 void TFormMain::FFPlayer1FileOpen(QObject*, qint64 ADuration, int AFrameWidth, int AFrameHeight, int*, int*) {
@@ -528,6 +543,7 @@ void TFormMain::FFPlayer1Position(QObject*, qint64 APTS) {
   LabelTime->setText(FormatPlayTime(uint32_t(std::clamp<qint64>(APTS / 1000, 0, UINT32_MAX))) + QStringLiteral(" / ") +
                      FTotalTime);
   if (!FTrackBarMouseDown) TeTrackBar1->setValue(int(std::clamp<qint64>(APTS / 10000, 0, INT32_MAX)));
+  UpdateFrameLabel();
   CaptureByFrameStep();
 }
 
@@ -555,12 +571,24 @@ void TFormMain::FFPlayer1State(QObject*, TPlayState APlayState) {
       BtnStep->setEnabled(false);
       PlayerStoppedOrEnded();
       TeTrackBar1->setValue(0);
+      UpdateFrameLabel();
       PanelVideoPlayer->update();
       break;
     case psEnd:
       PlayerEnded();
       break;
   }
+}
+
+void TFormMain::FFPlayer1IndexReady(QObject*, qint64) { UpdateFrameLabel(); }
+
+void TFormMain::UpdateFrameLabel() {
+  if (!FFPlayer1->IsOpen()) {
+    LabelFrame->clear();
+    return;
+  }
+  const int64_t n = FFPlayer1->CurrentFrameNumber();
+  LabelFrame->setText(n >= 0 ? QStringLiteral("frame %1").arg(n) : QStringLiteral("frame ?"));
 }
 
 void TFormMain::TeTrackBar1Change() {

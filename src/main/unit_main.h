@@ -47,6 +47,9 @@ class TFormMain : public QWidget, public TFrameCapture {
   TVLImgBtn* BtnStop;
   TVLImgBtn* BtnStep;
   QLabel* LabelTime;
+  // Beside the time: "frame N", the number of the frame shown ("frame ?" until the
+  // video's frames are indexed; empty with no video).
+  QLabel* LabelFrame;
   QWidget* PanelCaptureBtn;
   QWidget* PanelCaptureBtnLeft;
   QWidget* PanelCaptureBtnRight;
@@ -91,6 +94,8 @@ class TFormMain : public QWidget, public TFrameCapture {
                          int* AScreenHeight);
   void FFPlayer1Position(QObject* Sender, qint64 APTS);
   void FFPlayer1State(QObject* Sender, TPlayState APlayState);
+  void FFPlayer1IndexReady(QObject* Sender, qint64 AFrameCount);
+  void UpdateFrameLabel();
   void TeTrackBar1Change();
   void TeTrackBar1MouseDown() { FTrackBarMouseDown = true; }
   void TeTrackBar1MouseUp() { FTrackBarMouseDown = false; }
@@ -111,6 +116,10 @@ class TFormMain : public QWidget, public TFrameCapture {
   void KeyStepBackward();
   void KeyGoToStart();
   void KeyQuit();
+  // "Go to Frame…" (Ctrl+G): asks for a frame number or a play time and shows that frame
+  // exactly, paused there; a capture under way ends first.
+  void KeyGoToFrame();
+  QAction* ActGoToFrame = nullptr;
   QAction* ActPlayPause = nullptr;
   QAction* ActStepForward = nullptr;
   QAction* ActStepBackward = nullptr;
@@ -153,6 +162,9 @@ class TFormMain : public QWidget, public TFrameCapture {
 
   // The open dialog; replaced by tests. Returns the chosen file or nothing.
   static std::function<QString(QWidget* owner, const QString& folder)> ChooseVideoFile;
+  // The question of "Go to Frame…": the text typed, or a null text when cancelled.
+  // proposal: the text the box starts with. Replaced by tests.
+  static std::function<QString(QWidget* owner, const QString& proposal)> AskGoToTarget;
   // The open dialog's folder, filter and options.
   static void SetUpOpenDialog(QFileDialog& dlg, const QString& folder);
   // Whether the menus really pop up (tests look at the points instead).

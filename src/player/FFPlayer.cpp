@@ -107,7 +107,36 @@ void TFFPlayerPrivate::JoinThreads() {
   if (FPresenter.joinable()) FPresenter.join();
 }
 
+void TFFPlayerPrivate::StartIndex() {
+  if (FDec.HasFilters()) return;  // a filter may add or drop frames: the file's numbers would not apply
+  const int generation = FGeneration;
+  FIndexer.Start(FFileName, FVideoIndex, [this, generation](std::shared_ptr<const TFrameIndex> index) {
+    if (!index) return;
+    QMetaObject::invokeMethod(Q, [this, generation, index] { IndexReady(generation, index); }, Qt::QueuedConnection);
+  });
+}
+
+void TFFPlayerPrivate::IndexReady(int generation, std::shared_ptr<const TFrameIndex> index) {
+  if (generation != FGeneration || !FOpen) return;
+  // Frame 0 is the first picture shown, at position 0 (where the decoder's own times start
+  // a slot later, as an AVI's decoder delay puts them, the pictures still count from 0).
+  FIndexUs.clear();
+  FIndexUs.reserve(index->Times.size());
+  const AVRational tb{index->TimeBaseNum, index->TimeBaseDen};
+  for (const int64_t t : index->Times) FIndexUs.push_back(Rescale(t - index->Times.front(), tb, AVRational{1, int(kUs)}));
+  FIndex = std::move(index);
+  emit Q->OnIndexReady(Q, qint64(FIndexUs.size()));
+}
+
+int64_t TFFPlayerPrivate::FrameNumberAt(int64_t ptsUs) const {
+  const auto it = std::upper_bound(FIndexUs.begin(), FIndexUs.end(), ptsUs);
+  return int64_t(it - FIndexUs.begin()) - 1;
+}
+
 void TFFPlayerPrivate::CloseSession() {
+  FIndexer.Stop();
+  FIndex.reset();
+  FIndexUs.clear();
   JoinThreads();
   FAudio.Close();  // waits for a running pull of the sound device
   if (!AVLibLoaded()) return;
@@ -228,6 +257,7 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   d->Post(std::move(e));
   if (d->FScreen) d->FScreen->ShowVideoFrame(d->FShownImage, d->FShownDisplay);
   d->StartThreads();
+  d->StartIndex();
   if (!APaused) {
     d->SetPlaying(true);
     d->PostState(psPlay);
@@ -364,6 +394,9 @@ void TFFPlayer::Stop(bool AWaitForStop) {
   d->FShownImage = QImage();
   d->FShownPts = 0;
   d->FBack.Clear();
+  d->FIndexer.Cancel();
+  d->FIndex.reset();
+  d->FIndexUs.clear();
   d->FAbort = true;
   d->CvReader.notify_all();
   d->CvVideo.notify_all();
@@ -403,6 +436,11 @@ void TFFPlayer::Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) 
 QImage TFFPlayer::CurrentFrame() const { return d->FOpen ? d->FShownImage : QImage(); }
 
 int64_t TFFPlayer::CurrentPTS() const { return d->FOpen ? d->FShownPts : 0; }
+int64_t TFFPlayer::CurrentFrameNumber() const { return d->FOpen ? d->FrameNumberAt(d->FShownPts) : -1; }
+int64_t TFFPlayer::FrameCount() const { return d->FOpen && d->FIndex ? int64_t(d->FIndexUs.size()) : -1; }
+int64_t TFFPlayer::FrameTime(int64_t ANumber) const {
+  return d->FOpen && ANumber >= 0 && ANumber < int64_t(d->FIndexUs.size()) ? d->FIndexUs[size_t(ANumber)] : -1;
+}
 QString TFFPlayer::VideoFilters() const { return d->FVideoFilters; }
 void TFFPlayer::SetVideoFilters(const QString& AFilters) { d->FVideoFilters = AFilters; }
 bool TFFPlayer::IsOpen() const { return d->FOpen; }

@@ -105,6 +105,19 @@ class TFFPlayer : public TCustomPlayer {
   // Time of the picture now shown (microseconds); 0 when nothing is open.
   int64_t CurrentPTS() const;
 
+  // Frame numbers: the display number of a frame is its 0-based place, in presentation
+  // order, among the frames a full decode of the video shows (frames an edit list leaves
+  // out are not counted; frames sharing a time count in decode order). They come from an
+  // index of the file's packets that Open starts building in the background; until it is
+  // ready (OnIndexReady) every number is unknown (-1). No numbers with video filters.
+  // The number of the picture now shown; -1 when unknown or nothing is open.
+  int64_t CurrentFrameNumber() const;
+  // The number of frames of the open video; -1 until the index is ready.
+  int64_t FrameCount() const;
+  // The time of frame ANumber (microseconds, as CurrentPTS gives it; an exact Seek there
+  // shows that frame); -1 when unknown or out of range.
+  int64_t FrameTime(int64_t ANumber) const;
+
   // An FFmpeg filter-graph description applied to the video before display and capture;
   // empty: no filter. Takes effect at the next Open.
   QString VideoFilters() const;
@@ -137,6 +150,9 @@ class TFFPlayer : public TCustomPlayer {
   // (a damaged stretch) reports the picture still shown, the nearest decodable one.
   void OnPosition(QObject* Sender, qint64 APTS);
   void OnState(QObject* Sender, TPlayState APlayState);
+  // The frame index of the open video is ready: frame numbers are known from now on.
+  // AFrameCount: the number of frames.
+  void OnIndexReady(QObject* Sender, qint64 AFrameCount);
 
  private:
   friend class TFFPlayerPrivate;

@@ -17,6 +17,9 @@
 //                   due (or when a step or seek asks for one) and posts them up
 //                   (PlayerPresenter.cpp).
 //   sound device  - TAudioOutput decodes and plays the sound (AudioOutput.h).
+//   indexer       - TFrameIndexer reads the file's packets on a demultiplexer of its own for
+//                   the frame index (FrameIndex.h); it shares nothing with the others and
+//                   hands its result to the UI thread (IndexReady) by a queued call.
 // Everything the threads share is under "guarded by M" below; the threads talk to each
 // other and to the UI thread only through those fields. Pictures and states travel up as
 // TEvent entries, delivered on the UI thread by DeliverEvents (a queued call). Every seek
@@ -39,6 +42,7 @@
 
 #include "player/AudioOutput.h"
 #include "player/FFPlayer.h"
+#include "player/FrameIndex.h"
 #include "player/PlayerTypes.h"
 #include "player/StepBackStore.h"
 #include "player/VideoDecoder.h"
@@ -66,6 +70,12 @@ class TFFPlayerPrivate {
   QString FOpenFailure;  // why the last Open failed
   int FFrameWidth = 0, FFrameHeight = 0;
   TStepBackStore FBack;
+  // The frame index of the open video, built by FIndexer on a thread of its own from Open
+  // on (cancelled by Stop, joined by CloseSession); null until it is ready. FIndexUs: its
+  // frames' times in microseconds from position 0, as the pictures are timed.
+  TFrameIndexer FIndexer;
+  std::shared_ptr<const TFrameIndex> FIndex;
+  std::vector<int64_t> FIndexUs;
 
   // ---- Fixed for a session (set in Open before the threads start) -----------------------
   AVFormatContext* FFmt = nullptr;
@@ -117,6 +127,12 @@ class TFFPlayerPrivate {
   // Ends the threads and frees everything of the session.
   void CloseSession();
   void StartThreads();
+  // Starts indexing the open file's frames; IndexReady takes the result on the UI thread.
+  void StartIndex();
+  void IndexReady(int generation, std::shared_ptr<const TFrameIndex> index);
+  // The number of the frame shown at ptsUs (the one whose display interval holds it); -1
+  // while the index is not ready.
+  int64_t FrameNumberAt(int64_t ptsUs) const;
 
   // ---- Opening (PlayerReader.cpp; UI thread, before the threads start) ----
   bool OpenFile(const QString& fileName, QString* why);

@@ -153,10 +153,46 @@ TEST(FrameNames, ByPlayTime) {
   EXPECT_FALSE(TFrameExportJob().NameByPlayTime);
 }
 
+TEST(FrameNames, ByFrameNumberNeverCollide) {
+  // Each frame's number in its video; -1 is an inserted picture, named by its position
+  // (start 1 + position) unless a frame took that name.
+  struct Case {
+    qint64 number;
+    const char* name;
+  } cases[] = {
+      {120, "clip-120.png"},
+      {-1, "clip-002.png"},
+      {7, "clip-007.png"},
+      {120, "clip-120-2.png"},  // the same frame captured twice
+      {-1, "clip-005-2.png"},   // position number 5 is frame 5's name
+      {5, "clip-005.png"},
+      {-1, "clip-007-2.png"},   // and 7 is frame 7's, whose "-2" is free
+  };
+  TFrameExportJob job;
+  job.Folder = QStringLiteral("/out");
+  job.Name = QStringLiteral("clip-");
+  job.Start = 1;
+  job.Format = TFrameFileFormat::Png;
+  job.NameByFrameNumber = true;
+  for (const Case& c : cases) {
+    job.Frames << QImage(2, 2, QImage::Format_RGB888);
+    job.FrameNumbers << c.number;
+  }
+  const QStringList names = FrameFileNames(job);
+  ASSERT_EQ(names.size(), qsizetype(std::size(cases)));
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(names[qsizetype(i)], QStringLiteral("/out/") + QLatin1String(cases[i].name)) << i;
+
+  // Numbers pad to the digits of the largest, at least three: a long video's names sort.
+  job.Frames = {QImage(2, 2, QImage::Format_RGB888), QImage(2, 2, QImage::Format_RGB888)};
+  job.FrameNumbers = {215999, 42};
+  EXPECT_EQ(FrameFileNames(job), QStringList({"/out/clip-215999.png", "/out/clip-000042.png"}));
+}
+
 TEST(FrameExport, ByPlayTimeWritesEveryFrameUnderItsOwnName) {
   const QString dir = NewTestDir();
   const TFrameExportJob job{frames(3), dir, QStringLiteral("clip-"), 1, TFrameFileFormat::Bmp, 90, true,
-                            {4000000, 4000000, 3723004000}};
+                            {4000000, 4000000, 3723004000}, false, {}};
   EXPECT_EQ(ExportFrameFiles(job), 3);
   EXPECT_EQ(listDir(dir), QStringList({"clip-00.00.04.000-2.bmp", "clip-00.00.04.000.bmp", "clip-01.02.03.004.bmp"}));
   EXPECT_EQ(QImage(dir + "/clip-00.00.04.000-2.bmp").convertToFormat(QImage::Format_RGB888), job.Frames[1]);
@@ -165,7 +201,7 @@ TEST(FrameExport, ByPlayTimeWritesEveryFrameUnderItsOwnName) {
 
 TEST(FrameExport, FiveFramesNumberedWithProgress) {
   const QString dir = NewTestDir();
-  TFrameExportJob job{frames(5), dir, QStringLiteral("movie-"), 1, TFrameFileFormat::Jpg, 90, false, {}};
+  TFrameExportJob job{frames(5), dir, QStringLiteral("movie-"), 1, TFrameFileFormat::Jpg, 90, false, {}, false, {}};
   std::vector<qsizetype> steps;
   EXPECT_EQ(ExportFrameFiles(job, [&](qsizetype i) { steps.push_back(i); }), 5);
   EXPECT_EQ(listDir(dir), QStringList({"movie-001.jpg", "movie-002.jpg", "movie-003.jpg", "movie-004.jpg", "movie-005.jpg"}));
@@ -188,7 +224,7 @@ TEST(FrameExport, ManyFramesUseFourAndFiveDigits) {
   for (int n : {999, 1000}) {
     const QString dir = NewTestDir();
     QList<QImage> list(n, makeFrame(2, 2, 1));
-    ExportFrameFiles({list, dir, QStringLiteral("f"), 1, TFrameFileFormat::Bmp, 90, false, {}});
+    ExportFrameFiles({list, dir, QStringLiteral("f"), 1, TFrameFileFormat::Bmp, 90, false, {}, false, {}});
     const QStringList files = listDir(dir);
     ASSERT_EQ(files.size(), n);
     EXPECT_EQ(files.first(), n == 999 ? "f001.bmp" : "f0001.bmp");
@@ -196,7 +232,7 @@ TEST(FrameExport, ManyFramesUseFourAndFiveDigits) {
   }
   const QString dir = NewTestDir();
   QList<QImage> list(10000, makeFrame(1, 1, 1));
-  ExportFrameFiles({list, dir, QString(), 1, TFrameFileFormat::Bmp, 90, false, {}});
+  ExportFrameFiles({list, dir, QString(), 1, TFrameFileFormat::Bmp, 90, false, {}, false, {}});
   const QStringList files = listDir(dir);
   ASSERT_EQ(files.size(), 10000);
   EXPECT_EQ(files.first(), "00001.bmp");
@@ -321,7 +357,7 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
     const QString dir = NewTestDir();
     const QString folder = c.prepare(dir);
     try {
-      ExportFrameFiles({frames(3), folder, QStringLiteral("m"), 1, TFrameFileFormat::Png, 90, false, {}});
+      ExportFrameFiles({frames(3), folder, QStringLiteral("m"), 1, TFrameFileFormat::Png, 90, false, {}, false, {}});
       ADD_FAILURE() << c.what << ": no error";
     } catch (const KcError& e) {
       EXPECT_TRUE(e.Text.contains(folder + "/m001.png")) << e.Text.toStdString();
@@ -334,7 +370,7 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
     QDir().mkpath(dir + "/m003.jpg");
     std::vector<qsizetype> steps;
     try {
-      ExportFrameFiles({frames(5), dir, QStringLiteral("m"), 1, TFrameFileFormat::Jpg, 90, false, {}}, [&](qsizetype i) { steps.push_back(i); });
+      ExportFrameFiles({frames(5), dir, QStringLiteral("m"), 1, TFrameFileFormat::Jpg, 90, false, {}, false, {}}, [&](qsizetype i) { steps.push_back(i); });
       ADD_FAILURE() << "no error";
     } catch (const KcError& e) {
       EXPECT_TRUE(e.Text.contains("m003.jpg")) << e.Text.toStdString();
@@ -359,7 +395,7 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
       WriteFileData(path, data);
     };
     try {
-      ExportFrameFiles({frames(4, 64, 64), dir, QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90, false, {}}, {}, writer);
+      ExportFrameFiles({frames(4, 64, 64), dir, QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90, false, {}, false, {}}, {}, writer);
       ADD_FAILURE() << "no error";
     } catch (const KcError& e) {
       EXPECT_EQ(e.Text, "Cannot write the file " + dir + "/m002.bmp: Input/output error.");
@@ -375,7 +411,7 @@ TEST(FrameExport, FailureEndsTheRunAtThatFrame) {
     const QString dir = NewTestDir();
     QList<QImage> list = frames(3);
     list[1] = QImage();
-    EXPECT_THROW(ExportFrameFiles({list, dir, QStringLiteral("m"), 1, TFrameFileFormat::Gif, 90, false, {}}), KcError);
+    EXPECT_THROW(ExportFrameFiles({list, dir, QStringLiteral("m"), 1, TFrameFileFormat::Gif, 90, false, {}, false, {}}), KcError);
     EXPECT_EQ(listDir(dir), QStringList({"m001.gif"}));
   }
 }
@@ -387,7 +423,7 @@ TEST(ExportFrameFiles, FullDiskNamesTheReasonAndKeepsTheEarlierFiles) {
   std::vector<qsizetype> steps;
   qsizetype written = 0;
   try {
-    written = ExportFrameFiles({frames(20, 160, 120), fs.Path(), QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90, false, {}},
+    written = ExportFrameFiles({frames(20, 160, 120), fs.Path(), QStringLiteral("m"), 1, TFrameFileFormat::Bmp, 90, false, {}, false, {}},
                                [&](qsizetype i) { steps.push_back(i); });
     ADD_FAILURE() << "no error after " << written << " files";
   } catch (const KcError& e) {

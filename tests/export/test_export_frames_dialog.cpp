@@ -40,6 +40,20 @@ struct TStripFixture : ::testing::Test {
       strip.AppendItem(img);
     }
   }
+  // Two frames captured from movie.avi with these sources (colours 0 and 1), and a pasted
+  // picture (colour 7) between them, at position 1.
+  void addCapturedAndPasted(const TFrameSource& first, const TFrameSource& second) {
+    for (const TFrameSource& s : {first, second}) {
+      QImage img(32, 24, QImage::Format_RGB888);
+      img.fill(colourOf(strip.Model()->ItemsCount()));
+      strip.AppendItem(img, s);
+    }
+    strip.Model()->SetItemSelected(strip.Model()->Items(1), true);
+    QImage pasted(32, 24, QImage::Format_RGB888);
+    pasted.fill(colourOf(7));
+    ASSERT_TRUE(strip.InsertPicture(pasted));
+    strip.SetSrcVideoFileName("movie.avi");
+  }
   TFormExportFrames* open() {
     dlg = new TFormExportFrames(strip.Model(), nullptr);
     dlg->show();
@@ -131,16 +145,8 @@ TEST_F(TStripFixture, FiveFramesAsJpegAtSliderQuality) {
 
 TEST_F(TStripFixture, NameByPlayTimeFromEachFramesSource) {
   // Two captured frames of the same time and an inserted picture between them.
-  for (int i : {0, 1}) {
-    QImage img(32, 24, QImage::Format_RGB888);
-    img.fill(colourOf(i));
-    strip.AppendItem(img, TFrameSource{"/videos/movie.avi", 3723004000 + i * 500, -1, 4000000000});
-  }
-  strip.Model()->SetItemSelected(strip.Model()->Items(1), true);
-  QImage pasted(32, 24, QImage::Format_RGB888);
-  pasted.fill(colourOf(7));
-  ASSERT_TRUE(strip.InsertPicture(pasted));
-  strip.SetSrcVideoFileName("movie.avi");
+  addCapturedAndPasted(TFrameSource{"/videos/movie.avi", 3723004000, -1, 4000000000},
+                       TFrameSource{"/videos/movie.avi", 3723004500, -1, 4000000000});
   open();
   EXPECT_EQ(dlg->CheckBoxNameByTime->text(), "Name by play time");
   EXPECT_FALSE(dlg->CheckBoxNameByTime->isChecked());
@@ -152,6 +158,28 @@ TEST_F(TStripFixture, NameByPlayTimeFromEachFramesSource) {
   EXPECT_EQ(QImage(out + "/movie-01.02.03.004.png").pixel(3, 3), colourOf(0));
   EXPECT_EQ(QImage(out + "/movie-01.02.03.004-2.png").pixel(3, 3), colourOf(1));
   EXPECT_EQ(QImage(out + "/movie-002.png").pixel(3, 3), colourOf(7));
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Task completed !");
+}
+
+TEST_F(TStripFixture, NameByFrameNumberFromEachFramesSource) {
+  // Frame 2 captured twice and a picture pasted before the second copy: at position 1 it
+  // would be number 2 (the box starts at 1) as well.
+  const TFrameSource frame2{"/videos/movie.avi", 80000, 2, 4000000000};
+  addCapturedAndPasted(frame2, frame2);
+  open();
+  EXPECT_EQ(dlg->CheckBoxNameByFrame->text(), "Name by frame number");
+  EXPECT_FALSE(dlg->CheckBoxNameByFrame->isChecked());
+  dlg->CheckBoxNameByTime->setChecked(true);
+  dlg->CheckBoxNameByFrame->setChecked(true);  // the two namings exclude each other
+  EXPECT_FALSE(dlg->CheckBoxNameByTime->isChecked());
+  dlg->CBFileFormat->setCurrentIndex(3);
+  ClearBoxes();
+  dlg->BtnOKClick();
+  EXPECT_EQ(files(), QStringList({"movie-002-2.png", "movie-002-3.png", "movie-002.png"}));
+  EXPECT_EQ(QImage(out + "/movie-002.png").pixel(3, 3), colourOf(0));
+  EXPECT_EQ(QImage(out + "/movie-002-2.png").pixel(3, 3), colourOf(1));
+  EXPECT_EQ(QImage(out + "/movie-002-3.png").pixel(3, 3), colourOf(7));
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Text, "Task completed !");
 }

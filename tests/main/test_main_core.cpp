@@ -12,6 +12,7 @@
 
 #include "app/kcp_common.h"
 #include "main/capture.h"
+#include "main/go_to_frame.h"
 #include "strip/thumbnails_model.h"
 #include "main/main_layout.h"
 #include "support/testenv.h"
@@ -444,4 +445,59 @@ TEST(CaptureByTime, TicksCaptureAndPauseEndsIt) {
   zero.StopCapture();
   EXPECT_FALSE(zero.TimedCaptureOn());
   EXPECT_TRUE(zero.Normal);
+}
+
+// ---- Go to Frame ----------------------------------------------------------------------------
+
+TEST(GoToFrame, ReadsANumberOrAPlayTime) {
+  using K = TGoToTarget::TKind;
+  struct Case {
+    const char* text;
+    K kind;
+    int64_t value;
+  } cases[] = {
+      {"0", K::Frame, 0},
+      {" 1234 ", K::Frame, 1234},
+      {"01:02.345", K::Time, 62345000},
+      {"1:02:03.5", K::Time, 3723500000},
+      {"62.5", K::Time, 62500000},
+      {"7s", K::Time, 7000000},
+      {"0:07", K::Time, 7000000},
+      {"00:00.000001", K::Time, 1},
+      {"", K::None, -1},
+      {"-3", K::None, -1},
+      {"12a", K::None, -1},
+      {"1:2:3:4", K::None, -1},
+      {"1.2.3", K::None, -1},
+  };
+  for (const Case& c : cases) {
+    const TGoToTarget t = ParseGoToTarget(QString::fromUtf8(c.text));
+    EXPECT_EQ(t.Kind, c.kind) << c.text;
+    if (c.kind != K::None) {
+      EXPECT_EQ(t.Value, c.value) << c.text;
+    }
+  }
+}
+
+TEST(GoToFrame, TimeToSeekToOrWhyNot) {
+  TGoToVideo video;
+  video.DurationUs = 6000000;
+  QString error;
+  // Before the frames are indexed: times only.
+  EXPECT_EQ(GoToTime(ParseGoToTarget("2.5"), video, &error), 2500000);
+  EXPECT_EQ(GoToTime(ParseGoToTarget("12"), video, &error), -1);
+  EXPECT_EQ(error, "Frame numbers are not known yet; try again in a moment, or type a play time.");
+  video.FrameCount = 150;
+  video.FrameTime = [](int64_t n) { return n * 40000 + 7; };
+  EXPECT_EQ(GoToTime(ParseGoToTarget("12"), video, &error), 12 * 40000 + 7);
+  EXPECT_EQ(GoToTime(ParseGoToTarget("149"), video, &error), 149 * 40000 + 7);
+  EXPECT_EQ(GoToTime(ParseGoToTarget("150"), video, &error), -1);
+  EXPECT_EQ(error, "The video has frames 0 to 149.");
+  EXPECT_EQ(GoToTime(ParseGoToTarget("00:06.001"), video, &error), -1);
+  EXPECT_EQ(error, "The video is only 00:06.000 long.");
+  EXPECT_EQ(GoToTime(ParseGoToTarget("frame"), video, &error), -1);
+  EXPECT_EQ(error, "Type a frame number such as 1234 or a play time such as 01:02.345.");
+  // What the box proposes: the frame shown, by number when known.
+  EXPECT_EQ(GoToProposal(42, 1680000), "42");
+  EXPECT_EQ(GoToProposal(-1, 1680000), "00:01.680");
 }

@@ -219,6 +219,64 @@ TEST_F(MainDesktop, KeysPlayPauseStepAndGoToTheStart) {
   ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
 }
 
+// "frame N" beside the time once the video is indexed; Ctrl+G lands exactly on a frame
+// given by number or by time, paused; captures keep the number of their frame.
+TEST_F(MainDesktop, FrameNumbersAndGoToFrame) {
+  QStringList asked;
+  QString answer;
+  TFormMain::AskGoToTarget = [&](QWidget*, const QString& proposal) {
+    asked << proposal;
+    return answer;
+  };
+  QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier);  // no video: nothing asked
+  EXPECT_TRUE(asked.isEmpty());
+  EXPECT_EQ(W->LabelFrame->text(), "");
+
+  OpenAndPause();
+  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->FrameCount() == 150; }));
+  EXPECT_EQ(W->LabelFrame->text(), QStringLiteral("frame %1").arg(Shown()));
+  QTest::keyClick(W.get(), Qt::Key_Right);
+  ASSERT_TRUE(WaitFor([&] { return W->LabelFrame->text() == QStringLiteral("frame %1").arg(Shown()); }));
+
+  struct Case {
+    const char* typed;
+    int frame;
+  } cases[] = {{"37", 37}, {"00:02.000", 50}, {"0", 0}, {"5.99", 149}, {"149", 149}};
+  for (const Case& c : cases) {
+    answer = c.typed;
+    QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier);
+    EXPECT_EQ(Shown(), c.frame) << c.typed;  // shown before the command returns
+    EXPECT_EQ(W->LabelFrame->text(), QStringLiteral("frame %1").arg(c.frame)) << c.typed;
+    EXPECT_TRUE(W->FFPlayer1->Paused());
+  }
+  EXPECT_EQ(asked.value(1), "37");  // the box proposes the frame shown
+  EXPECT_TRUE(RecordedBoxes().empty());
+
+  // Beyond the end, or neither a number nor a time: a warning, and the player stays.
+  for (const char* typed : {"150", "00:07.000", "frame 3"}) {
+    ClearBoxes();
+    answer = typed;
+    QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier);
+    ASSERT_EQ(RecordedBoxes().size(), 1u) << typed;
+    EXPECT_EQ(RecordedBoxes()[0].Caption, "Warning");
+    EXPECT_EQ(Shown(), 149);
+  }
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Type a frame number such as 1234 or a play time such as 01:02.345.");
+  // Cancelled: nothing happens.
+  ClearBoxes();
+  answer = QString();
+  QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier);
+  EXPECT_TRUE(RecordedBoxes().empty());
+  EXPECT_EQ(Shown(), 149);
+
+  answer = "37";
+  QTest::keyClick(W.get(), Qt::Key_G, Qt::ControlModifier);
+  W->BtnSingleCaptureClick();
+  ASSERT_EQ(W->Thumbnails->ThumbsList().size(), 1);
+  EXPECT_EQ(W->Thumbnails->Items(0)->Frame()->Source.FrameNumber, 37);
+  EXPECT_EQ(W->Thumbnails->Items(0)->toolTip(), "index25 desktop.mp4, 00:01.480, frame 37");
+}
+
 TEST_F(MainDesktop, StripShortcutsAndTextBoxesKeepTheirKeys) {
   OpenAndPause();
   for (int i = 0; i < 3; ++i) W->Thumbnails->AppendItem(W->PanelVideoPlayer->Picture());

@@ -172,6 +172,7 @@ TEST_F(MainWindow, Next10OnPlayingVideoTakesTheTenFramesAfterTheOneShown) {
 
 TEST_F(MainWindow, GoToFrameInVideoShowsTheCapturedFrameAgain) {
   OpenAndPlay(10);
+  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->FrameCount() > 0; }));  // frame numbers known
   const int s = Shown();
   W->BtnNext10Click();
   ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
@@ -182,12 +183,14 @@ TEST_F(MainWindow, GoToFrameInVideoShowsTheCapturedFrameAgain) {
     const TFrameSource& src = m->Items(i)->Source;
     EXPECT_EQ(src.VideoFile, W->FFPlayer1->FileName());
     EXPECT_EQ(src.Duration, W->FFPlayer1->Duration());
+    EXPECT_EQ(src.FrameNumber, s + 1 + i);
     if (i > 0) {
       EXPECT_GT(src.PTS, m->Items(i - 1)->Source.PTS);
     }
   }
-  EXPECT_EQ(W->Thumbnails->Items(4)->toolTip(),
-            "index25_v1.mp4, " + FormatPlayTime(uint32_t(m->Items(4)->Source.PTS / 1000)));
+  EXPECT_EQ(W->Thumbnails->Items(4)->toolTip(), "index25_v1.mp4, " +
+                                                   FormatPlayTime(uint32_t(m->Items(4)->Source.PTS / 1000)) +
+                                                   QStringLiteral(", frame %1").arg(s + 5));
 
   // The player moves elsewhere: on past the captured frames, then back before them.
   W->BtnPlayClick();
