@@ -14,6 +14,10 @@ struct TFFPlayerPrivate::TSeekState {
   bool Active = false;
   TSeekRequest Req;
   bool SawKey = false;
+  // The decoder was given a key frame that the container marks as not to be shown (the
+  // pre-roll before an edit list's start): the frames after it decode from it, though the
+  // key frame itself never comes out.
+  bool HiddenKey = false;
   int FramesBeforeKey = 0;
   AVFrame* Kept = nullptr;
   int64_t KeptPts = 0;
@@ -160,7 +164,7 @@ bool TFFPlayerPrivate::SeekFrame(AVFrame* f, int serial, TSeekState& st) {
                    (f->key_frame && f->pict_type != AV_PICTURE_TYPE_B && f->pict_type != AV_PICTURE_TYPE_P);
   if (!st.SawKey) {
     const bool fromStart = st.Req.Target - st.Req.Backoff <= 0;
-    if (!key && ++st.FramesBeforeKey < 600) return true;  // undecodable leftovers
+    if (!key && !st.HiddenKey && ++st.FramesBeforeKey < 600) return true;  // undecodable leftovers
     st.SawKey = true;
     // A key frame without a time of its own cannot be placed: start further back as well.
     const bool past = (st.Req.Flags & sfBackward) ? pts >= st.Req.Target : pts > st.Req.Target;
@@ -244,7 +248,7 @@ void TFFPlayerPrivate::VideoLoop() {
       if (st.Kept) AV.av_frame_unref(st.Kept);
       ResetHistory(st);
       st.Active = p.Flush;
-      st.SawKey = false;
+      st.SawKey = st.HiddenKey = false;
       st.FramesBeforeKey = 0;
       FDec.ResetFrameTimes();
     }
@@ -281,6 +285,7 @@ void TFFPlayerPrivate::VideoLoop() {
         if (us <= SeekLimitUs(st)) st.LatestUs = std::max(st.LatestUs, us);
       }
       ctx->skip_frame = skip;
+      if (st.Active && (p.Pkt->flags & AV_PKT_FLAG_KEY) && (p.Pkt->flags & AV_PKT_FLAG_DISCARD)) st.HiddenKey = true;
       if (AV.avcodec_send_packet(ctx, p.Pkt) >= 0 && FDec.DerivedTimes) FDec.NotePacketTime(p.Pkt);  // damaged packets are skipped
       AV.av_packet_free(&p.Pkt);
     } else if (p.Eof) {

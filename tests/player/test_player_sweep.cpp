@@ -55,7 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TSweepCase{"h264_vfr_dropped.mp4", false}, TSweepCase{"hevc_23.976.mkv", false},
                       TSweepCase{"h264_29.97.mkv", false}, TSweepCase{"xvid_packed_bframes.avi", true},
                       TSweepCase{"mpeg4_60.avi", false}, TSweepCase{"hevc_open_gop.mp4", false},
-                      TSweepCase{"h264_dts_only.mp4", true}, TSweepCase{"mpeg2_29.97.ts", false}),
+                      TSweepCase{"h264_dts_only.mp4", true}, TSweepCase{"mpeg2_29.97.ts", false},
+                      // Cut with stream copy (edit lists with pre-roll), one with an empty edit,
+                      // one with two pairs of frames sharing a time.
+                      TSweepCase{"cut_bframes_key.mp4", false}, TSweepCase{"cut_bframes_nonkey.mp4", false},
+                      TSweepCase{"cut_bframes_key.mov", false}, TSweepCase{"cut_bframes_nonkey.mov", false},
+                      TSweepCase{"cut_ipp_key.mp4", false}, TSweepCase{"cut_ipp_nonkey.mp4", false},
+                      TSweepCase{"cut_ipp_key.mov", false}, TSweepCase{"cut_ipp_nonkey.mov", false},
+                      TSweepCase{"edit_delayed.mp4", false}, TSweepCase{"mjpeg_shared_times.mkv", false}),
     [](const ::testing::TestParamInfo<TSweepCase>& info) {
       std::string s = info.param.File;
       for (char& c : s)
