@@ -127,6 +127,7 @@ QString TSweepFigures::Summary() const {
   s += NumbersTotal > 0 ? QStringLiteral(", frame numbers %1/%2").arg(NumbersRight).arg(NumbersTotal)
                         : QStringLiteral(", no frame numbers reported");
   if (!OtherPixels.empty()) s += QStringLiteral(", %1 frames with other pixels (damaged)").arg(OtherPixels.size());
+  s += QStringLiteral(", longest answer %1 ms (%2)").arg(LongestMs).arg(Longest);
   if (TimedOut) s += QStringLiteral(", TIME LIMIT REACHED");
   if (Stopped) s += QStringLiteral(", STOPPED");
   return s;
@@ -182,9 +183,11 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
     return fig;
   }
   wait([&] { return positions > 0; });
+  QElapsedTimer answer;  // since the seek or step now being answered was asked for
   // A seek answered (its one notification), within the sweep's time.
   auto seek = [&](int64_t t) {
     const int before = positions;
+    answer.start();
     player.Seek(t, sfExact, false);
     return wait([&] { return positions > before; });
   };
@@ -201,6 +204,10 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
     return QStringLiteral("%1 us (%2)").arg(pts).arg(what.isEmpty() ? QStringLiteral("no frame's picture") : what.join(", "));
   };
   auto check = [&](int want, const QString& what) {
+    if (answer.isValid() && answer.elapsed() > fig.LongestMs) {
+      fig.LongestMs = answer.elapsed();
+      fig.Longest = what;
+    }
     const int64_t pts = player.CurrentPTS();
     const uint64_t sum = PictureSum(player.CurrentFrame());
     const int64_t number = ReportedFrameNumber(player);
@@ -252,6 +259,7 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
   auto step = [&](bool forward, int want) {
     settle();
     const int before = positions;
+    answer.start();
     forward ? player.StepToNextFrame() : player.StepToPreviousFrame();
     if (!wait([&] { return positions > before; })) {
       if (!over() && fig.Wrong.size() < 40)
@@ -284,6 +292,7 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
   if (n > 3 && !over() && seek(ref.Frames[n / 2].Pts)) {
     settle();
     const int before = positions;
+    answer.start();
     player.Seek(0, sfExact, false);
     fig.HomeRight = wait([&] { return positions > before; }) && check(0, QStringLiteral("Home"));
     QCoreApplication::processEvents();

@@ -39,6 +39,9 @@ struct TSweepFigures {
   // Answers that came with a frame number from the player, and those whose number was the
   // frame's position in the full decode (the player reports -1 while it does not know).
   int NumbersRight = 0, NumbersTotal = 0;
+  // The longest a seek or step took to be answered, and which one it was.
+  int64_t LongestMs = 0;
+  QString Longest;
   // The sweep ended early: its time limit passed, or it was asked to stop.
   bool TimedOut = false, Stopped = false;
   // Answers that were not the frame asked for: "seek 1234567 us: frame 40 (...) instead of 41".
