@@ -41,7 +41,7 @@ constexpr qint64 kBackCacheBytes = 128 << 20;
 // The most one seek (or step backward) works for, from its start to its picture: past this
 // it shows the latest frame it decoded before its target, or, with none, answers with the
 // picture still shown, and looks no further back. Only a damaged file gets near it.
-constexpr int64_t kSeekLimitUs = 4 * kUs;
+constexpr int64_t kSeekLimitUs = 10 * kUs;
 // A seek that has run this long gives way to a newer request (without an answer of its own).
 constexpr int64_t kSeekYieldUs = kUs / 2;
 // Internal seek flag: a step backward, which collects the frames before its target.

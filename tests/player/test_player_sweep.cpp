@@ -93,6 +93,30 @@ TEST_F(SweepTest, LightlyDamagedFileAnswersEveryStep) {
   EXPECT_LE(fig.OtherPixels.size(), 16u);
 }
 
+// A real clip with a few bytes flipped in two of its key frames (fixed offsets): every step
+// backward lands on the frame before (decoded from another starting point where the damage
+// reaches), every seek and step on its frame's time, each answered once.
+TEST_F(SweepTest, DamagedRealClipAnswersEveryStepBack) {
+  QString why;
+  const QString folder = RealClipsFolder(&why);
+  if (folder.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QByteArray bytes = ReadWholeFile(folder + "/cup.mp4");
+  ASSERT_EQ(bytes.size(), 1575951) << "not the clip these offsets were chosen for";
+  // Inside the key frames at 2.2 s and 3.6 s (packets at 539115 and 956889).
+  for (const qint64 at : {539215, 539231, 539247, 956989, 957005, 957021}) bytes[at] = char(bytes[at] ^ 0x5a);
+  const QString file = NewTestDir("damaged") + "/cup_damaged.mp4";
+  WriteWholeFile(file, bytes);
+  TSweepOptions options;
+  options.AllowOtherPixels = true;
+  options.SeekEvery = 3;
+  const TSweepFigures fig = Sweep(file, options);
+  EXPECT_EQ(fig.Frames, 217);
+  EXPECT_EQ(fig.BackTotal, 216);
+  // The damage reaches to the next key frame after each damaged one.
+  EXPECT_LE(fig.OtherPixels.size(), 60u);
+  std::printf("%s\n", qPrintable(fig.Summary()));
+}
+
 // The sweep ends where it must: at its time limit (the file counts as failed) or when it is
 // asked to stop, keeping the answers it has.
 TEST_F(SweepTest, EndsAtItsTimeLimitOrWhenStopped) {
