@@ -48,6 +48,9 @@ std::unique_ptr<TAudioDevice> NewSdlAudioDevice() {
   static bool tried = false, ok = false;
   if (!tried) {
     tried = true;
+    // SDL would take SIGINT and SIGTERM over (turning them into quit events nobody reads)
+    // wherever the program has not set its own handlers: the program's signals stay its own.
+    if (qEnvironmentVariableIsEmpty("SDL_NO_SIGNAL_HANDLERS")) qputenv("SDL_NO_SIGNAL_HANDLERS", "1");
     ok = AV.SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   }
   if (!ok) return nullptr;

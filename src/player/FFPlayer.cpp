@@ -77,7 +77,8 @@ void TFFPlayerPrivate::DeliverEvents() {
 void TFFPlayerPrivate::Settle() {
   {
     std::unique_lock<std::mutex> lk(M);
-    const int64_t limit = NowUs() + 10 * kUs;  // a hang is no reason to freeze for long
+    // No seek runs longer than kSeekLimitUs; a hang is no reason to freeze for long.
+    const int64_t limit = NowUs() + kSeekLimitUs + kUs;
     while (!FAbort && (FSeekPending || FSeekBusy || FSeekDoneId < FNextRequestId || FStepRequests > 0) &&
            NowUs() < limit)
       CvUi.wait_for(lk, std::chrono::milliseconds(10));

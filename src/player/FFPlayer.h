@@ -86,15 +86,19 @@ class TFFPlayer : public TCustomPlayer {
   void StepToNextFrame();
   // Shows the frame before the one shown, in presentation order, and leaves the player
   // paused; exactly one OnPosition follows. Nothing at the first frame (a playing video is
-  // paused there). Needs at most one exact seek; the frames before it are kept (within a
+  // paused there). On a damaged file: the nearest decodable frame before, or, when none
+  // can be found, the picture shown stays and is reported again. Needs at most one exact seek; the frames before it are kept (within a
   // memory limit), so further steps backward are served without decoding again.
   void StepToPreviousFrame();
   // Ends playback (psStop, the screen goes black). AWaitForStop: return only when the
   // threads have ended; otherwise they are joined by the next Open or the destructor.
   void Stop(bool AWaitForStop = false);
   // Moves the position to APTS (microseconds). Requests made while an earlier one is still
-  // running replace it (the newest wins). AWaitForSeekEnd: return when the target picture
-  // is shown (its OnPosition is then delivered before Seek returns).
+  // running replace it (the newest wins; a running one gives way once it has run half a
+  // second). No seek works longer than 10 seconds: on a damaged file it then shows the
+  // latest frame it decoded before APTS, or keeps the picture shown. AWaitForSeekEnd:
+  // return when the target picture is shown (its OnPosition is then delivered before Seek
+  // returns).
   void Seek(int64_t APTS, TSeekFlags ASeekFlags = sfExact, bool AWaitForSeekEnd = false);
 
   // The picture now shown, at the frame's full size (display rotation applied), 24 bits per

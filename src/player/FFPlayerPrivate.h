@@ -154,7 +154,9 @@ class TFFPlayerPrivate {
                    std::shared_ptr<ffplayer::TFrameHistory> history = {});
   void FinishSeekNoPicture(int serial, TSeekState& st);
   void EndSeekWithoutPicture(int serial, uint64_t reqId);
-  void RequestReseek(int serial, TSeekState& st, bool noSkip = false);
+  bool RequestReseek(int serial, TSeekState& st, bool noSkip = false);
+  void EndSeekEarly(int serial, TSeekState& st);
+  void YieldSeek(TSeekState& st);
   bool SeekFrame(AVFrame* f, int serial, TSeekState& st);
   bool CollectsHistory(const TSeekState& st) const;
   std::shared_ptr<ffplayer::TFrameHistory> TakeHistory(TSeekState& st);

@@ -151,6 +151,7 @@ void TFFPlayerPrivate::ReaderLoop() {
       std::unique_lock<std::mutex> lk(M);
       if (FSeekPending && !FSeekBusy) {
         FCurSeek = FSeekReq;
+        if (FCurSeek.Started == 0) FCurSeek.Started = NowUs();
         FSeekPending = false;
         FSeekBusy = true;
         serial = ++FSerial;

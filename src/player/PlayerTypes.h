@@ -38,6 +38,12 @@ constexpr int64_t kMaxLateness = 80000;  // a picture later than this is skipped
 constexpr int64_t kPositionGap = 10000;  // OnPosition during playback: more than 10 ms apart
 // Memory for the frames kept for stepping backward (decoded frames and pictures).
 constexpr qint64 kBackCacheBytes = 128 << 20;
+// The most one seek (or step backward) works for, from its start to its picture: past this
+// it shows the latest frame it decoded before its target, or, with none, answers with the
+// picture still shown, and looks no further back. Only a damaged file gets near it.
+constexpr int64_t kSeekLimitUs = 10 * kUs;
+// A seek that has run this long gives way to a newer request (without an answer of its own).
+constexpr int64_t kSeekYieldUs = kUs / 2;
 // Internal seek flag: a step backward, which collects the frames before its target.
 constexpr TSeekFlags kStepBack = 1u << 8;
 // Internal seek flag: decode every frame (a frame skipped on the way proved undecodable).
@@ -128,6 +134,7 @@ struct TSeekRequest {
   TSeekFlags Flags = sfExact;
   uint64_t Id = 0;
   int64_t Backoff = 0;  // seek this far before the target (grows when a seek overshoots)
+  int64_t Started = 0;  // NowUs() when the request was first started (kept by its retries)
 };
 
 }  // namespace ffplayer

@@ -14,6 +14,10 @@ struct TFFPlayerPrivate::TSeekState {
   bool Active = false;
   TSeekRequest Req;
   bool SawKey = false;
+  // The decoder was given a key frame that the container marks as not to be shown (the
+  // pre-roll before an edit list's start): the frames after it decode from it, though the
+  // key frame itself never comes out.
+  bool HiddenKey = false;
   int FramesBeforeKey = 0;
   AVFrame* Kept = nullptr;
   int64_t KeptPts = 0;
@@ -26,6 +30,8 @@ struct TFFPlayerPrivate::TSeekState {
 namespace {
 using TSeekState = TFFPlayerPrivate::TSeekState;
 
+// The seek has worked as long as one may (kSeekLimitUs).
+bool OverLimit(const TSeekState& st) { return st.Req.Started > 0 && NowUs() - st.Req.Started > kSeekLimitUs; }
 bool SkippedPastKept(const TSeekState& st) { return !(st.Req.Flags & kNoSkip) && st.MaxSkippedUs > st.KeptPts; }
 // The latest time the seek's picture may start at.
 int64_t SeekLimitUs(const TSeekState& st) { return st.Req.Target - ((st.Req.Flags & sfBackward) ? 1 : 0); }
@@ -134,8 +140,13 @@ void TFFPlayerPrivate::EndSeekWithoutPicture(int serial, uint64_t reqId) {
 }
 
 // The seek landed after its target (or found no key frame before the end): seek again
-// from further back, unless a newer request is waiting.
-void TFFPlayerPrivate::RequestReseek(int serial, TSeekState& st, bool noSkip) {
+// from further back, unless a newer request is waiting. Past the time a seek may take it
+// ends instead with what it has (false).
+bool TFFPlayerPrivate::RequestReseek(int serial, TSeekState& st, bool noSkip) {
+  if (OverLimit(st)) {
+    EndSeekEarly(serial, st);
+    return false;
+  }
   std::lock_guard<std::mutex> lk(M);
   if (serial == FSerial && !FSeekPending) {
     FSeekReq = st.Req;
@@ -147,6 +158,32 @@ void TFFPlayerPrivate::RequestReseek(int serial, TSeekState& st, bool noSkip) {
   }
   FSeekBusy = false;
   st.Active = false;
+  CvReader.notify_all();
+  return true;
+}
+
+// The seek ends before finding its target's frame: it shows the latest frame it decoded
+// before the target (the nearest decodable one), or, with none, the picture still shown.
+void TFFPlayerPrivate::EndSeekEarly(int serial, TSeekState& st) {
+  st.Active = false;
+  if (st.Kept && st.Kept->buf[0]) {
+    if (OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) AV.av_frame_unref(st.Kept);
+  } else {
+    EndSeekWithoutPicture(serial, st.Req.Id);
+  }
+}
+
+// A newer request waits: the running seek gives way without an answer of its own (the
+// newest request wins, as when it comes before the running one started).
+void TFFPlayerPrivate::YieldSeek(TSeekState& st) {
+  st.Active = false;
+  if (st.Kept) AV.av_frame_unref(st.Kept);
+  ResetHistory(st);
+  {
+    std::lock_guard<std::mutex> lk(M);
+    FSeekBusy = false;
+    FSeekDoneId = std::max(FSeekDoneId, st.Req.Id);
+  }
   CvReader.notify_all();
 }
 
@@ -160,7 +197,7 @@ bool TFFPlayerPrivate::SeekFrame(AVFrame* f, int serial, TSeekState& st) {
                    (f->key_frame && f->pict_type != AV_PICTURE_TYPE_B && f->pict_type != AV_PICTURE_TYPE_P);
   if (!st.SawKey) {
     const bool fromStart = st.Req.Target - st.Req.Backoff <= 0;
-    if (!key && ++st.FramesBeforeKey < 600) return true;  // undecodable leftovers
+    if (!key && !st.HiddenKey && ++st.FramesBeforeKey < 600) return true;  // undecodable leftovers
     st.SawKey = true;
     // A key frame without a time of its own cannot be placed: start further back as well.
     const bool past = (st.Req.Flags & sfBackward) ? pts >= st.Req.Target : pts > st.Req.Target;
@@ -190,17 +227,19 @@ bool TFFPlayerPrivate::SeekFrame(AVFrame* f, int serial, TSeekState& st) {
       st.KeptPts = pts;
       return true;
     }
-    // The first frame is already past the target (target before the first frame).
+    // The first frame is already past the target (target before the first frame). A step
+    // backward never lands there: nothing before its picture is decodable, so it stays.
+    if (st.Req.Flags & sfBackward) {
+      FinishSeekNoPicture(serial, st);
+      return true;
+    }
     st.Active = false;
     OutputFrame(f, serial, true, st.Req.Id);
     return true;
   }
   // f is past the target: the kept frame is the one whose interval holds it, unless a
   // frame skipped after it never came (it proved undecodable): then decode them all.
-  if (SkippedPastKept(st)) {
-    RequestReseek(serial, st, true);
-    return true;
-  }
+  if (SkippedPastKept(st)) return RequestReseek(serial, st, true);  // ended early: f follows as usual
   st.Active = false;
   if (!OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) return true;
   AV.av_frame_unref(st.Kept);
@@ -216,12 +255,14 @@ void TFFPlayerPrivate::VideoLoop() {
   int64_t queuedUs = INT64_MIN;
   while (!FAbort) {
     TPacket p;
+    bool newerWaits = false;
     {
       std::unique_lock<std::mutex> lk(M);
       CvVideo.wait(lk, [&] { return FAbort || !FVideoQ.empty(); });
       if (FAbort) break;
       p = FVideoQ.front();
       FVideoQ.pop_front();
+      newerWaits = FSeekPending && FSeekBusy;
       if (p.Serial == FSerial && p.Flush) {
         st.Req = FCurSeek;
         st.LatestUs = INT64_MIN;
@@ -244,7 +285,7 @@ void TFFPlayerPrivate::VideoLoop() {
       if (st.Kept) AV.av_frame_unref(st.Kept);
       ResetHistory(st);
       st.Active = p.Flush;
-      st.SawKey = false;
+      st.SawKey = st.HiddenKey = false;
       st.FramesBeforeKey = 0;
       FDec.ResetFrameTimes();
     }
@@ -258,6 +299,15 @@ void TFFPlayerPrivate::VideoLoop() {
       continue;
     }
     if (p.Flush) continue;
+    // However long decoding to the target takes, the player stays the user's: a newer
+    // request takes over from a seek that has run for a while, and no seek runs for longer
+    // than kSeekLimitUs.
+    if (st.Active && st.Req.Started > 0 && newerWaits && NowUs() - st.Req.Started > kSeekYieldUs) {
+      YieldSeek(st);
+      if (p.Pkt) AV.av_packet_free(&p.Pkt);
+      continue;
+    }
+    if (st.Active && OverLimit(st)) EndSeekEarly(serial, st);
     if (draining) {
       if (p.Pkt) AV.av_packet_free(&p.Pkt);
       continue;
@@ -281,6 +331,7 @@ void TFFPlayerPrivate::VideoLoop() {
         if (us <= SeekLimitUs(st)) st.LatestUs = std::max(st.LatestUs, us);
       }
       ctx->skip_frame = skip;
+      if (st.Active && (p.Pkt->flags & AV_PKT_FLAG_KEY) && (p.Pkt->flags & AV_PKT_FLAG_DISCARD)) st.HiddenKey = true;
       if (AV.avcodec_send_packet(ctx, p.Pkt) >= 0 && FDec.DerivedTimes) FDec.NotePacketTime(p.Pkt);  // damaged packets are skipped
       AV.av_packet_free(&p.Pkt);
     } else if (p.Eof) {
@@ -306,13 +357,12 @@ void TFFPlayerPrivate::VideoLoop() {
       if (st.Active) {
         // The target lies in the last frame (or beyond the end).
         if (!st.SawKey && st.Req.Target - st.Req.Backoff > 0) {
-          RequestReseek(serial, st);
-          continue;
+          if (RequestReseek(serial, st)) continue;
+        } else if (st.Kept && st.Kept->buf[0] && SkippedPastKept(st)) {
+          if (RequestReseek(serial, st, true)) continue;
         }
-        if (st.Kept && st.Kept->buf[0] && SkippedPastKept(st)) {
-          RequestReseek(serial, st, true);
-          continue;
-        }
+      }
+      if (st.Active) {
         if (st.Kept && st.Kept->buf[0]) {
           st.Active = false;
           if (OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) AV.av_frame_unref(st.Kept);

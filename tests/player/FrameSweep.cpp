@@ -121,22 +121,27 @@ TReference DecodeWholeFile(const QString& file) {
 }
 
 QString TSweepFigures::Summary() const {
-  return QStringLiteral("%1 frames, seeks %2/%3, steps forward %4/%5, steps back %6/%7, one notification per step %8/%9, Home %10%11")
-      .arg(Frames).arg(SeeksRight).arg(SeeksTotal).arg(StepsRight).arg(StepsTotal).arg(BackRight).arg(BackTotal)
-      .arg(Notifications).arg(StepsTotal + BackTotal).arg(HomeRight ? "right" : "WRONG")
-      .arg(OtherPixels.empty() ? QString() : QStringLiteral(", %1 frames with other pixels (damaged)").arg(OtherPixels.size()));
+  QString s = QStringLiteral("%1 frames, seeks %2/%3, steps forward %4/%5, steps back %6/%7, one notification per step %8/%9, Home %10")
+                  .arg(Frames).arg(SeeksRight).arg(SeeksTotal).arg(StepsRight).arg(StepsTotal).arg(BackRight).arg(BackTotal)
+                  .arg(Notifications).arg(StepsTotal + BackTotal).arg(HomeRight ? "right" : "WRONG");
+  s += NumbersTotal > 0 ? QStringLiteral(", frame numbers %1/%2").arg(NumbersRight).arg(NumbersTotal)
+                        : QStringLiteral(", no frame numbers reported");
+  if (!OtherPixels.empty()) s += QStringLiteral(", %1 frames with other pixels (damaged)").arg(OtherPixels.size());
+  s += QStringLiteral(", longest answer %1 ms (%2)").arg(LongestMs).arg(Longest);
+  if (TimedOut) s += QStringLiteral(", TIME LIMIT REACHED");
+  if (Stopped) s += QStringLiteral(", STOPPED");
+  return s;
 }
 
 namespace {
 
-bool Wait(const std::function<bool()>& cond, int limitMs = 30000) {
-  QElapsedTimer t;
-  t.start();
-  while (!cond()) {
-    if (t.elapsed() > limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
-  return true;
+// The number of the frame shown, where the player reports one (-1: not known).
+template <typename TPlayer>
+int64_t ReportedFrameNumber(TPlayer& player) {
+  if constexpr (requires { player.CurrentFrameNumber(); })
+    return player.CurrentFrameNumber();
+  else
+    return -1;
 }
 
 }  // namespace
@@ -145,6 +150,31 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
   TSweepFigures fig;
   const int n = int(ref.Frames.size());
   fig.Frames = n;
+  QElapsedTimer clock;
+  clock.start();
+  // True once the sweep must end: asked to stop, or out of time (said once in Wrong).
+  auto over = [&] {
+    if (fig.Stopped || fig.TimedOut) return true;
+    if (options.Stop && options.Stop->load()) {
+      fig.Stopped = true;
+      fig.Wrong << QStringLiteral("stopped after %1 s").arg(clock.elapsed() / 1000.0, 0, 'f', 1);
+    } else if (options.TimeLimitMs > 0 && clock.elapsed() > options.TimeLimitMs) {
+      fig.TimedOut = true;
+      fig.Wrong << QStringLiteral("time limit of %1 s reached").arg(options.TimeLimitMs / 1000.0, 0, 'f', 1);
+    }
+    return fig.Stopped || fig.TimedOut;
+  };
+  // Runs the event loop until cond holds; false when the sweep must end first (or after
+  // 30 s without an answer).
+  auto wait = [&](const std::function<bool()>& cond) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+      if (over() || t.elapsed() > 30000) return false;
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+    return true;
+  };
   TFFPlayer player;
   int positions = 0;
   QObject::connect(&player, &TFFPlayer::OnPosition, [&](QObject*, qint64) { ++positions; });
@@ -152,7 +182,15 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
     fig.Wrong << QStringLiteral("the player refused the file");
     return fig;
   }
-  Wait([&] { return positions > 0; });
+  wait([&] { return positions > 0; });
+  QElapsedTimer answer;  // since the seek or step now being answered was asked for
+  // A seek answered (its one notification), within the sweep's time.
+  auto seek = [&](int64_t t) {
+    const int before = positions;
+    answer.start();
+    player.Seek(t, sfExact, false);
+    return wait([&] { return positions > before; });
+  };
   // Which frame the player shows now, described for a message.
   auto describe = [&](int64_t pts, uint64_t sum) {
     QStringList what;
@@ -166,31 +204,48 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
     return QStringLiteral("%1 us (%2)").arg(pts).arg(what.isEmpty() ? QStringLiteral("no frame's picture") : what.join(", "));
   };
   auto check = [&](int want, const QString& what) {
+    if (answer.isValid() && answer.elapsed() > fig.LongestMs) {
+      fig.LongestMs = answer.elapsed();
+      fig.Longest = what;
+    }
     const int64_t pts = player.CurrentPTS();
     const uint64_t sum = PictureSum(player.CurrentFrame());
+    const int64_t number = ReportedFrameNumber(player);
     const bool timeRight = pts == ref.Frames[want].Pts;
-    if (timeRight && sum == ref.Frames[want].Sum) return true;
-    if (timeRight && options.AllowOtherPixels) {
+    bool right = timeRight && sum == ref.Frames[want].Sum;
+    if (!right && timeRight && options.AllowOtherPixels) {
       if (std::find(fig.OtherPixels.begin(), fig.OtherPixels.end(), want) == fig.OtherPixels.end())
         fig.OtherPixels.push_back(want);
-      return true;
+      right = true;
     }
-    if (fig.Wrong.size() < 40)
+    if (!right && fig.Wrong.size() < 40)
       fig.Wrong << QStringLiteral("%1: %2 instead of frame %3 (%4 us)").arg(what, describe(pts, sum)).arg(want).arg(ref.Frames[want].Pts);
-    return false;
+    if (number >= 0) {
+      ++fig.NumbersTotal;
+      if (number == want)
+        ++fig.NumbersRight;
+      else if (fig.Wrong.size() < 40)
+        fig.Wrong << QStringLiteral("%1: reported as frame number %2 instead of %3").arg(what).arg(number).arg(want);
+    }
+    return right;
   };
 
   if (options.Seeks) {
-    for (int i = 0; i < n; i += std::max(1, options.SeekEvery)) {
+    for (int i = 0; i < n && !over(); i += std::max(1, options.SeekEvery)) {
       const int64_t from = ref.Frames[i].Pts;
       const int64_t to = (i + 1 < n ? ref.Frames[i + 1].Pts : ref.End) - 1;
       const std::vector<int64_t> targets = to > from ? std::vector<int64_t>{from, from + (to - from) / 2, to}
                                                      : std::vector<int64_t>{from};
       for (int64_t t : targets) {
-        player.Seek(t, sfExact, true);
-        QCoreApplication::processEvents();
+        const QString what = QStringLiteral("seek to %1 us").arg(t);
+        if (!seek(t)) {
+          if (over()) break;  // not answered in time: not counted
+          ++fig.SeeksTotal;
+          if (fig.Wrong.size() < 40) fig.Wrong << what + QStringLiteral(": no answer");
+          continue;
+        }
         ++fig.SeeksTotal;
-        if (check(i, QStringLiteral("seek to %1 us").arg(t))) ++fig.SeeksRight;
+        if (check(i, what)) ++fig.SeeksRight;
       }
     }
   }
@@ -204,40 +259,42 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
   auto step = [&](bool forward, int want) {
     settle();
     const int before = positions;
+    answer.start();
     forward ? player.StepToNextFrame() : player.StepToPreviousFrame();
-    if (!Wait([&] { return positions > before; })) {
-      if (fig.Wrong.size() < 40) fig.Wrong << QStringLiteral("step %1 to frame %2: no answer").arg(forward ? "forward" : "back").arg(want);
+    if (!wait([&] { return positions > before; })) {
+      if (!over() && fig.Wrong.size() < 40)
+        fig.Wrong << QStringLiteral("step %1 to frame %2: no answer").arg(forward ? "forward" : "back").arg(want);
       return false;
     }
     expected = before + 1;
     return check(want, QStringLiteral("step %1 to frame %2").arg(forward ? "forward" : "back").arg(want));
   };
-  if (options.Forward && n > 1) {
-    player.Seek(0, sfExact, true);
-    QCoreApplication::processEvents();
-    for (int i = 1; i < n; ++i) {
+  if (options.Forward && n > 1 && !over() && seek(0)) {
+    for (int i = 1; i < n && !over(); ++i) {
+      const bool right = step(true, i);
+      if (over()) break;
       ++fig.StepsTotal;
-      if (step(true, i)) ++fig.StepsRight;
+      if (right) ++fig.StepsRight;
     }
     settle();
   }
-  if (options.Backward && n > 1) {
-    player.Seek(ref.Frames[n - 1].Pts, sfExact, true);
-    QCoreApplication::processEvents();
-    for (int i = n - 2; i >= 0; --i) {
+  if (options.Backward && n > 1 && !over() && seek(ref.Frames[n - 1].Pts)) {
+    for (int i = n - 2; i >= 0 && !over(); --i) {
+      const bool right = step(false, i);
+      if (over()) break;
       ++fig.BackTotal;
-      if (step(false, i)) ++fig.BackRight;
+      if (right) ++fig.BackRight;
     }
     settle();
   }
   // Home while paused, as the main window asks for it (no waiting): the first frame with
   // its own time, answered by one notification.
-  if (n > 3) {
-    player.Seek(ref.Frames[n / 2].Pts, sfExact, true);
+  if (n > 3 && !over() && seek(ref.Frames[n / 2].Pts)) {
     settle();
     const int before = positions;
+    answer.start();
     player.Seek(0, sfExact, false);
-    fig.HomeRight = Wait([&] { return positions > before; }) && check(0, QStringLiteral("Home"));
+    fig.HomeRight = wait([&] { return positions > before; }) && check(0, QStringLiteral("Home"));
     QCoreApplication::processEvents();
     fig.HomeRight = fig.HomeRight && positions == before + 1;
   }

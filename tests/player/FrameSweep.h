@@ -5,6 +5,7 @@
 // start (the picture by a checksum of its RGB conversion, and the time reported with it).
 #include <QString>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -35,6 +36,14 @@ struct TSweepFigures {
   int BackRight = 0, BackTotal = 0;    // backward, from the last frame to the first
   int Notifications = 0;  // steps (both ways) answered by exactly one OnPosition
   bool HomeRight = true;  // Home (a seek to 0 without waiting) while paused: frame 0, one OnPosition
+  // Answers that came with a frame number from the player, and those whose number was the
+  // frame's position in the full decode (the player reports -1 while it does not know).
+  int NumbersRight = 0, NumbersTotal = 0;
+  // The longest a seek or step took to be answered, and which one it was.
+  int64_t LongestMs = 0;
+  QString Longest;
+  // The sweep ended early: its time limit passed, or it was asked to stop.
+  bool TimedOut = false, Stopped = false;
   // Answers that were not the frame asked for: "seek 1234567 us: frame 40 (...) instead of 41".
   QStringList Wrong;
   // Frames the player showed with their own time but other pixels than the full decode
@@ -42,7 +51,7 @@ struct TSweepFigures {
   std::vector<int> OtherPixels;
   bool AllRight() const {
     return SeeksRight == SeeksTotal && StepsRight == StepsTotal && BackRight == BackTotal && HomeRight &&
-           Notifications == StepsTotal + BackTotal;
+           Notifications == StepsTotal + BackTotal && NumbersRight == NumbersTotal && !TimedOut && !Stopped;
   }
   QString Summary() const;
 };
@@ -53,6 +62,11 @@ struct TSweepOptions {
   // Frames whose pixels may differ from the full decode (damaged): an answer with the
   // right time counts as right, and the frame is listed in OtherPixels.
   bool AllowOtherPixels = false;
+  // The most a file may take (its answers so far are kept, the file counts as failed);
+  // 0: no limit.
+  int TimeLimitMs = 0;
+  // Set from elsewhere (a signal handler) to end the sweep at the next answer.
+  const std::atomic<bool>* Stop = nullptr;
 };
 
 // Runs the sweep with a TFFPlayer (the media libraries must be loaded).

@@ -13,7 +13,7 @@
 namespace {
 
 // Bumped whenever the set of videos changes, so that stale folders are remade.
-const char kVersion[] = "player-videos-8";
+const char kVersion[] = "player-videos-9";
 
 // The index pattern as a geq expression for a picture of any size.
 QString Pattern() {
@@ -81,6 +81,15 @@ std::vector<TRecipe> Recipes() {
                 "keyint=24:min-keyint=24:scenecut=0:open-gop=1:bframes=4:b-adapt=2:frame-threads=1:log-level=error"}});
   // H.264 with B-frames for the damaged copy below and the one with decode times only.
   r.push_back({"h264_bframes_raw.mp4", Color(160, 120, "25", 3), p + ",format=yuv420p", {}, kX264});
+  // Sources of the files cut with stream copy below: 30 frames a second, a key frame every
+  // 60 frames, with and without B-frames.
+  const QStringList gop60 = {"-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-keyint_min", "60",
+                             "-sc_threshold", "0", "-crf", "28"};
+  r.push_back({"cut_source_bframes.mp4", Color(160, 120, "30", 6), p + ",format=yuv420p", {},
+               gop60 + QStringList{"-bf", "3"}});
+  r.push_back({"cut_source_ipp.mp4", Color(160, 120, "30", 6), p + ",format=yuv420p", {}, gop60 + QStringList{"-bf", "0"}});
+  // Motion JPEG in Matroska, for the copy with two pairs of frames sharing a time.
+  r.push_back({"mjpeg_30_raw.mkv", Color(160, 120, "30", 3), p + ",format=yuvj420p", {}, {"-c:v", "mjpeg", "-q:v", "5"}});
   r.push_back({"audio_only.m4a", "sine=frequency=440:sample_rate=44100:d=1", "", {}, {"-c:a", "aac"}});
   // Colour conversion: pure red, untagged (BT.601 by its size) and tagged BT.709 at the same size.
   r.push_back({"red_untagged.mp4", "color=c=red:s=160x120:r=25:d=0.2", "format=yuv420p", {},
@@ -150,6 +159,33 @@ bool MakeTestVideos(const QString& folder, QString* error) {
   // container's times no longer say which picture comes when.
   if (!Ffmpeg({"-i", folder + "h264_bframes_raw.mp4", "-c", "copy", "-bsf:v", "setts=pts=DTS-STARTDTS:dts=DTS-STARTDTS",
                folder + "h264_dts_only.mp4"}, error))
+    return false;
+  // Cut with stream copy, as users cut clips: from a key frame (2 s) and from a frame in the
+  // middle of a group (2.5 s, 3.3 s), to the end or for 2 seconds. The edit list starts the
+  // video at the cut; the frames from the key frame before it up to the cut are decoded
+  // but never shown.
+  for (const char* src : {"bframes", "ipp"}) {
+    const QString in = folder + QStringLiteral("cut_source_%1.mp4").arg(src);
+    for (const char* ext : {"mp4", "mov"}) {
+      const bool mov = qstrcmp(ext, "mov") == 0;
+      const QStringList tail = mov ? QStringList{"-t", "2"} : QStringList{};
+      if (!Ffmpeg(QStringList{"-ss", "2", "-i", in, "-c", "copy"} + tail +
+                      QStringList{folder + QStringLiteral("cut_%1_key.%2").arg(src, ext)},
+                  error) ||
+          !Ffmpeg(QStringList{"-ss", mov ? "3.3" : "2.5", "-i", in, "-c", "copy"} + tail +
+                      QStringList{folder + QStringLiteral("cut_%1_nonkey.%2").arg(src, ext)},
+                  error))
+        return false;
+    }
+  }
+  // An empty edit first: the video starts a second into the file.
+  if (!Ffmpeg({"-itsoffset", "1", "-i", folder + "cut_source_bframes.mp4", "-c", "copy", "-t", "3",
+               folder + "edit_delayed.mp4"}, error))
+    return false;
+  // Frames 30 and 60 stamped with the times of frames 29 and 59.
+  if (!Ffmpeg({"-i", folder + "mjpeg_30_raw.mkv", "-c", "copy", "-bsf:v",
+               "setts=ts='if(eq(N\\,30)+eq(N\\,60)\\,PREV_INPTS\\,TS)'", folder + "mjpeg_shared_times.mkv"},
+              error))
     return false;
   // A few bytes flipped inside pictures in the middle of an MP4 file (its index, at the end, is whole).
   if (!Ffmpeg({"-i", folder + "h264_bframes_raw.mp4", "-c", "copy", folder + "h264_damaged.mp4"}, error)) return false;

@@ -1,23 +1,58 @@
 // kc_frame_sweep: the frame-accuracy sweep for any video file (see the player's README).
-//   kc_frame_sweep [--seek-every N] [--no-seeks] [--no-steps] [--damaged] FILE...
+//   kc_frame_sweep [--seek-every N] [--no-seeks] [--no-steps] [--damaged] [--time-limit S] FILE...
 // For every frame: exact seeks to the first, middle and last microsecond of its display
 // interval; steps forward over the whole file; steps back from the end. Each answer is
 // compared with a full decode of the file. Exit code 0 when every answer was right.
+// A file that takes longer than the time limit (600 s unless given) ends there and counts
+// as failed. SIGTERM or SIGINT ends the sweep at the next answer (143 or 130); when the
+// program does not get there within 5 seconds it ends at once.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <thread>
+#include <unistd.h>
 
 #include "FrameSweep.h"
 #include "desktop/AVLib.h"
 #include "app/kcp_common.h"
 
+namespace {
+
+std::atomic<bool> gStop{false};
+std::atomic<int> gSignal{0};
+
+void OnSignal(int sig) {
+  gSignal = sig;
+  gStop = true;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  struct sigaction sa {};
+  sa.sa_handler = OnSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGTERM, &sa, nullptr);
+  sigaction(SIGINT, &sa, nullptr);
+  // Ends the program when a stop asked for is not reached in time (a call that hangs).
+  std::thread([] {
+    while (!gStop) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    static const char msg[] = "kc_frame_sweep: stopped\n";
+    [[maybe_unused]] const auto n = ::write(2, msg, sizeof msg - 1);
+    ::_exit(128 + gSignal.load());
+  }).detach();
   // No sound is needed: play by the system clock.
   if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
   QCoreApplication app(argc, argv);
   TSweepOptions options;
+  options.TimeLimitMs = 600 * 1000;
+  options.Stop = &gStop;
   QStringList files;
   const QStringList args = app.arguments().mid(1);
   for (int i = 0; i < args.size(); ++i) {
@@ -27,13 +62,15 @@ int main(int argc, char** argv) {
       options.Seeks = false;
     else if (args[i] == "--no-steps")
       options.Forward = options.Backward = false;
+    else if (args[i] == "--time-limit" && i + 1 < args.size())
+      options.TimeLimitMs = std::max(1, args[++i].toInt()) * 1000;
     else if (args[i] == "--damaged")
       options.AllowOtherPixels = true;
     else
       files << args[i];
   }
   if (files.isEmpty()) {
-    std::fprintf(stderr, "usage: kc_frame_sweep [--seek-every N] [--no-seeks] [--no-steps] [--damaged] FILE...\n");
+    std::fprintf(stderr, "usage: kc_frame_sweep [--seek-every N] [--no-seeks] [--no-steps] [--damaged] [--time-limit S] FILE...\n");
     return 2;
   }
   const QString libs = QDir::tempPath() + "/kc_frame_sweep_libs/";
@@ -46,6 +83,7 @@ int main(int argc, char** argv) {
   }
   bool allRight = true;
   for (const QString& file : files) {
+    if (gStop) break;
     QElapsedTimer t;
     t.start();
     const TReference ref = DecodeWholeFile(file);
@@ -64,5 +102,6 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     allRight = allRight && fig.AllRight();
   }
+  if (gStop) return 128 + gSignal.load();
   return allRight ? 0 : 1;
 }

@@ -390,6 +390,54 @@ TEST_F(PlayerTest, StepPastTheEndReportsTheEnd) {
   ASSERT_TRUE(WaitFor([&] { return rec.Count(psEnd) == 1; }));
 }
 
+// Frames 30 and 60 carry the times of frames 29 and 59 (Matroska, milliseconds): the later
+// of two frames sharing a time is shown a tick after the earlier however it is reached, and
+// a seek to the shared time shows the earlier one, straight after opening or after other
+// seeks.
+TEST_F(PlayerTest, FramesSharingATimeAnswerAlikeHoweverReached) {
+  const QString file = Video("mjpeg_shared_times.mkv");
+  struct TAsk {
+    int64_t Target;
+    int Frame;
+    int64_t Pts;
+  };
+  const std::vector<TAsk> asks = {{967000, 29, 967000}, {967999, 29, 967000}, {968000, 30, 968000},
+                                  {1000000, 30, 968000}, {1967000, 59, 1967000}, {1968000, 60, 1968000}};
+  // Each ask first thing after opening, then all of them after a seek to 0 and in reverse.
+  for (const TAsk& first : asks) {
+    TFFPlayer p;
+    ASSERT_TRUE(p.Open(file, nullptr, true));
+    std::vector<TAsk> order{first, {0, 0, 0}};
+    order.insert(order.end(), asks.rbegin(), asks.rend());
+    for (const TAsk& a : order) {
+      p.Seek(a.Target, sfExact, true);
+      EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), a.Frame) << "seek to " << a.Target << " after " << first.Target;
+      EXPECT_EQ(p.CurrentPTS(), a.Pts) << "seek to " << a.Target << " after " << first.Target;
+    }
+  }
+  // Stepped to, either way: the times of a full decode from the start.
+  auto timeOf = [](int frame) -> int64_t {
+    const int64_t ms = frame == 30 || frame == 60 ? (int64_t(frame - 1) * 1000 + 15) / 30 + 1 : (int64_t(frame) * 1000 + 15) / 30;
+    return ms * 1000;
+  };
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(file, nullptr, true));
+  for (const auto& [from, forward] : {std::pair{28, true}, std::pair{31, false}, std::pair{58, true}, std::pair{61, false}}) {
+    p.Seek(int64_t(from) * 1000000 / 30, sfExact, true);
+    ASSERT_EQ(ReadFrameIndex(p.CurrentFrame()), from);
+    for (int k = 0; k < 2; ++k) {
+      const size_t before = rec.Positions.size();
+      forward ? p.StepToNextFrame() : p.StepToPreviousFrame();
+      ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > before; }));
+      const int want = forward ? from + 1 + k : from - 1 - k;
+      EXPECT_EQ(rec.PositionIndices.back(), want);
+      EXPECT_EQ(rec.Positions.back(), timeOf(want)) << "step to frame " << want;
+    }
+  }
+}
+
 TEST_F(PlayerTest, DamagedPacketsAreSkippedAndPlaybackGoesOn) {
   TFFPlayer p;
   TRecorder rec;

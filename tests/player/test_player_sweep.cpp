@@ -2,6 +2,8 @@
 // microsecond of its interval), by stepping forward and by stepping back from the end, each
 // compared with a full decode of the file (pictures by checksum, times exactly).
 #include <QFileInfo>
+#include <QProcess>
+#include <csignal>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -19,10 +21,12 @@ class SweepTest : public ::testing::Test {
     QString err;
     ASSERT_TRUE(LoadMediaLibrariesForTests(&err)) << err.toStdString();
   }
-  static TSweepFigures Sweep(const QString& file, const TSweepOptions& options = {}) {
+  static TSweepFigures Sweep(const QString& file, TSweepOptions options = {}) {
     const TReference ref = DecodeWholeFile(file);
     EXPECT_TRUE(ref.Error.isEmpty()) << ref.Error.toStdString();
     if (!ref.Error.isEmpty()) return {};
+    // A file that hangs the player fails here instead of holding the whole test.
+    options.TimeLimitMs = 180 * 1000;
     TSweepFigures fig = SweepFile(file, ref, options);
     std::string wrong;
     for (const QString& w : fig.Wrong) wrong += "\n  " + w.toStdString();
@@ -55,7 +59,14 @@ INSTANTIATE_TEST_SUITE_P(
                       TSweepCase{"h264_vfr_dropped.mp4", false}, TSweepCase{"hevc_23.976.mkv", false},
                       TSweepCase{"h264_29.97.mkv", false}, TSweepCase{"xvid_packed_bframes.avi", true},
                       TSweepCase{"mpeg4_60.avi", false}, TSweepCase{"hevc_open_gop.mp4", false},
-                      TSweepCase{"h264_dts_only.mp4", true}, TSweepCase{"mpeg2_29.97.ts", false}),
+                      TSweepCase{"h264_dts_only.mp4", true}, TSweepCase{"mpeg2_29.97.ts", false},
+                      // Cut with stream copy (edit lists with pre-roll), one with an empty edit,
+                      // one with two pairs of frames sharing a time.
+                      TSweepCase{"cut_bframes_key.mp4", false}, TSweepCase{"cut_bframes_nonkey.mp4", false},
+                      TSweepCase{"cut_bframes_key.mov", false}, TSweepCase{"cut_bframes_nonkey.mov", false},
+                      TSweepCase{"cut_ipp_key.mp4", false}, TSweepCase{"cut_ipp_nonkey.mp4", false},
+                      TSweepCase{"cut_ipp_key.mov", false}, TSweepCase{"cut_ipp_nonkey.mov", false},
+                      TSweepCase{"edit_delayed.mp4", false}, TSweepCase{"mjpeg_shared_times.mkv", false}),
     [](const ::testing::TestParamInfo<TSweepCase>& info) {
       std::string s = info.param.File;
       for (char& c : s)
@@ -80,6 +91,75 @@ TEST_F(SweepTest, LightlyDamagedFileAnswersEveryStep) {
   RecordProperty("frames_with_other_pixels", other);
   std::printf("frames shown at their own time with other pixels than the full decode:%s\n", other.c_str());
   EXPECT_LE(fig.OtherPixels.size(), 16u);
+}
+
+// A real clip with a few bytes flipped in two of its key frames (fixed offsets): every step
+// backward lands on the frame before (decoded from another starting point where the damage
+// reaches), every seek and step on its frame's time, each answered once.
+TEST_F(SweepTest, DamagedRealClipAnswersEveryStepBack) {
+  QString why;
+  const QString folder = RealClipsFolder(&why);
+  if (folder.isEmpty()) GTEST_SKIP() << why.toStdString();
+  QByteArray bytes = ReadWholeFile(folder + "/cup.mp4");
+  ASSERT_EQ(bytes.size(), 1575951) << "not the clip these offsets were chosen for";
+  // Inside the key frames at 2.2 s and 3.6 s (packets at 539115 and 956889).
+  for (const qint64 at : {539215, 539231, 539247, 956989, 957005, 957021}) bytes[at] = char(bytes[at] ^ 0x5a);
+  const QString file = NewTestDir("damaged") + "/cup_damaged.mp4";
+  WriteWholeFile(file, bytes);
+  TSweepOptions options;
+  options.AllowOtherPixels = true;
+  options.SeekEvery = 3;
+  const TSweepFigures fig = Sweep(file, options);
+  EXPECT_EQ(fig.Frames, 217);
+  EXPECT_EQ(fig.BackTotal, 216);
+  // The damage reaches to the next key frame after each damaged one.
+  EXPECT_LE(fig.OtherPixels.size(), 60u);
+  std::printf("%s\n", qPrintable(fig.Summary()));
+}
+
+// The sweep ends where it must: at its time limit (the file counts as failed) or when it is
+// asked to stop, keeping the answers it has.
+TEST_F(SweepTest, EndsAtItsTimeLimitOrWhenStopped) {
+  const QString file = TestVideoFolder() + "cut_source_bframes.mp4";
+  const TReference ref = DecodeWholeFile(file);
+  ASSERT_TRUE(ref.Error.isEmpty());
+  std::atomic<bool> stop{true};
+  TSweepOptions limited, stopped;
+  limited.TimeLimitMs = 1;
+  stopped.Stop = &stop;
+  for (const TSweepOptions& options : {limited, stopped}) {
+    const TSweepFigures fig = SweepFile(file, ref, options);
+    EXPECT_EQ(fig.TimedOut, options.TimeLimitMs > 0);
+    EXPECT_EQ(fig.Stopped, options.Stop != nullptr);
+    EXPECT_FALSE(fig.AllRight());
+    EXPECT_LT(fig.SeeksTotal, 3 * fig.Frames);
+    EXPECT_EQ(fig.SeeksRight, fig.SeeksTotal);  // an answer cut short is not counted as wrong
+  }
+}
+
+// The command ends on SIGTERM, also once the sound library has been started (a file with
+// sound played first), with the exit code of the signal.
+TEST_F(SweepTest, CommandEndsOnSigterm) {
+  QProcess sweep;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("SDL_AUDIODRIVER", "dummy");
+  sweep.setProcessEnvironment(env);
+  sweep.start(KC_FRAME_SWEEP, {TestVideoFolder() + "h264_25_bframes_aac.mp4", TestVideoFolder() + "cut_source_bframes.mp4",
+                               TestVideoFolder() + "cut_source_ipp.mp4"});
+  ASSERT_TRUE(sweep.waitForStarted());
+  // The first file's line: the second one is under way.
+  QByteArray out;
+  ASSERT_TRUE(WaitFor([&] {
+    out += sweep.readAllStandardOutput();
+    return out.contains('\n') || sweep.state() == QProcess::NotRunning;
+  }));
+  ASSERT_EQ(sweep.state(), QProcess::Running) << out.toStdString();
+  ::kill(pid_t(sweep.processId()), SIGTERM);
+  ASSERT_TRUE(sweep.waitForFinished(60000));
+  EXPECT_EQ(sweep.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(sweep.exitCode(), 128 + SIGTERM);
+  out += sweep.readAllStandardOutput();
+  EXPECT_FALSE(out.contains("cut_source_ipp.mp4")) << out.toStdString();
 }
 
 // A short real clip from a camera-like source (Debian's opencv-doc package).
