@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, made from the default install:
 #   cmake --build build && (cd build && cpack -G DEB)   ->  build/kinoclip_3.2_amd64.deb
 # Depends is computed by dpkg-shlibdeps when cpack runs (cmake/DebDepends.cmake.in): from
