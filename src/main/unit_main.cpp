@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -464,8 +465,14 @@ void TFormMain::OpenVideo(const QString& FileName) {
       else
         ExtractDllLibTo(folder);
     };
-    if (!LoadMediaLibraries(folder, &TFFPlayer::LoadAVLib, extract)) {
-      ErrorBox(this, QStringLiteral("Library load failure, please reinstall!"), QStringLiteral("Error"));
+    QString why;
+    const auto load = [&why](const QString& from) { return TFFPlayer::LoadAVLib(from, &why); };
+    if (!LoadMediaLibraries(folder, load, extract)) {
+      // Which folder was used, and why it failed: reinstalling cannot mend a data folder
+      // that refuses the libraries.
+      ErrorBox(this, QStringLiteral("Library load failure, please reinstall! The media libraries in %1 could not be loaded: %2")
+                         .arg(QDir::toNativeSeparators(folder), why),
+               QStringLiteral("Error"));
       QCoreApplication::quit();
       return;
     }
