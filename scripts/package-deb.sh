@@ -1,9 +1,19 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds Kinoclip (as scripts/build.sh does) and makes the Debian package from its install:
-# build/kinoclip_3.2_<arch>.deb. Prints the package's path.
+# Makes the Debian package: configures a build that links the system's FFmpeg and SDL2
+# (-DKC_SYSTEM_MEDIA=ON, no tests, no benchmarks) in build-deb/ (or $KC_DEB_BUILD_DIR),
+# builds it and packs its install with cpack. Prints the package's path, e.g.
+# build-deb/kinoclip_3.2_amd64.deb; check it with `lintian` on that path.
+# The default build (scripts/build.sh, build/) carries its own copies of the libraries.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-dir=$("$here/scripts/build.sh" "$@" | tail -n 1)
+dir=${KC_DEB_BUILD_DIR:-$here/build-deb}
+"$here/scripts/install-deps.sh" >&2
+extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKC_SYSTEM_MEDIA=ON -DKC_BUILD_TESTS=OFF -DKC_BUILD_BENCH=OFF)
+if command -v ccache >/dev/null 2>&1; then
+  extra+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$here" -B "$dir" -G Ninja "${extra[@]}" >&2
+cmake --build "$dir" -j"$(nproc)" >&2
 (cd "$dir" && cpack -G DEB >&2)
 ls "$dir"/kinoclip_*.deb
