@@ -8,7 +8,11 @@ if(NOT KC_DPKG)
   return()
 endif()
 execute_process(COMMAND ${KC_DPKG} --print-architecture OUTPUT_VARIABLE KC_DEB_ARCH OUTPUT_STRIP_TRAILING_WHITESPACE)
-set(KC_DEB_SYSTEM_MEDIA ${KC_SYSTEM_MEDIA})
+if(KC_SYSTEM_MEDIA)
+  set(KC_DEB_SYSTEM_MEDIA 1)
+else()
+  set(KC_DEB_SYSTEM_MEDIA 0)
+endif()
 
 set(KC_DEB_EXECUTABLE $<TARGET_FILE:kinoclip>)
 file(READ ${PROJECT_SOURCE_DIR}/cmake/DebDepends.cmake.in _template)
@@ -28,10 +32,16 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://${KC_SUPPORT_DOMAIN}/")
 # The synopsis; cpack puts it first, the text below becomes the long description.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "take still frames out of video files")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kinoclip plays a video and captures still frames from it: the picture shown, \
-the next 10 or 50 frames, every few frames, or one picture every few milliseconds. \
-An editor crops, resizes and watermarks the frames; they leave as numbered image \
-files, an animated GIF, a contact sheet or the wallpaper.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kinoclip plays a video and captures still frames from it: the picture
+shown, the next 10 or 50 frames, every few frames until enough are taken,
+or one picture every few milliseconds while the video plays, optionally
+stamped with the play time.
+
+The frames collect in a strip where they are selected, reordered,
+supplemented with pictures and deleted. An editor crops, resizes and
+watermarks them with undo and redo, and can repeat the same edits on every
+frame. They leave as numbered JPG, BMP, GIF or PNG files, an animated GIF
+with a preview page, a contact sheet, or the desktop wallpaper.")
 # Native on Wayland with Qt's Wayland plugin; feh sets the wallpaper where the desktop
 # has no tool of its own.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, feh")

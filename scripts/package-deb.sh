@@ -9,7 +9,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 dir=${KC_DEB_BUILD_DIR:-$here/build-deb}
 "$here/scripts/install-deps.sh" >&2
-extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKC_SYSTEM_MEDIA=ON -DKC_BUILD_TESTS=OFF -DKC_BUILD_BENCH=OFF)
+# Debian's compiler and linker flags, with every hardening feature (stack protector,
+# fortified functions, read-only relocations bound at start).
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+flags() { (cd "$here" && dpkg-buildflags --get "$1"); }
+extra=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DKC_SYSTEM_MEDIA=ON -DKC_BUILD_TESTS=OFF -DKC_BUILD_BENCH=OFF
+       "-DCMAKE_C_FLAGS=$(flags CFLAGS) $(flags CPPFLAGS)" "-DCMAKE_CXX_FLAGS=$(flags CXXFLAGS) $(flags CPPFLAGS)"
+       "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)")
 if command -v ccache >/dev/null 2>&1; then
   extra+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
