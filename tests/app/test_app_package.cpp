@@ -55,10 +55,19 @@ class DebianPackage : public ::testing::Test {
     log_ = new QString(Output(KC_CPACK, {"-G", "DEB", "--config", QString(KC_BINARY_DIR) + "/CPackConfig.cmake", "-B", dir}, &rc_));
     deb_ = new QString(dir + "/kinoclip_3.2_" + *arch_ + ".deb");
 #else
-    // This build carries its own libraries: the package comes from a build of its own.
-    log_ = new QString(Output("env", {"KC_DEB_BUILD_DIR=" + QString(KC_BINARY_DIR) + "/deb-build",
-                                      KC_SOURCE_DIR "/scripts/package-deb.sh"}, &rc_));
-    deb_ = new QString(log_->trimmed().section('\n', -1));
+    // This build carries its own libraries: the package comes from a build of its own,
+    // beside this one (build/ -> build-deb/, as scripts/package-deb.sh has it). It may take
+    // as long as a whole build.
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KC_DEB_BUILD_DIR", QString(KC_BINARY_DIR) + "-deb");
+    script.setProcessEnvironment(env);
+    script.start(KC_SOURCE_DIR "/scripts/package-deb.sh", {});
+    const bool ended = script.waitForStarted() && script.waitForFinished(-1);
+    rc_ = ended && script.exitStatus() == QProcess::NormalExit ? script.exitCode() : -1;
+    const QString out = QString::fromLocal8Bit(script.readAllStandardOutput());
+    log_ = new QString(out + QString::fromLocal8Bit(script.readAllStandardError()));
+    deb_ = new QString(out.trimmed().section('\n', -1));
 #endif
     root_ = new QString(NewTestDir("debroot"));
     if (rc_ == 0) RunProgram("dpkg-deb", {"-x", *deb_, *root_});
