@@ -260,6 +260,7 @@ QImage StretchNearest(const QImage& src0, int w, int h) {
   const QImage src = directFormat(src0.format()) ? src0 : src0.convertToFormat(QImage::Format_RGB32);
   if (src.width() == w && src.height() == h) return src;
   QImage out(w, h, src.format());
+  if (out.isNull()) return out;  // no memory for it
   const int sw = src.width(), sh = src.height();
   std::vector<int> xs(w);
   for (int x = 0; x < w; ++x) xs[x] = int(int64_t(x) * sw / w);

@@ -62,7 +62,10 @@ void DoBatchCrop(TFrameAccess& frames, const TCropParam& value, const TReplayPro
   if (value.Width <= 0 || value.Height <= 0) return;
   const int n = frames.ItemsCount();
   for (int i = 0; i < n; ++i) {
-    frames.SetBitmap(i, BatchCropFrame(frames.Bitmap(i), value));
+    const QImage out = BatchCropFrame(frames.Bitmap(i), value);
+    if (out.isNull())
+      throw KcError(QStringLiteral("There is not enough memory to crop the frames to %1 x %2 pixels.").arg(value.Width).arg(value.Height));
+    frames.SetBitmap(i, out);
     Report(progress, i, n);
   }
 }
@@ -71,7 +74,10 @@ void DoBatchResize(TFrameAccess& frames, int width, int height, const TReplayPro
   if (width <= 0 || height <= 0) return;
   const int n = frames.ItemsCount();
   for (int i = 0; i < n; ++i) {
-    const QImage out = BatchResizeFrame(frames.Bitmap(i), width, height);
+    const QImage in = frames.Bitmap(i);
+    const QImage out = BatchResizeFrame(in, width, height);
+    if (out.isNull() && !in.isNull())
+      throw KcError(QStringLiteral("There is not enough memory to resize the frames to %1 x %2 pixels.").arg(width).arg(height));
     if (!out.isNull()) frames.SetBitmap(i, out);
     Report(progress, i, n);
   }
@@ -126,6 +132,35 @@ int VisitActiveActions(const QDomDocument& actionXML, TReplayActions& target) {
   return applied;
 }
 
+TFramesSnapshot::TFramesSnapshot(const TFrameAccess& frames) {
+  const int n = frames.ItemsCount();
+  FImages.reserve(size_t(std::max(n, 0)));
+  for (int i = 0; i < n; ++i) FImages.push_back(frames.Bitmap(i));
+}
+
+int TFramesSnapshot::Restore(TFrameAccess& frames) const {
+  int restored = 0;
+  const int n = std::min(frames.ItemsCount(), Count());
+  for (int i = 0; i < n; ++i) {
+    const QImage& was = FImages[size_t(i)];
+    // The same shared picture is untouched; anything else goes back.
+    if (frames.Bitmap(i).cacheKey() == was.cacheKey()) continue;
+    frames.SetBitmap(i, was);
+    ++restored;
+  }
+  return restored;
+}
+
+void ReplayAllOrNothing(TFrameAccess& frames, const std::function<void()>& replay) {
+  const TFramesSnapshot before(frames);
+  try {
+    replay();
+  } catch (...) {
+    before.Restore(frames);
+    throw;
+  }
+}
+
 int ReplayActions(const QDomDocument& actionXML, TFrameAccess& frames, const TReplayProgress& progress) {
   struct TOnFrames : TReplayActions {
     TFrameAccess& F;
@@ -138,7 +173,9 @@ int ReplayActions(const QDomDocument& actionXML, TFrameAccess& frames, const TRe
       ::DoBatchImgWM(F, X, Y, w, h, a, f, P);
     }
   } target(frames, progress);
-  return VisitActiveActions(actionXML, target);
+  int applied = 0;
+  ReplayAllOrNothing(frames, [&] { applied = VisitActiveActions(actionXML, target); });
+  return applied;
 }
 
 QString ColorToText(TColor32 c) { return QString::number(int32_t(c)); }

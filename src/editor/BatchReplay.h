@@ -73,9 +73,27 @@ class TReplayActions {
 // of unknown names, and calls the target for the others. Returns the number of calls.
 int VisitActiveActions(const QDomDocument& actionXML, TReplayActions& target);
 
+// The frames as they were before a replay. Holding them costs no copy: the pictures are
+// shared until the replay writes new ones.
+class TFramesSnapshot {
+ public:
+  explicit TFramesSnapshot(const TFrameAccess& frames);
+  // Puts back every frame whose picture is no longer the one taken; returns how many.
+  int Restore(TFrameAccess& frames) const;
+  int Count() const { return int(FImages.size()); }
+
+ private:
+  std::vector<QImage> FImages;
+};
+
+// Runs replay on the frames all or nothing: when it throws (a failure, or KcCancelled from
+// its progress), every frame is put back as it was before and the exception goes on.
+void ReplayAllOrNothing(TFrameAccess& frames, const std::function<void()>& replay);
+
 // Visits the document's active actions in order and applies each to every frame before
-// the next one starts. Throws KcError (an unreadable watermark file) and stops there; the
-// frames changed so far stay changed. Returns the number of actions applied.
+// the next one starts. All or nothing: when an action fails (an unreadable watermark file
+// throws KcError) or the progress throws, every frame is as it was before and the
+// exception goes on. Returns the number of actions applied.
 int ReplayActions(const QDomDocument& actionXML, TFrameAccess& frames, const TReplayProgress& progress = {});
 
 // The edit action document -------------------------------------------------------------

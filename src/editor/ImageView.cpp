@@ -1,6 +1,8 @@
 #include "editor/ImageView.h"
 
+#include <QCoreApplication>
 #include <QMouseEvent>
+#include <QScrollArea>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -131,7 +133,31 @@ void TImageView::SetBitmap(const QImage& img) {
   } else {
     FBitmap = img.convertToFormat(QImage::Format_RGB32);
   }
+  if (!FBitmap.isNull() && FBitmap.size() != FContentSize) {
+    FContentSize = FBitmap.size();
+    // At least the picture's size; a scroll area around the view takes the new size at
+    // once (it grows the view, or gives back the room of a smaller picture).
+    setMinimumSize(FContentSize);
+    updateGeometry();
+    if (QScrollArea* area = enclosingScrollArea()) {
+      QEvent relayout(QEvent::LayoutRequest);
+      QCoreApplication::sendEvent(area, &relayout);
+    }
+  }
   update();
+}
+
+QScrollArea* TImageView::enclosingScrollArea() const {
+  QWidget* viewport = parentWidget();
+  auto* area = viewport ? qobject_cast<QScrollArea*>(viewport->parentWidget()) : nullptr;
+  return area && area->viewport() == viewport ? area : nullptr;
+}
+
+QRect TImageView::VisibleArea() const {
+  QScrollArea* area = enclosingScrollArea();
+  if (!area || !isVisible()) return rect();
+  const QWidget* viewport = area->viewport();
+  return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size()).intersected(rect());
 }
 
 int TImageView::OffsetX() const { return (width() - FBitmap.width()) / 2; }

@@ -1,5 +1,7 @@
 #pragma once
 // A layered image view: one picture shown 1:1 and centred, with layers on top of it.
+// The view is never smaller than its picture: inside a scroll area, a picture larger than
+// the area is scrolled, and every layer keeps its place on the picture.
 // Bitmap layers draw their bitmap stretched (nearest neighbour) to their rectangle with a
 // master alpha; rubber-band layers are rectangles the user moves by dragging inside and
 // resizes by eight handles, and they carry a child layer with them. Layers are drawn in the
@@ -12,6 +14,7 @@
 
 #include "editor/FloatRect.h"
 
+class QScrollArea;
 class TImageView;
 
 class TViewLayer {
@@ -86,9 +89,18 @@ class TImageView : public QWidget {
   QImage& Bitmap() { return FBitmap; }
   void SetBitmap(const QImage& img);  // copies, converted to 32 bits per pixel
   // Offsets of the picture in the view: (view size - picture size) div 2, truncating
-  // toward zero, negative when the picture is larger than the view.
+  // toward zero, negative when the picture is larger than the view (only when the view's
+  // size is fixed from outside).
   int OffsetX() const;
   int OffsetY() const;
+  // The size the view needs: the last picture's (kept while the view shows none, as during
+  // a resize, so that the layers stay where they are).
+  QSize ContentSize() const { return FContentSize; }
+  // The part of the view the user sees: inside a scroll area, what its viewport shows;
+  // otherwise (or while the view is not shown) the whole view.
+  QRect VisibleArea() const;
+  QSize minimumSizeHint() const override { return FContentSize; }
+  QSize sizeHint() const override { return FContentSize; }
 
   // New layers on top of the existing ones; the view owns them.
   TBitmapLayer* AddBitmapLayer();
@@ -108,10 +120,12 @@ class TImageView : public QWidget {
   void mouseReleaseEvent(QMouseEvent* e) override;
 
  private:
+  QScrollArea* enclosingScrollArea() const;
   TRubberbandLayer* rubberbandAt(double x, double y, TRBDragState* state) const;
   void updateCursor(double x, double y);
 
   QImage FBitmap;
+  QSize FContentSize{0, 0};
   std::vector<std::unique_ptr<TViewLayer>> FLayers;
   // The drag in progress.
   TRubberbandLayer* FDragLayer = nullptr;

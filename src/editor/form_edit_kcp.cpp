@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -141,9 +142,21 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   PanelMain = linePanel(FClient, QStringLiteral("PanelMain"));
   auto* mainLay = new QVBoxLayout(PanelMain);
   mainLay->setContentsMargins(0, 0, 0, 0);
-  Image1 = new TImageView(PanelMain);
+  // A picture larger than the room for it is scrolled.
+  ImageScroll = new QScrollArea(PanelMain);
+  ImageScroll->setObjectName(QStringLiteral("ImageScroll"));
+  ImageScroll->setFrameShape(QFrame::NoFrame);
+  ImageScroll->setWidgetResizable(true);
+  Image1 = new TImageView;
   Image1->setObjectName(QStringLiteral("Image1"));
-  mainLay->addWidget(Image1);
+  ImageScroll->setWidget(Image1);
+  {
+    QPalette pal = ImageScroll->viewport()->palette();
+    pal.setColor(QPalette::Window, Image1->Background);
+    ImageScroll->viewport()->setPalette(pal);
+    ImageScroll->viewport()->setAutoFillBackground(true);
+  }
+  mainLay->addWidget(ImageScroll);
   setPanelWidth(PanelBtn, kPanelW);
   setPanelWidth(PanelTextWM, 0);
   setPanelWidth(PanelImgWM, 0);

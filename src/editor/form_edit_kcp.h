@@ -13,6 +13,7 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
+class QScrollArea;
 class QTimer;
 class QToolButton;
 class TThumbnails;
@@ -112,6 +113,7 @@ class TFormEditKCP : public QDialog {
   QFrame* PanelTextWM = nullptr;
   QFrame* PanelImgWM = nullptr;
   QFrame* PanelMain = nullptr;
+  QScrollArea* ImageScroll = nullptr;  // scrolls Image1 when the picture is larger than the room
   TImageView* Image1 = nullptr;
   QLabel* LabelBottom1 = nullptr;
   QLabel* LabelBottom2 = nullptr;

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 
 #include "app/kcp_common.h"
 #include "controls/CancellableWork.h"
@@ -97,6 +99,16 @@ void TFormChanged::DoBatchImgWM(int X, int Y, int Width, int Height, int Alpha, 
   if (FFrames) ::DoBatchImgWM(*FFrames, X, Y, Width, Height, Alpha, ImgWM, [this](int i, int m) { progress(i, m); });
 }
 
+namespace {
+// An error's sentence with what the replay did about it: "<reason>; no frame was changed."
+QString noFrameChanged(QString reason) {
+  reason = reason.trimmed();
+  while (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
+  if (reason.isEmpty()) reason = QStringLiteral("The edits could not be repeated on every frame");
+  return reason + QStringLiteral("; no frame was changed.");
+}
+}  // namespace
+
 void TFormChanged::BtnOKClick() {
   if (FReplaying) return;
   if (RBSave->isChecked()) {
@@ -107,28 +119,38 @@ void TFormChanged::BtnOKClick() {
       FReplaying = true;
       BtnOK->setEnabled(false);
       QApplication::setOverrideCursor(Qt::WaitCursor);
-      bool failed = false;
+      // All or nothing: Cancel or a failure puts every frame back as it was, and the
+      // prompt stays open so that the user can choose again.
+      QString error;
+      bool cancelled = false;
       try {
-        // Cancel stops between two frames: the frames done so far keep the edits, the
-        // others stay as they were, and the prompt closes.
         TCancellableWork work(this, TeProgressBar1, BtnCancel);
         FWork = &work;
-        VisitActiveActions(*FActionXML, *this);
-        FWork = nullptr;
+        ReplayAllOrNothing(*FFrames, [this] { VisitActiveActions(*FActionXML, *this); });
       } catch (const KcCancelled&) {
-        FWork = nullptr;
+        cancelled = true;
       } catch (const KcError& e) {
-        FWork = nullptr;
-        failed = true;
-        QApplication::restoreOverrideCursor();
-        FReplaying = false;
-        BtnOK->setEnabled(true);
-        ErrorBox(this, e.Text);
+        error = noFrameChanged(e.Text);
+      } catch (const std::bad_alloc&) {
+        error = noFrameChanged(QStringLiteral("There is not enough memory to repeat the edits on every frame"));
+      } catch (const std::exception& e) {
+        error = noFrameChanged(QString::fromLocal8Bit(e.what()));
+      } catch (...) {
+        error = noFrameChanged(QString());
       }
-      if (failed) return;  // the prompt stays open; OK starts the replay again
+      FWork = nullptr;
       QApplication::restoreOverrideCursor();
       FReplaying = false;
       BtnOK->setEnabled(true);
+      if (cancelled || !error.isEmpty()) {
+        TeProgressBar1->setValue(TeProgressBar1->minimum());
+        if (cancelled)
+          InfoBox(this, QStringLiteral("The replay was cancelled and every frame is as it was before."),
+                  QStringLiteral("Information"));
+        else
+          ErrorBox(this, error);
+        return;  // the prompt stays open; OK starts the replay again
+      }
     }
   }
   accept();

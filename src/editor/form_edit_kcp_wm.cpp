@@ -120,8 +120,10 @@ void TWatermarkTools::ShowImageWatermark(const QImage& B) {
   layer->MasterAlpha = ImgPanel->TrackBarImgWmTrans->value();
   layer->SetVisible(true);
   TFloatRect r;
-  r.Left = (Form->Image1->width() - B.width()) / 2;
-  r.Top = (Form->Image1->height() - B.height()) / 2;
+  // In the middle of what the user sees of the view (the whole view unless it scrolls).
+  const QRect seen = Form->Image1->VisibleArea();
+  r.Left = seen.left() + (seen.width() - B.width()) / 2;
+  r.Top = seen.top() + (seen.height() - B.height()) / 2;
   r.Right = r.Left + B.width();
   r.Bottom = r.Top + B.height();
   band->SetLocation(r);

@@ -14,6 +14,8 @@
 #include <QShowEvent>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include "app/kcp_common.h"
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
@@ -110,13 +112,18 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
   connect(btn_save, &QPushButton::clicked, this, &TFormSaveThumb::btn_saveClick);
   connect(btn_cancel, &QPushButton::clicked, this, &TFormSaveThumb::btn_cancelClick);
   connect(TeEdit_rows, &QLineEdit::textChanged, this, &TFormSaveThumb::UpdateLeftOut);
-  connect(TeEdit_columns, &QLineEdit::textChanged, this, &TFormSaveThumb::UpdateLeftOut);
-  connect(Rb_allframes, &QRadioButton::toggled, this, &TFormSaveThumb::UpdateLeftOut);
+  connect(TeEdit_columns, &QLineEdit::textChanged, this, &TFormSaveThumb::UpdateRowsAndLeftOut);
+  connect(Rb_allframes, &QRadioButton::toggled, this, &TFormSaveThumb::UpdateRowsAndLeftOut);
   connect(CheckBoxFitAll, &QCheckBox::toggled, this, [this](bool fit) {
+    // The rows box rests and shows the rows the frames take; the number typed comes back
+    // when the box is the user's again.
+    if (fit) FTypedRows = TeEdit_rows->text();
     TeEdit_rows->setEnabled(!fit);
     UpDownRows->setEnabled(!fit);
-    UpdateLeftOut();
+    if (!fit) TeEdit_rows->setText(FTypedRows);
+    UpdateRowsAndLeftOut();
   });
+  if (FStrip) connect(FStrip->Model(), &TThumbsModel::OnItemsChanged, this, &TFormSaveThumb::UpdateRowsAndLeftOut);
   UpdateLeftOut();
 
   if (const QScreen* s = QGuiApplication::primaryScreen())
@@ -137,9 +144,23 @@ void TFormSaveThumb::FormShow() {
   }
 }
 
+qsizetype TFormSaveThumb::SourceCount() const {
+  if (!FStrip) return 0;
+  return Rb_allframes->isChecked() ? FStrip->Model()->ItemsCount() : FStrip->Model()->Selected().size();
+}
+
+void TFormSaveThumb::UpdateRowsAndLeftOut() {
+  if (CheckBoxFitAll->isChecked()) {
+    bool ok = false;
+    const int columns = TeEdit_columns->text().toInt(&ok);
+    // Without a number of columns there is no number of rows to show.
+    TeEdit_rows->setText(ok && columns >= 1 ? QString::number(SheetRowsForFrames(SourceCount(), columns)) : QString());
+  }
+  UpdateLeftOut();
+}
+
 void TFormSaveThumb::UpdateLeftOut() {
-  qsizetype n = 0;
-  if (FStrip) n = Rb_allframes->isChecked() ? FStrip->Model()->ItemsCount() : FStrip->Model()->Selected().size();
+  const qsizetype n = SourceCount();
   bool okRows = false, okColumns = false;
   const int rows = TeEdit_rows->text().toInt(&okRows);
   const int columns = TeEdit_columns->text().toInt(&okColumns);
@@ -188,13 +209,14 @@ void TFormSaveThumb::btn_cancelClick() { close(); }
 namespace {
 TSheetFileChooser defaultSheetChooser() {
   return [](QWidget* owner, QString* fileName, int* filter) {
-    const QStringList filters = {QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("Bitmaps (*.bmp)")};
+    const QStringList filters = {QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("Bitmaps (*.bmp)"),
+                                 QStringLiteral("PNG Image File (*.png)")};
     QString selected = filters[0];
     const QString name = QFileDialog::getSaveFileName(owner, QString(), QString(), filters.join(QStringLiteral(";;")),
                                                       &selected, QFileDialog::DontConfirmOverwrite);
     if (name.isEmpty()) return false;
     *fileName = name;
-    *filter = selected == filters[1] ? 1 : 0;
+    *filter = std::max(0, int(filters.indexOf(selected)));
     return true;
   };
 }
@@ -258,8 +280,11 @@ void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWid
     QString chosen;
     int filter = 0;
     if (!sheetChooser() || !sheetChooser()(owner, &chosen, &filter)) return;
-    const TSheetFormat format = filter == 1 ? TSheetFormat::Bmp : TSheetFormat::Jpeg;
-    const QString fileName = SheetFileName(chosen, format);
+    // The name's own extension chooses the format; without one, the filter's.
+    const TSheetFile file =
+        SheetFileFor(chosen, filter == 1 ? TSheetFormat::Bmp : filter == 2 ? TSheetFormat::Png : TSheetFormat::Jpeg);
+    const QString& fileName = file.FileName;
+    const TSheetFormat format = file.Format;
     QCoreApplication::processEvents();
     if (PB) PB->setRange(0, qMax(int(frames.size()) - 1, 1));
     const int last = int(frames.size()) - 1;

@@ -54,25 +54,31 @@ class TFormSaveThumb : public QDialog {
   void btn_cancelClick();
   // Shows how many frames of the chosen source do not fit (hidden when all fit).
   void UpdateLeftOut();
+  // With "Fit all frames" on, the resting rows box shows the rows the sheet will have;
+  // then the left-out note.
+  void UpdateRowsAndLeftOut();
 
  protected:
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
  private:
+  qsizetype SourceCount() const;  // frames of the chosen source
   TThumbnails* FStrip;
   bool FBusy = false;
+  QString FTypedRows;  // the rows box's number while "Fit all frames" shows its own
 };
 
 // The save dialog of the contact sheet: returns false when cancelled, else the chosen
-// name and the filter (0 JPEG, 1 BMP). Tests replace it; an empty one restores the default.
+// name and the filter (0 JPEG, 1 BMP, 2 PNG). Tests replace it; an empty one restores the
+// default.
 using TSheetFileChooser = std::function<bool(QWidget* owner, QString* fileName, int* filter)>;
 void SetSheetFileChooser(TSheetFileChooser chooser);
 
 // The strip's contact sheet: the frames (all in strip order, or the selected ones in
 // selection order) composed Rows x Columns into a sheet ImgWidth wide with Margin pixels
-// around the cells, saved under a name asked from the user as JPEG (quality 90) or a
-// 24-bit BMP, then opened in the default viewer. Failures are shown as message boxes.
+// around the cells, saved under a name asked from the user as JPEG (quality 90), a 24-bit
+// BMP or PNG (as its extension or else the filter says), then opened in the default viewer. Failures are shown as message boxes.
 // With Options.FitAllFrames the rows are computed from the frames and Rows is not used;
 // with Options.LabelPlayTime the sheet carries the header line and each frame's time.
 // With Work, composing moves the bar through it and can be cancelled: KcCancelled then

@@ -167,14 +167,22 @@ QImage ComposeSheet(const TSheetLayout& l, const QList<QImage>& frames, const st
   return sheet;
 }
 
-QString SheetFileName(const QString& chosen, TSheetFormat format) {
-  const QString ext = format == TSheetFormat::Jpeg ? QStringLiteral("jpg") : QStringLiteral("bmp");
-  if (QFileInfo(chosen).suffix().compare(ext, Qt::CaseInsensitive) == 0) return chosen;
-  return chosen + QLatin1Char('.') + ext;
+TSheetFile SheetFileFor(const QString& chosen, TSheetFormat filterFormat) {
+  const QString ext = QFileInfo(chosen).suffix().toLower();
+  if (ext == QLatin1String("jpg") || ext == QLatin1String("jpeg")) return {chosen, TSheetFormat::Jpeg};
+  if (ext == QLatin1String("png")) return {chosen, TSheetFormat::Png};
+  if (ext == QLatin1String("bmp")) return {chosen, TSheetFormat::Bmp};
+  const char* add = filterFormat == TSheetFormat::Bmp ? ".bmp" : filterFormat == TSheetFormat::Png ? ".png" : ".jpg";
+  return {chosen + QLatin1String(add), filterFormat};
 }
 
 QByteArray EncodeSheet(const QImage& sheet, TSheetFormat format) {
-  return format == TSheetFormat::Jpeg ? EncodeJpeg(sheet, 90) : EncodeBmp24(sheet);
+  switch (format) {
+    case TSheetFormat::Bmp: return EncodeBmp24(sheet);
+    case TSheetFormat::Png: return EncodePng(sheet);
+    case TSheetFormat::Jpeg: break;
+  }
+  return EncodeJpeg(sheet, 90);
 }
 
 void SaveContactSheet(const QList<QImage>& frames, int Rows, int Columns, int ImgWidth, int Margin, int FrameWidth,

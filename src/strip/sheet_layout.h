@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <functional>
 
-enum class TSheetFormat { Jpeg = 0, Bmp = 1 };
+enum class TSheetFormat { Jpeg = 0, Bmp = 1, Png = 2 };
 
 // The texts of a sheet labelled with play times; with On false the sheet has no texts and
 // is laid out exactly as without labels.
@@ -73,11 +73,18 @@ QImage ComposeSheet(const TSheetLayout& layout, const QList<QImage>& frames,
 // parts of r outside dst are dropped.
 void DrawStretchedNearest(QImage& dst, const QRect& r, const QImage& src);
 
-// The chosen name with ".jpg" (JPEG) or ".bmp" (BMP) appended unless its extension,
-// ignoring case, already is that one.
-QString SheetFileName(const QString& chosen, TSheetFormat format);
+// The file a contact sheet is written to, and its format.
+struct TSheetFile {
+  QString FileName;
+  TSheetFormat Format = TSheetFormat::Jpeg;
+};
+// The format the chosen name asks for by its extension, ignoring case (".jpg" or ".jpeg"
+// JPEG, ".png" PNG, ".bmp" BMP), with the name unchanged; a name without one of these
+// extensions takes the format of the save dialog's filter and its extension (".jpg",
+// ".bmp" or ".png") appended.
+TSheetFile SheetFileFor(const QString& chosen, TSheetFormat filterFormat);
 
-// JPEG at quality 90, or an uncompressed 24-bit BMP.
+// JPEG at quality 90, an uncompressed 24-bit BMP, or a 24-bit PNG.
 QByteArray EncodeSheet(const QImage& sheet, TSheetFormat format);
 
 // Composes and writes the sheet to fileName (already carrying its extension). Throws

@@ -5,6 +5,9 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
+#include <new>
+
+#include "app/work_cancel.h"
 #include "editor/BatchReplay.h"
 #include "editor/form_edit_kcp_changed.h"
 #include "support/testenv.h"
@@ -141,15 +144,29 @@ TEST(Replay, DocumentReplaysActiveActionsInOrderAndSkipsTheRest) {
   }
 }
 
-TEST(Replay, UnreadableWatermarkStopsTheReplayThere) {
+TEST(Replay, AFailurePartWayPutsEveryFrameBackAsItWas) {
   QDomDocument doc = NewDoc();
   Add(doc, "Resize", "yes", {{"Width", "20"}, {"Height", "10"}});
   Add(doc, "ImgWM", "yes",
       {{"X", "0"}, {"Y", "0"}, {"Width", "5"}, {"Height", "5"}, {"Alpha", "255"}, {"ImgWM", NewTestDir() + "/gone.png"}});
   Add(doc, "Crop", "yes", {{"X", "0"}, {"Y", "0"}, {"Width", "4"}, {"Height", "4"}});
   TImageListFrames f = TwoSizes();
+  const std::vector<QImage> orig = f.Frames;
   EXPECT_THROW(ReplayActions(doc, f), KcError);
-  for (const QImage& img : f.Frames) EXPECT_EQ(img.size(), QSize(20, 10)) << "changed so far stays, no crop after";
+  for (size_t k = 0; k < 2; ++k) {
+    EXPECT_EQ(f.Frames[k].format(), orig[k].format());
+    EXPECT_EQ(f.Frames[k], orig[k]) << "frame " << k << " is back as it was before the resize";
+  }
+  // Cancelled from the progress after the first action's second frame: the same.
+  Add(doc, "ImgWM", "no", {});
+  doc.documentElement().firstChildElement().nextSiblingElement().setAttribute(QStringLiteral("Active"), QStringLiteral("no"));
+  int steps = 0;
+  const TReplayProgress cancelAtThird = [&](int, int) {
+    if (++steps == 3) throw KcCancelled();
+  };
+  EXPECT_THROW(ReplayActions(doc, f, cancelAtThird), KcCancelled);
+  EXPECT_EQ(steps, 3);
+  for (size_t k = 0; k < 2; ++k) EXPECT_EQ(f.Frames[k], orig[k]) << "frame " << k;
 }
 
 TEST(SavePrompt, ControlsAndYesSaveItWritesTheFrameShown) {
@@ -198,11 +215,13 @@ TEST(SavePrompt, RepeatMovesTheBarForEveryFrameAndAFailureKeepsThePromptOpen) {
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
   EXPECT_TRUE(RecordedBoxes()[0].Text.contains(QStringLiteral("logo.png")));
+  EXPECT_TRUE(RecordedBoxes()[0].Text.endsWith(QStringLiteral("; no frame was changed."))) << qPrintable(RecordedBoxes()[0].Text);
   EXPECT_NE(form.result(), int(QDialog::Accepted)) << "the prompt stays open";
   EXPECT_TRUE(form.BtnOK->isEnabled());
   EXPECT_EQ(form.TeProgressBar1->maximum(), 4);
-  EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4})) << "crop: one step per frame (0 was already shown)";
-  for (const QImage& img : f.Frames) EXPECT_EQ(img.size(), QSize(60, 40));
+  EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 0})) << "crop: one step per frame (0 was already shown), then back to 0";
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(f.Frames[size_t(i)], GradientPicture(64 + i, 48)) << "the crop is undone, frame " << i;
+  EXPECT_EQ(form.TeProgressBar1->value(), 0);
 
   // OK again starts over from the first active action.
   ASSERT_TRUE(Plain(2, 2, qRgb(255, 255, 255)).save(wmFile));
@@ -211,9 +230,45 @@ TEST(SavePrompt, RepeatMovesTheBarForEveryFrameAndAFailureKeepsThePromptOpen) {
   form.BtnOKClick();
   EXPECT_TRUE(RecordedBoxes().empty());
   EXPECT_EQ(form.result(), int(QDialog::Accepted));
-  EXPECT_EQ(values, (std::vector<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 4}));
+  EXPECT_EQ(values, (std::vector<int>{1, 2, 3, 4, 0, 1, 2, 3, 4}));
   for (const QImage& img : f.Frames) {
     EXPECT_EQ(img.size(), QSize(60, 40)) << "the inactive resize is skipped";
     EXPECT_EQ(img.pixel(5, 5), qRgb(254, 254, 254));
+  }
+}
+
+namespace {
+// Frames whose one write (the at-th) fails, as when memory runs out part way.
+struct TFailingFrames : TImageListFrames {
+  int FailAt = 0;
+  int Writes = 0;
+  void SetBitmap(int index, const QImage& img) override {
+    if (++Writes == FailAt) throw std::bad_alloc();
+    TImageListFrames::SetBitmap(index, img);
+  }
+};
+}  // namespace
+
+TEST(SavePrompt, AnErrorPartWayPutsEveryFrameBackAndSaysSo) {
+  TFailingFrames f;
+  for (int i = 0; i < 4; ++i) f.Frames.push_back(GradientPicture(50 + i, 40, QImage::Format_RGB888));
+  const std::vector<QImage> orig = f.Frames;
+  f.FailAt = 6;  // the second action's second frame
+  QDomDocument doc = NewDoc();
+  Add(doc, "Crop", "yes", {{"X", "2"}, {"Y", "2"}, {"Width", "30"}, {"Height", "20"}});
+  Add(doc, "Resize", "yes", {{"Width", "15"}, {"Height", "10"}});
+  TFormChanged form;
+  form.Init(&doc, QImage(), 1, &f);
+  form.RBSaveAll->setChecked(true);
+  ClearBoxes();
+  form.BtnOKClick();
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
+  EXPECT_EQ(RecordedBoxes()[0].Text,
+            QStringLiteral("There is not enough memory to repeat the edits on every frame; no frame was changed."));
+  EXPECT_NE(form.result(), int(QDialog::Accepted));
+  for (size_t k = 0; k < orig.size(); ++k) {
+    EXPECT_EQ(f.Frames[k].format(), QImage::Format_RGB888);
+    EXPECT_EQ(f.Frames[k], orig[k]) << "frame " << k;
   }
 }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
+#include "controls/CancellableWork.h"
 #include "editor/BatchReplay.h"
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_changed.h"
@@ -122,4 +125,77 @@ TEST_F(TEditorStrip, WaysIntoTheEditor) {
             }),
             2);
   EXPECT_EQ(RecordedBoxes().size(), 1u);
+}
+
+// Frames of a real clip in the strip; the editor crops one and lays an image watermark on
+// it, and the close offers the replay on every frame. Cancel part way, or a watermark file
+// gone by then, must leave every frame exactly as it was.
+TEST(ReplayOnRealFrames, CancelOrAFailurePartWayLeavesEveryFrameAsItWas) {
+  QString why;
+  const std::vector<QImage> clip = RealClipFrames(QStringLiteral("vtest.avi"), 12, QSize(), &why);
+  if (clip.empty()) GTEST_SKIP() << qPrintable(why);
+  const int n = int(clip.size());
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel ? "cancelled" : "watermark file gone");
+    TThumbnails S;
+    S.resize(199, 400);
+    S.show();
+    S.SetFrameSizeAndThumbSize(clip[0].width(), clip[0].height());
+    for (const QImage& f : clip) S.AppendItem(f);
+    ConnectFrameEditor(&S);
+    std::vector<QImage> before;
+    for (int i = 0; i < n; ++i) before.push_back(S.Items(i)->Bitmap().copy());
+    const QString logo = NewTestDir() + QStringLiteral("/logo.png");
+    QImage mark(40, 30, QImage::Format_RGB32);
+    mark.fill(qRgb(250, 20, 20));
+    ASSERT_TRUE(mark.save(logo));
+    ClearBoxes();
+    int steps = 0;
+    bool promptOpenAfterOK = false;
+    QTimer::singleShot(0, [&] {
+      TFormEditKCP* E = FormEditKCP;
+      ASSERT_NE(E, nullptr);
+      E->BtnCropClick();
+      E->ApplyCrop();
+      WatermarkToolsOf(E)->OpenImageFile(logo);
+      WatermarkToolsOf(E)->MergeImageWatermark();
+      ASSERT_EQ(E->ActiveActionCount(), 2);
+      if (!cancel) QFile::remove(logo);
+      QTimer::singleShot(0, [&] {
+        ASSERT_NE(FormChanged, nullptr);
+        FormChanged->RBSaveAll->setChecked(true);
+        // Every frame is cropped, then the watermark reaches frame 5: Cancel there.
+        TCancellableWork::OnStep = [&](TCancellableWork& w, int) {
+          if (++steps == n + 5) w.CancelButton()->click();
+        };
+        FormChanged->BtnOKClick();
+        TCancellableWork::OnStep = nullptr;
+        promptOpenAfterOK = FormChanged->isVisible();
+        FormChanged->close();  // the close box: nothing more is done
+      });
+      E->close();
+    });
+    OpenFrameEditor(&S, 3, nullptr);
+    EXPECT_EQ(FormEditKCP, nullptr);
+    EXPECT_EQ(steps, cancel ? n + 5 : n);
+    EXPECT_TRUE(promptOpenAfterOK);
+    ASSERT_EQ(S.ItemsCount(), n);
+    for (int i = 0; i < n; ++i) {
+      const QImage now = S.Items(i)->Bitmap();
+      ASSERT_EQ(now.format(), before[size_t(i)].format()) << "frame " << i;
+      ASSERT_EQ(now.size(), before[size_t(i)].size()) << "frame " << i;
+      EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(now.constBits()), now.sizeInBytes()),
+                QByteArray(reinterpret_cast<const char*>(before[size_t(i)].constBits()), before[size_t(i)].sizeInBytes()))
+          << "frame " << i << " is byte for byte as before";
+    }
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    if (cancel) {
+      EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Info);
+      EXPECT_EQ(RecordedBoxes()[0].Text, QStringLiteral("The replay was cancelled and every frame is as it was before."));
+    } else {
+      EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Error);
+      EXPECT_TRUE(RecordedBoxes()[0].Text.contains(QStringLiteral("logo.png")));
+      EXPECT_TRUE(RecordedBoxes()[0].Text.endsWith(QStringLiteral("; no frame was changed.")));
+    }
+  }
 }

@@ -15,11 +15,18 @@ QT_END_NAMESPACE
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+#include <QWindow>
 #include <QTimer>
 #include <QToolButton>
 
 #include "editor/EditorGeometry.h"
 #include "editor/form_edit_kcp.h"
+#include "editor/form_edit_kcp_wm.h"
+#include "editor/watermark_panels.h"
 #include "support/testenv.h"
 
 namespace {
@@ -428,4 +435,91 @@ TEST(FormEditKCP, CloseQuery) {
     EXPECT_EQ(prompts, 1);
     EXPECT_EQ(f.Writes, 0);
   }
+}
+
+// A real clip's frame larger than the room for it: the view scrolls, and a crop drawn and
+// an image watermark placed at scrolled positions land where they were drawn on the picture.
+TEST(FormEditKCP, LargeFrameScrollsAndToolsLandWhereDrawn) {
+  QString why;
+  const std::vector<QImage> clip = RealClipFrames(QStringLiteral("vtest.avi"), 1, QSize(1152, 864), &why);
+  if (clip.empty()) GTEST_SKIP() << qPrintable(why);
+  const QImage big = clip[0].convertToFormat(QImage::Format_RGB32);
+  TFormEditKCP f;
+  f.FormInit(clip[0], 1, nullptr, {1176, 712});
+  f.show();
+  ASSERT_TRUE(WaitFor([&] { return f.ImageScroll->viewport()->width() > 0 && f.Image1->width() >= 1152; }));
+  QScrollBar* h = f.ImageScroll->horizontalScrollBar();
+  QScrollBar* v = f.ImageScroll->verticalScrollBar();
+  const QSize room = f.ImageScroll->viewport()->size();
+  ASSERT_LT(room.width(), 1152);
+  ASSERT_LT(room.height(), 864);
+  EXPECT_EQ(f.Image1->size(), QSize(1152, 864));
+  EXPECT_EQ(h->maximum(), 1152 - room.width());
+  EXPECT_EQ(v->maximum(), 864 - room.height());
+  EXPECT_EQ(f.Picture(), big);
+
+  // The user sees the view through the scroll area: a point of the window is a point of
+  // the picture only by way of the scroll position.
+  QWindow* win = f.windowHandle();
+  ASSERT_NE(win, nullptr);
+  auto at = [&](QPoint picture) { return f.Image1->mapTo(&f, picture); };
+  auto dragOnWindow = [&](QPoint from, QPoint to) {
+    QTest::mousePress(win, Qt::LeftButton, Qt::NoModifier, at(from));
+    QTest::mouseMove(win, at((from + to) / 2));
+    QTest::mouseMove(win, at(to));
+    QTest::mouseRelease(win, Qt::LeftButton, Qt::NoModifier, at(to));
+  };
+
+  // Crop: the band starts on the middle half (288, 216)-(864, 648); scrolled to the far
+  // corner, its bottom-right handle is pulled to (1100, 820).
+  f.BtnCropClick();
+  EXPECT_EQ(f.FCropRBLayer->Location(), (TFloatRect{288, 216, 864, 648}));
+  h->setValue(h->maximum());
+  v->setValue(v->maximum());
+  ASSERT_TRUE(f.Image1->VisibleArea().contains(QRect(864, 648, 1100 - 864, 820 - 648)));
+  dragOnWindow({864, 648}, {1100, 820});
+  EXPECT_EQ(f.FCropRBLayer->Location(), (TFloatRect{288, 216, 1100, 820}));
+  f.ApplyCrop();
+  EXPECT_EQ(f.Picture(), big.copy(288, 216, 812, 604));
+  EXPECT_TRUE(f.ActionXML.ToText().contains("<Crop Active=\"yes\" X=\"288\" Y=\"216\" Width=\"812\" Height=\"604\"/>"));
+  // The smaller picture gives the room back: the view shrinks to what is seen (or to the
+  // picture where that is larger), the picture centred in it.
+  const QSize seen = f.ImageScroll->viewport()->size();
+  EXPECT_EQ(f.Image1->size(), seen.expandedTo(QSize(812, 604)));
+  EXPECT_EQ(h->maximum(), std::max(0, 812 - seen.width()));
+  EXPECT_EQ(v->maximum(), std::max(0, 604 - seen.height()));
+  EXPECT_EQ(f.Image1->OffsetX(), (f.Image1->width() - 812) / 2);
+  EXPECT_EQ(f.Image1->OffsetY(), (f.Image1->height() - 604) / 2);
+
+  // Undo brings the large picture back, scrolled again; an image watermark opened while
+  // the far corner is in sight appears there and is dragged to 12 x 10 pixels inside it.
+  f.BtnUndoClick();
+  ASSERT_EQ(f.Picture(), big);
+  ASSERT_EQ(f.Image1->size(), QSize(1152, 864));
+  h->setValue(h->maximum());
+  v->setValue(v->maximum());
+  const QString logo = NewTestDir() + QStringLiteral("/logo.png");
+  QImage mark(40, 30, QImage::Format_RGB32);
+  mark.fill(qRgb(255, 0, 255));
+  ASSERT_TRUE(mark.save(logo));
+  TWatermarkTools* tools = WatermarkToolsOf(&f);
+  tools->ImgPanel->TrackBarImgWmTrans->setValue(255);
+  tools->OpenImageFile(logo);
+  const TFloatRect placed = f.FImgWMRBLayer->Location();
+  EXPECT_TRUE(f.Image1->VisibleArea().contains(QRect(int(placed.Left), int(placed.Top), 40, 30)));
+  const QPoint grip(int(placed.Left) + 20, int(placed.Top) + 15);
+  const QPoint target(1152 - 12 - 40, 864 - 10 - 30);
+  dragOnWindow(grip, grip + (target - QPoint(int(placed.Left), int(placed.Top))));
+  EXPECT_EQ(f.FImgWMRBLayer->Location(), (TFloatRect{1100, 824, 1140, 854}));
+  tools->MergeImageWatermark();
+  const QDomElement wm = f.ActionXML.Document().documentElement().lastChildElement();
+  EXPECT_EQ(wm.tagName(), "ImgWM");
+  EXPECT_EQ(wm.attribute("X"), "1100");
+  EXPECT_EQ(wm.attribute("Y"), "824");
+  for (const QPoint p : {QPoint(1100, 824), QPoint(1139, 853), QPoint(1120, 840)})
+    EXPECT_EQ(f.Picture().pixel(p), qRgb(255, 0, 255)) << p.x() << "," << p.y();
+  for (const QPoint p : {QPoint(1099, 840), QPoint(1140, 840), QPoint(1120, 823), QPoint(1120, 854)})
+    EXPECT_EQ(f.Picture().pixel(p), big.pixel(p)) << p.x() << "," << p.y();
+  f.ActionXML.DeactivateLastAction();  // nothing to ask when the window goes
+  f.ActionXML.DeactivateLastAction();
 }

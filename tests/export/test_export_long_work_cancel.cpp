@@ -1,7 +1,8 @@
 // Long work that the user cancels half way: the numbered export, the GIF, the contact sheet
 // and the replay of edits on every frame. Each test clicks the dialog's Cancel button from
-// inside the run, as a user would; the run must keep what it finished and leave no
-// partial file, and the windows must go on processing messages while it runs.
+// inside the run, as a user would; an export must keep what it finished and leave no
+// partial file, the replay must put every frame back as it was, and the windows must go
+// on processing messages while the work runs.
 #include <QApplication>
 #include <QDir>
 #include <QDomDocument>
@@ -194,7 +195,7 @@ TEST_F(TCancelFixture, ContactSheetCancelledWritesNoFile) {
   SetSheetFileChooser({});
 }
 
-TEST(ReplayCancel, FramesDoneKeepTheEditsTheOthersStayAsTheyWere) {
+TEST(ReplayCancel, EveryFrameGoesBackAsItWasAndThePromptStaysOpen) {
   TImageListFrames frames;
   for (int i = 0; i < 5; ++i) frames.Frames.push_back(Frame(i, 40, 30));
   QDomDocument doc;
@@ -218,16 +219,19 @@ TEST(ReplayCancel, FramesDoneKeepTheEditsTheOthersStayAsTheyWere) {
   prompt.show();
   EXPECT_FALSE(prompt.BtnCancel->isVisible());  // only while the replay runs
   prompt.RBSaveAll->setChecked(true);
+  ClearBoxes();
   {
     // The crop's progress reports frames 0 to 4; cancel once frame 2 is done.
     TCancelAt cancel(2);
     prompt.BtnOKClick();
   }
-  std::vector<QSize> sizes;
-  for (const QImage& f : frames.Frames) sizes.push_back(f.size());
-  EXPECT_EQ(sizes, std::vector<QSize>({QSize(20, 10), QSize(20, 10), QSize(20, 10), QSize(40, 30), QSize(40, 30)}));
-  EXPECT_EQ(frames.Frames[4], Frame(4, 40, 30));
-  EXPECT_FALSE(prompt.isVisible());  // the prompt closed; nothing else ran
+  // All or nothing: the three frames cropped before Cancel are put back too.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(frames.Frames[size_t(i)], Frame(i, 40, 30)) << "frame " << i;
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Info);
+  EXPECT_EQ(RecordedBoxes()[0].Text, QStringLiteral("The replay was cancelled and every frame is as it was before."));
+  EXPECT_TRUE(prompt.isVisible()) << "the prompt stays open for another choice";
   EXPECT_FALSE(prompt.Replaying());
   EXPECT_FALSE(prompt.BtnCancel->isVisible());
+  EXPECT_TRUE(prompt.BtnOK->isEnabled());
 }

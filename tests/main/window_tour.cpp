@@ -3,8 +3,10 @@
 // each one as the X server shows it (ImageMagick's import of the root window, not Qt's own
 // drawing) and says for each whether it came out blank.
 //
-//   kc_window_tour OUTPUT_FOLDER
+//   kc_window_tour OUTPUT_FOLDER [LARGE_PICTURE]
 //
+// With LARGE_PICTURE (a frame larger than the editor's room) the tour ends with the editor
+// scrolled on it and the contact-sheet dialog with "Fit all frames" on.
 // Writes OUTPUT_FOLDER/NN-name.png for every window and prints one line per window:
 //   WINDOW name ok|blank detail
 // then "TOUR done". The exit code is 0 when the tour ran to its end (blank windows included).
@@ -24,6 +26,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
@@ -37,9 +43,11 @@
 #include "editor/watermark_panels.h"
 #include "export/form_export_frames.h"
 #include "export/save_gif.h"
+#include "main/form_options.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
+#include "strip/save_thumb.h"
 #include "strip/thumbnails.h"
 
 namespace {
@@ -173,7 +181,10 @@ void MainWindowTour(TFormMain* M, const QString& round) {
   Visit(tag("export-menu"), [&] { M->BtnExportClick(); });
   Visit(tag("wallpaper-menu"), [&] { M->BtnSetWallpaperClick(); });
   Visit(tag("settings"), [&] { M->BtnSettingsClick(); });
-  Visit(tag("options"), [&] { M->BtnCustomCaptureClick(); });
+  Visit(tag("options"), [&] {  // the dialog itself: Custom Capture opens it only with a video
+    TFormOptions dlg(M, M);
+    dlg.exec();
+  });
   Visit(tag("about"), [&] { M->BtnAboutClick(); });
   Visit(tag("open-video"), [&] { TFormMain::ChooseVideoFile(M, QDir::homePath()); });
   Visit(tag("export-frames"), [&] { M->CustomItem4Click(); }, [&](QWidget* d) {
@@ -233,11 +244,40 @@ void EditorTour(TFormMain* M) {
   });
 }
 
+// A frame larger than the editor's room (given as a picture file): the editor scrolled
+// half way, and the contact-sheet dialog with "Fit all frames" on.
+void LargeFrameTour(TFormMain* M, const QString& pictureFile) {
+  const QImage large(pictureFile);
+  if (large.isNull()) {
+    std::printf("WINDOW editor-large-frame blank cannot read %s\n", qPrintable(pictureFile));
+    ++gBlank;
+    return;
+  }
+  M->Thumbnails->AppendItem(large.convertToFormat(QImage::Format_RGB888));
+  const int index = M->Thumbnails->ItemsCount();
+  Visit(QStringLiteral("editor-large-frame"), [&] { OpenFrameEditor(M->Thumbnails, index, M); }, [&](QWidget* w) {
+    auto* E = qobject_cast<TFormEditKCP*>(w);
+    if (!E) return;
+    for (QScrollBar* bar : {E->ImageScroll->horizontalScrollBar(), E->ImageScroll->verticalScrollBar()})
+      bar->setValue(bar->maximum() / 2);
+    E->BtnCropClick();
+    Shoot(E, QStringLiteral("editor-large-frame-crop"));
+    E->EndCropMode();
+  });
+  Visit(QStringLiteral("contact-sheet-fit-all"), [&] { M->CustomItem6Click(); }, [&](QWidget* d) {
+    if (auto* sheet = qobject_cast<TFormSaveThumb*>(d)) {
+      sheet->CheckBoxFitAll->setChecked(true);
+      sheet->TeEdit_columns->setText(QStringLiteral("3"));
+      Shoot(sheet, QStringLiteral("contact-sheet-fit-all-on"));
+    }
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: kc_window_tour OUTPUT_FOLDER\n");
+    std::fprintf(stderr, "usage: kc_window_tour OUTPUT_FOLDER [LARGE_PICTURE]\n");
     return 2;
   }
   TKcApplication app(argc, argv);
@@ -267,6 +307,7 @@ int main(int argc, char** argv) {
   EditorTour(M);
   Shoot(M, QStringLiteral("main-after-editor"));
   MainWindowTour(M, QStringLiteral("after"));
+  if (argc > 2) LargeFrameTour(M, QString::fromLocal8Bit(argv[2]));
 
   std::printf("TOUR done blank=%d\n", gBlank);
   std::fflush(stdout);

@@ -191,17 +191,40 @@ TEST(SheetLabels, TimesUnderTheCellsAndTheHeaderOnlyWhenOn) {
 }
 
 TEST(SheetFile, NamesAndFormats) {
-  EXPECT_EQ(SheetFileName("/d/Sheet.JPG", TSheetFormat::Jpeg), "/d/Sheet.JPG");
-  EXPECT_EQ(SheetFileName("/d/sheet", TSheetFormat::Bmp), "/d/sheet.bmp");
-  EXPECT_EQ(SheetFileName("/d/sheet.jpeg", TSheetFormat::Jpeg), "/d/sheet.jpeg.jpg");
-  EXPECT_EQ(SheetFileName("/d/sheet.jpg", TSheetFormat::Bmp), "/d/sheet.jpg.bmp");
-  EXPECT_EQ(SheetFileName("/d.jpg/sheet", TSheetFormat::Jpeg), "/d.jpg/sheet.jpg");
+  // The name's own extension wins over the filter; without a known one the filter's is added.
+  const struct {
+    const char* chosen;
+    TSheetFormat filter;
+    const char* name;
+    TSheetFormat format;
+  } names[] = {
+      {"/d/Sheet.JPG", TSheetFormat::Jpeg, "/d/Sheet.JPG", TSheetFormat::Jpeg},
+      {"/d/sheet", TSheetFormat::Bmp, "/d/sheet.bmp", TSheetFormat::Bmp},
+      {"/d/sheet", TSheetFormat::Png, "/d/sheet.png", TSheetFormat::Png},
+      {"/d/sheet.jpeg", TSheetFormat::Bmp, "/d/sheet.jpeg", TSheetFormat::Jpeg},
+      {"/d/sheet.jpg", TSheetFormat::Bmp, "/d/sheet.jpg", TSheetFormat::Jpeg},
+      {"/d/sheet.PNG", TSheetFormat::Jpeg, "/d/sheet.PNG", TSheetFormat::Png},
+      {"/d/sheet.Bmp", TSheetFormat::Png, "/d/sheet.Bmp", TSheetFormat::Bmp},
+      {"/d/sheet.gif", TSheetFormat::Jpeg, "/d/sheet.gif.jpg", TSheetFormat::Jpeg},
+      {"/d/sheet.", TSheetFormat::Jpeg, "/d/sheet..jpg", TSheetFormat::Jpeg},
+      {"/d.png/sheet", TSheetFormat::Jpeg, "/d.png/sheet.jpg", TSheetFormat::Jpeg},
+  };
+  for (const auto& c : names) {
+    const TSheetFile f = SheetFileFor(QString::fromLatin1(c.chosen), c.filter);
+    EXPECT_EQ(f.FileName, QString::fromLatin1(c.name)) << c.chosen;
+    EXPECT_EQ(int(f.Format), int(c.format)) << c.chosen;
+  }
 
   const QString dir = NewTestDir();
   const QList<QImage> frames = colourFrames(5);
   SaveContactSheet(frames, 4, 4, 600, 5, 640, 480, dir + "/Sheet.JPG", TSheetFormat::Jpeg);
   SaveContactSheet(frames, 4, 4, 600, 5, 640, 480, dir + "/sheet.bmp", TSheetFormat::Bmp);
+  SaveContactSheet(frames, 4, 4, 600, 5, 640, 480, dir + "/sheet.png", TSheetFormat::Png);
   QByteArray info;
+  ASSERT_EQ(RunProgram("identify", {"-format", "%m %w %h|", dir + "/sheet.png"}, &info), 0);
+  EXPECT_EQ(info, "PNG 600 453|");
+  EXPECT_EQ(QImage(dir + "/sheet.png").convertToFormat(QImage::Format_RGB888),
+            ComposeSheet(ComputeSheetLayout(4, 4, 600, 5, 640, 480), frames)) << "PNG keeps every pixel";
   ASSERT_EQ(RunProgram("identify", {"-format", "%m %w %h %Q|", dir + "/Sheet.JPG"}, &info), 0);
   EXPECT_EQ(info, "JPEG 600 453 90|");
   ASSERT_EQ(RunProgram("identify", {"-format", "%m %w %h %z|", dir + "/sheet.bmp"}, &info), 0);

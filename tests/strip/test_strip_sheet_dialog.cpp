@@ -186,6 +186,22 @@ TEST_F(TSheetFixture, FitAllFramesOrSayHowManyAreLeftOut) {
   dlg->CheckBoxFitAll->setChecked(true);
   EXPECT_EQ(dlg->LabelLeftOut->text(), "");
   EXPECT_FALSE(dlg->TeEdit_rows->isEnabled());
+  // The resting rows box shows the rows the sheet will have, following the columns and the
+  // number of frames of the source.
+  EXPECT_EQ(dlg->TeEdit_rows->text(), "5");
+  const struct {
+    const char* columns;
+    bool selected;
+    const char* rows;
+  } follow[] = {{"3", false, "7"}, {"6", false, "4"}, {"20", false, "1"}, {"", false, ""}, {"3", true, "1"}, {"4", false, "5"}};
+  strip.Model()->MouseDown(0, Qt::LeftButton, Qt::NoModifier);
+  strip.Model()->MouseDown(5, Qt::LeftButton, Qt::ControlModifier);
+  for (const auto& c : follow) {
+    dlg->TeEdit_columns->setText(c.columns);
+    (c.selected ? dlg->Rb_selected : dlg->Rb_allframes)->setChecked(true);
+    EXPECT_EQ(dlg->TeEdit_rows->text(), c.rows) << c.columns << (c.selected ? " columns, two selected" : " columns, all");
+  }
+  strip.Model()->ClearAllSelected();
   answer = dir + "/all.bmp";
   answerFilter = 1;
   save();
@@ -194,9 +210,41 @@ TEST_F(TSheetFixture, FitAllFramesOrSayHowManyAreLeftOut) {
   ASSERT_EQ(sheet.size(), QSize(600, 107 * 5 + 5 * 6));  // five rows of four
   const TSheetLayout l = ComputeSheetLayout(5, 4, 600, 5, 640, 480);
   for (int i = 0; i < 20; ++i) EXPECT_EQ(sheet.pixel(l.Cell(i).center()), colourOf(i)) << i;
+  addFrames(1);  // a frame more while the dialog is open: a sixth row
+  EXPECT_EQ(dlg->TeEdit_rows->text(), "6");
   dlg->CheckBoxFitAll->setChecked(false);
   EXPECT_TRUE(dlg->TeEdit_rows->isEnabled());
-  EXPECT_EQ(dlg->LabelLeftOut->text(), "16 of 20 frames do not fit and will be left out.");
+  EXPECT_EQ(dlg->TeEdit_rows->text(), "1") << "the number typed comes back";
+  EXPECT_EQ(dlg->LabelLeftOut->text(), "17 of 21 frames do not fit and will be left out.");
+}
+
+TEST_F(TSheetFixture, WritesTheFormatItsNameAsksFor) {
+  addFrames(3);
+  open();
+  const QByteArray jpeg("\xFF\xD8\xFF", 3), png("\x89PNG\r\n\x1A\n", 8), bmp("BM");
+  const struct {
+    const char* chosen;
+    int filter;  // 0 JPEG, 1 BMP, 2 PNG
+    const char* written;
+    QByteArray magic;
+  } cases[] = {
+      {"sheet.png", 0, "sheet.png", png},       {"Sheet.JPEG", 1, "Sheet.JPEG", jpeg}, {"a.Bmp", 2, "a.Bmp", bmp},
+      {"b.JPG", 2, "b.JPG", jpeg},              {"c", 2, "c.png", png},                {"d", 0, "d.jpg", jpeg},
+      {"e.txt", 1, "e.txt.bmp", bmp},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.chosen);
+    answer = dir + QLatin1Char('/') + QLatin1String(c.chosen);
+    answerFilter = c.filter;
+    shell.Opened.clear();
+    save();
+    EXPECT_TRUE(RecordedBoxes().empty());
+    const QString written = dir + QLatin1Char('/') + QLatin1String(c.written);
+    EXPECT_EQ(shell.Opened, QStringList({written}));
+    EXPECT_TRUE(bytesOf(written).startsWith(c.magic));
+    EXPECT_EQ(QImage(written).size(), QSize(600, 453));
+  }
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), qsizetype(std::size(cases))) << "no file under another name";
 }
 
 TEST_F(TSheetFixture, BadSettingsAndFailuresWriteNothing) {

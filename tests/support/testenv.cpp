@@ -96,6 +96,28 @@ QString RealClipsFolder(QString* why) {
   return folder;
 }
 
+std::vector<QImage> RealClipFrames(const QString& clip, int count, QSize size, QString* why) {
+  QString reason;
+  const QString folder = RealClipsFolder(&reason);
+  std::vector<QImage> frames;
+  if (!folder.isEmpty()) {
+    const QString dir = NewTestDir(QStringLiteral("clip"));
+    QStringList args = {"-v", "error", "-y", "-i", folder + QLatin1Char('/') + clip, "-an", "-frames:v", QString::number(count)};
+    if (size.isValid()) args << "-vf" << QStringLiteral("scale=%1:%2").arg(size.width()).arg(size.height());
+    args << "-pix_fmt" << "rgb24" << dir + QStringLiteral("/%04d.png");
+    QByteArray err;
+    if (RunProgram(QStringLiteral("ffmpeg"), args, nullptr, &err) != 0) reason = QString::fromLocal8Bit(err).trimmed();
+    for (int i = 1; i <= count && reason.isEmpty(); ++i) {
+      const QImage img(dir + QStringLiteral("/%1.png").arg(i, 4, 10, QLatin1Char('0')));
+      if (img.isNull()) reason = QStringLiteral("%1 has fewer than %2 frames").arg(clip).arg(count);
+      else frames.push_back(img.convertToFormat(QImage::Format_RGB888));
+    }
+  }
+  if (!reason.isEmpty()) frames.clear();
+  if (why) *why = reason;
+  return frames;
+}
+
 QByteArray ReadWholeFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -1,6 +1,8 @@
 #pragma once
 // What every test binary shares: a private home folder and the record of message boxes.
+#include <QImage>
 #include <QProcessEnvironment>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -39,6 +41,10 @@ bool WaitFor(const std::function<bool()>& cond, int limitMs = 60000);
 // fetched once into the build folder by tests/fixtures/real-clips.sh; empty with *why set
 // when it cannot be had (no package source reachable).
 QString RealClipsFolder(QString* why = nullptr);
+// The first count frames of a real clip of that folder (e.g. "vtest.avi"), decoded by the
+// ffmpeg command as 24-bit pictures, scaled to size when it is valid; empty with *why set
+// when the clips or the frames cannot be had.
+std::vector<QImage> RealClipFrames(const QString& clip, int count, QSize size = QSize(), QString* why = nullptr);
 // A file's whole content; empty when it cannot be read.
 QByteArray ReadWholeFile(const QString& path);
 // Writes data as the file's whole content; a failure fails the running test.

@@ -1,6 +1,6 @@
 #pragma once
-// A virtual screen (Xvfb) with the openbox window manager on it and no compositor, for
-// tests that need what only a real X server shows.
+// A virtual screen (Xvfb) with the openbox window manager on it, for tests of what only a
+// real X server shows: painting as the server holds it, window activation, keyboard focus.
 #include <QProcess>
 #include <QString>
 
@@ -10,7 +10,7 @@ class TVirtualDesktop {
   // Starts both; false with *why when this machine cannot.
   bool Start(QString* why);
   void Stop();
-  // The display's name, e.g. ":1", once started.
+  // The display name, ":N".
   QString Display;
 
  private:
