@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds Kinoclip into build/ (or build-sanitize/ with KC_SANITIZE=1).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

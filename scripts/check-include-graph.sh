@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Derives the folder-to-folder graph of src/ from the #include "folder/file" lines and
 # fails when the folders form a cycle. Prints the edges (with the number of includes
 # behind each) so the layering can be read at a glance.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds Kinoclip and starts it.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The gifski command line for the GIF benchmark: the npm package "gifski" (which carries a
 # Linux binary) installed with npm into FOLDER, once. Prints the binary's path on its last line.
 #   gifski.sh FOLDER

@@ -1,8 +1,20 @@
 #include "desktop/AVLib.h"
 
-#include <dlfcn.h>
+#include <cerrno>
+#include <cstring>
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QFile>
 #include <vector>
+
+#ifndef MFD_EXEC
+#define MFD_EXEC 0x0010U  // kernels from 6.3 may refuse to run code from a memfd made without it
+#endif
 
 TAVApi AV;
 
@@ -16,12 +28,69 @@ const char* const kFiles[LibCount] = {
 
 bool gLoaded = false;
 std::vector<void*> gHandles;
+// The in-memory copies of libraries opened from memory. They stay open while the library is
+// loaded: the dynamic linker knows each by its /proc/self/fd/N name, which must not come to
+// mean another file.
+std::vector<int> gMemoryFiles;
 
 void closeAll() {
   for (auto it = gHandles.rbegin(); it != gHandles.rend(); ++it) dlclose(*it);
   gHandles.clear();
+  for (int fd : gMemoryFiles) ::close(fd);
+  gMemoryFiles.clear();
   AV = TAVApi{};
 }
+
+#ifndef KC_SYSTEM_MEDIA
+// Whether the file system holding folder refuses to map programs (mounted noexec).
+bool mountedNoExec(const QString& folder) {
+  struct statvfs st {};
+  return ::statvfs(QFile::encodeName(folder).constData(), &st) == 0 && (st.f_flag & ST_NOEXEC) != 0;
+}
+
+// Opens a copy of file made in memory (memfd_create), for a folder whose file system may
+// not run code. The library keeps its own name (its soname) for the libraries opened after
+// it. Null, with why set, on failure.
+void* openFromMemory(const QString& file, const char* name, QString* why) {
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    *why = in.errorString();
+    return nullptr;
+  }
+  int fd = ::memfd_create(name, MFD_CLOEXEC | MFD_EXEC);
+  if (fd < 0 && errno == EINVAL) fd = ::memfd_create(name, MFD_CLOEXEC);  // a kernel without MFD_EXEC
+  if (fd < 0) {
+    *why = QStringLiteral("memfd_create: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    return nullptr;
+  }
+  char buffer[1 << 16];
+  for (;;) {
+    const qint64 n = in.read(buffer, sizeof buffer);
+    if (n == 0) break;
+    qint64 done = 0;
+    while (n > 0 && done < n) {
+      const ssize_t w = ::write(fd, buffer + done, size_t(n - done));
+      if (w < 0 && errno == EINTR) continue;
+      if (w <= 0) break;
+      done += w;
+    }
+    if (n < 0 || done != n) {
+      *why = n < 0 ? in.errorString() : QString::fromLocal8Bit(std::strerror(errno));
+      ::close(fd);
+      return nullptr;
+    }
+  }
+  const QByteArray path = "/proc/self/fd/" + QByteArray::number(fd);
+  void* h = dlopen(path.constData(), RTLD_NOW | RTLD_GLOBAL);
+  if (!h) {
+    *why = QString::fromLocal8Bit(dlerror());
+    ::close(fd);
+    return nullptr;
+  }
+  gMemoryFiles.push_back(fd);
+  return h;
+}
+#endif
 
 bool fail(QString* error, const QString& why) {
   if (error) *error = why;
@@ -50,10 +119,21 @@ bool LoadAVLib(const QString& path, QString* error) {
 #else
   void* handles[LibCount] = {};
   for (int i = 0; i < LibCount; ++i) {
-    const QByteArray file = (path + QString::fromLatin1(kFiles[i])).toLocal8Bit();
+    const QString file = path + QString::fromLatin1(kFiles[i]);
     // Global, so that the libraries opened later find these by their names.
-    void* h = dlopen(file.constData(), RTLD_NOW | RTLD_GLOBAL);
-    if (!h) return fail(error, QString::fromLocal8Bit(dlerror()));
+    void* h = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (!h) {
+      const QString direct = QString::fromLocal8Bit(dlerror());
+      if (!mountedNoExec(path)) return fail(error, direct);
+      // A data folder on a file system mounted noexec (a home mounted so, for one): the
+      // same bytes are run from memory instead.
+      QString why;
+      h = openFromMemory(file, kFiles[i], &why);
+      if (!h)
+        return fail(error, QStringLiteral("The folder %1 is on a file system that does not allow running programs "
+                                          "(noexec), and loading %2 from memory failed too: %3")
+                               .arg(path, QString::fromLatin1(kFiles[i]), why));
+    }
     gHandles.push_back(h);
     handles[i] = h;
   }

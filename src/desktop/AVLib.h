@@ -35,6 +35,8 @@ extern TAVApi AV;
 QStringList AVLibFileNames();
 // Opens each library by its absolute path in path (ending with "/") and resolves every
 // entry point (with KC_SYSTEM_MEDIA: takes the linked ones, path unused); succeeds only when all load and their versions match the headers built
-// against. On failure everything opened is closed again and error says why.
+// against. Where path is on a file system mounted noexec, the libraries run from copies
+// of their files made in memory. On failure everything opened is closed again and error
+// says why (naming path when neither way works).
 bool LoadAVLib(const QString& path, QString* error = nullptr);
 bool AVLibLoaded();

@@ -491,8 +491,14 @@ bool TFormMain::OpenVideo(const QString& FileName, bool TellOnStderr) {
       else
         ExtractDllLibTo(folder);
     };
-    if (!LoadMediaLibraries(folder, &TFFPlayer::LoadAVLib, extract)) {
-      ErrorBox(this, QStringLiteral("Library load failure, please reinstall!"), QStringLiteral("Error"));
+    QString why;
+    const auto load = [&why](const QString& from) { return TFFPlayer::LoadAVLib(from, &why); };
+    if (!LoadMediaLibraries(folder, load, extract)) {
+      // Which folder was used, and why it failed: reinstalling cannot mend a data folder
+      // that refuses the libraries.
+      ErrorBox(this, QStringLiteral("Library load failure, please reinstall! The media libraries in %1 could not be loaded: %2")
+                         .arg(QDir::toNativeSeparators(folder), why),
+               QStringLiteral("Error"));
       QCoreApplication::quit();
       return false;
     }

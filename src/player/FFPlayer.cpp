@@ -160,8 +160,8 @@ TFFPlayer::~TFFPlayer() { d->CloseSession(); }
 
 bool TFFPlayer::AVLibLoaded() { return ::AVLibLoaded(); }
 
-bool TFFPlayer::LoadAVLib(const QString& APath) {
-  if (!::LoadAVLib(APath)) return false;
+bool TFFPlayer::LoadAVLib(const QString& APath, QString* AError) {
+  if (!::LoadAVLib(APath, AError)) return false;
   AV.av_log_set_level(AV_LOG_QUIET);
   return true;
 }

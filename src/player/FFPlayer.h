@@ -67,8 +67,9 @@ class TFFPlayer : public TCustomPlayer {
 
   // The media libraries (FFmpeg and SDL2), shared by all players of the process.
   static bool AVLibLoaded();
-  // APath: folder ending with "/"; true when every library loaded from there.
-  static bool LoadAVLib(const QString& APath);
+  // APath: folder ending with "/"; true when every library loaded from there. On failure
+  // AError (when given) says why.
+  static bool LoadAVLib(const QString& APath, QString* AError = nullptr);
 
   // Opens AFileName and shows its first picture on AScreenHandle (may be null). A video
   // already open is stopped first (psStop). Raises OnFileOpen before it returns. Starts

@@ -1,6 +1,10 @@
-// `cmake --install` into a fresh prefix: the executable, the desktop entry (valid, opening
-// every video type of the open dialog's filter), the scalable icon and the documents.
+// `cmake --install` into a fresh prefix: the executable, the desktop entries (valid, opening
+// every video type of the open dialog's filter, never the default over a player), the
+// icons, the manual page (in step with --help) and the documents.
+#include <QDir>
 #include <QDomDocument>
+#include <QImage>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -27,6 +31,9 @@ QString EntryValue(const QString& text, const QString& key) {
 // The extensions of "All Supported Video Files" in the open dialog.
 const char* const kVideoExtensions[] = {"3gp", "asf", "avi", "avm", "avs", "dat", "flv", "mkv", "mov", "mp4",
                                         "mpeg", "mpg", "nsv", "ogm", "rm", "rmvb", "tp", "ts", "vob", "wmv"};
+
+// The entry that offers Kinoclip in "Open With" for video files (the menu entry lists no type).
+const QString kOpenWithEntry = QStringLiteral("zz-kinoclip-open-with.desktop");
 
 class Install : public ::testing::Test {
  protected:
@@ -66,21 +73,28 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
   EXPECT_TRUE(exe.isFile() && exe.isExecutable());
   EXPECT_EQ(exe.size(), QFileInfo(QString(KC_BINARY_DIR) + "/src/startup/kinoclip").size());
   EXPECT_TRUE(QFileInfo(p + "/share/applications/kinoclip.desktop").isFile());
+  EXPECT_TRUE(QFileInfo(p + "/share/applications/" + kOpenWithEntry).isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/icons/hicolor/scalable/apps/kinoclip.svg").isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/doc/kinoclip/README.md").isFile());
+  EXPECT_TRUE(QFileInfo(p + "/share/doc/kinoclip/copyright").isFile());
+  EXPECT_TRUE(QFileInfo(p + "/share/doc/kinoclip/changelog.gz").isFile());
+  EXPECT_TRUE(QFileInfo(p + "/share/man/man1/kinoclip.1.gz").isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/metainfo/org.kinoclip.Kinoclip.metainfo.xml").isFile());
 }
 
 TEST_F(Install, DesktopEntryIsValidAndNamesTheApplication) {
   ASSERT_EQ(rc_, 0) << log_->constData();
   const QString desktop = *prefix_ + "/share/applications/kinoclip.desktop";
-  QByteArray out, err;
-  EXPECT_EQ(RunProgram("desktop-file-validate", {desktop}, &out, &err), 0) << out.constData() << err.constData();
-  // Hints are allowed (the three main categories are wanted); errors and warnings are not.
-  EXPECT_FALSE((out + err).contains("error:")) << out.constData() << err.constData();
-  EXPECT_FALSE((out + err).contains("warning:")) << out.constData() << err.constData();
+  for (const QString& entry : {desktop, *prefix_ + "/share/applications/" + kOpenWithEntry}) {
+    QByteArray out, err;
+    EXPECT_EQ(RunProgram("desktop-file-validate", {entry}, &out, &err), 0) << out.constData() << err.constData();
+    // Hints are allowed (the three main categories are wanted); errors and warnings are not.
+    EXPECT_FALSE((out + err).contains("error:")) << out.constData() << err.constData();
+    EXPECT_FALSE((out + err).contains("warning:")) << out.constData() << err.constData();
+  }
 
   const QString text = QString::fromUtf8(ReadAll(desktop));
+  EXPECT_EQ(EntryValue(text, "MimeType"), "") << "the menu entry would sort before the players' entries";
   EXPECT_EQ(EntryValue(text, "Name"), "Kinoclip");
   EXPECT_EQ(EntryValue(text, "Categories"), "AudioVideo;Video;Graphics;");
   EXPECT_EQ(EntryValue(text, "Exec"), "kinoclip %f");
@@ -89,7 +103,7 @@ TEST_F(Install, DesktopEntryIsValidAndNamesTheApplication) {
 
 TEST_F(Install, DesktopEntryOpensEveryKnownTypeOfTheVideoFilter) {
   ASSERT_EQ(rc_, 0) << log_->constData();
-  const QString text = QString::fromUtf8(ReadAll(*prefix_ + "/share/applications/kinoclip.desktop"));
+  const QString text = QString::fromUtf8(ReadAll(*prefix_ + "/share/applications/" + kOpenWithEntry));
   const QStringList listed = EntryValue(text, "MimeType").split(';', Qt::SkipEmptyParts);
   const QSet<QString> types(listed.begin(), listed.end());
   // The system's own glob table names the types of the extensions; an extension it does
@@ -113,12 +127,107 @@ TEST_F(Install, DesktopEntryOpensEveryKnownTypeOfTheVideoFilter) {
   EXPECT_GE(known, 12);
 }
 
-TEST_F(Install, IconIsAScalableSvg) {
+TEST_F(Install, IconsAreTheScalableSvgAndAPngOfEverySize) {
   ASSERT_EQ(rc_, 0) << log_->constData();
   QDomDocument doc;
   ASSERT_TRUE(bool(doc.setContent(ReadAll(*prefix_ + "/share/icons/hicolor/scalable/apps/kinoclip.svg"))));
   EXPECT_EQ(doc.documentElement().tagName(), "svg");
   EXPECT_FALSE(doc.documentElement().attribute("viewBox").isEmpty());
+  for (int size : {16, 32, 48, 64, 128, 256}) {
+    const QString png = *prefix_ + QString("/share/icons/hicolor/%1x%1/apps/kinoclip.png").arg(size);
+    QImage icon;
+    ASSERT_TRUE(icon.load(png, "PNG")) << png.toStdString();
+    EXPECT_EQ(icon.size(), QSize(size, size)) << png.toStdString();
+    // Drawn, not blank: the middle is opaque and not every pixel has the same colour.
+    const QImage argb = icon.convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(qAlpha(argb.pixel(size / 2, size / 2)), 255) << size;
+    QSet<QRgb> colours;
+    for (int y = 0; y < size; ++y)
+      for (int x = 0; x < size; ++x) colours.insert(argb.pixel(x, y));
+    EXPECT_GE(colours.size(), 3) << size;
+  }
+}
+
+// Desktops that find no default for a type in any mimeapps.list (xdg-mime, GLib and so
+// GNOME, Xfce, Cinnamon, MATE) take the first entry listing it in mimeinfo.cache, which
+// update-desktop-database sorts by name. With the installed entries beside each of these
+// players (stand-ins with the players' own entry names), the player stays the default,
+// and Kinoclip is still offered for the type ("Open With").
+TEST_F(Install, NeverTheDefaultOverAnInstalledVideoPlayer) {
+  ASSERT_EQ(rc_, 0) << log_->constData();
+  QByteArray out, err;
+  if (RunProgram("xdg-mime", {"--version"}, &out) != 0) GTEST_SKIP() << "xdg-mime (xdg-utils) is not installed";
+  const char* const players[] = {"mpv.desktop", "vlc.desktop", "smplayer.desktop", "org.gnome.Totem.desktop",
+                                 "org.xfce.Parole.desktop", "io.github.celluloid_player.Celluloid.desktop",
+                                 "org.kde.haruna.desktop"};
+  const QString home = NewTestDir("xdg-home");
+  for (const char* player : players) {
+    SCOPED_TRACE(player);
+    const QString data = NewTestDir("xdg-data");
+    const QString apps = data + "/applications";
+    ASSERT_TRUE(QDir().mkpath(apps));
+    for (const QString& entry : QDir(*prefix_ + "/share/applications").entryList({"*.desktop"}))
+      ASSERT_TRUE(QFile::copy(*prefix_ + "/share/applications/" + entry, apps + "/" + entry));
+    WriteWholeFile(apps + "/" + player,
+                   "[Desktop Entry]\nType=Application\nName=Player\nExec=true %U\n"
+                   "MimeType=video/mp4;video/x-matroska;video/x-msvideo;\n");
+    ASSERT_EQ(RunProgram("update-desktop-database", {apps}, &out, &err), 0) << err.constData();
+    const QStringList env = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config",
+                             "XDG_CONFIG_DIRS=" + home + "/etc", "XDG_DATA_DIRS=" + data,
+                             "PATH=" + *prefix_ + "/bin:" + qEnvironmentVariable("PATH")};
+    const QStringList clean = {"-u", "XDG_CURRENT_DESKTOP", "-u", "DESKTOP_SESSION", "-u", "KDE_FULL_SESSION",
+                               "-u", "GNOME_DESKTOP_SESSION_ID", "-u", "XDG_MENU_PREFIX"};
+    for (const char* type : {"video/mp4", "video/x-matroska", "video/x-msvideo"}) {
+      ASSERT_EQ(RunProgram("env", clean + env + QStringList{"xdg-mime", "query", "default", type}, &out, &err), 0)
+          << err.constData();
+      EXPECT_EQ(QString::fromUtf8(out.trimmed()), QString(player)) << type;
+    }
+    if (RunProgram("gio", {"help"}, &out) == 0) {
+      ASSERT_EQ(RunProgram("env", clean + env + QStringList{"gio", "mime", "video/mp4"}, &out, &err), 0) << err.constData();
+      const QString text = QString::fromUtf8(out);
+      EXPECT_TRUE(text.startsWith(QString("Default application for “video/mp4”: %1").arg(player)) ||
+                  text.startsWith(QString("Default application for \"video/mp4\": %1").arg(player)))
+          << text.toStdString();
+      EXPECT_TRUE(text.section("Recommended applications:", 1).contains(kOpenWithEntry)) << text.toStdString();
+    }
+  }
+}
+
+// The manual page is made from kinoclip --help at build time: every option, argument and
+// key of the help is there, under its heading; the page renders without a warning; and
+// its FILES name the data folder and both settings files.
+TEST_F(Install, ManualPageHasEverythingHelpLists) {
+  ASSERT_EQ(rc_, 0) << log_->constData();
+  QByteArray help, err;
+  ASSERT_EQ(RunProgram(*prefix_ + "/bin/kinoclip", {"--help"}, &help, &err), 0) << err.constData();
+  const QString page = *prefix_ + "/share/man/man1/kinoclip.1.gz";
+  QByteArray rendered;
+  ASSERT_EQ(RunProgram("env", {"MANWIDTH=400", "man", "--warnings", "-E", "ascii", "-l", page}, &rendered, &err), 0)
+      << err.constData();
+  EXPECT_EQ(err, QByteArray()) << "groff warns about the manual page";
+  const auto simplified = [](QString t) { return t.replace(QRegularExpression("\\s+"), " ").trimmed(); };
+  const QString text = simplified(QString::fromUtf8(rendered));
+  const auto has = [&](const QString& what) { return text.contains(simplified(what)); };
+  QString heading;
+  int entries = 0;
+  for (const QString& line : QString::fromUtf8(help).split('\n')) {
+    static const QRegularExpression headingLine("^([A-Za-z][^:]*):$");
+    if (line.startsWith("Usage: ")) {
+      EXPECT_TRUE(has(line.mid(7))) << "the usage line \"" << line.toStdString() << "\" is not the page's SYNOPSIS";
+    } else if (const auto h = headingLine.match(line); h.hasMatch()) {
+      heading = h.captured(1);
+      EXPECT_TRUE(has(heading.toUpper())) << "no section " << heading.toUpper().toStdString() << " in the manual page";
+    } else if (!heading.isEmpty() && line.startsWith("  ")) {
+      ++entries;
+      EXPECT_TRUE(has(line))
+          << "kinoclip --help lists \"" << line.trimmed().toStdString() << "\" under \"" << heading.toStdString()
+          << "\" and the manual page does not: the page is made from --help by cmake/ManPage.cmake; rebuild, and "
+             "write the entry as \"  TERM  text\" (an option's names, two spaces, its text).";
+    }
+  }
+  EXPECT_GE(entries, 10);
+  for (const char* file : {"Morvane/kcp/", "kcp.dat", "preferences.ini"}) EXPECT_TRUE(text.contains(file)) << file;
+  EXPECT_TRUE(text.contains("FILES"));
 }
 
 // The AppStream data: valid for appstreamcli, named after the support address's domain,

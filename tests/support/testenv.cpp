@@ -45,7 +45,11 @@ int RunProgram(const QString& program, const QStringList& args, QByteArray* out,
   p.start(program, args);
   if (!p.waitForStarted(30000)) return -1;
   p.closeWriteChannel();
-  p.waitForFinished(600000);
+  if (!p.waitForFinished(600000)) {  // a hang is a failure, not an exit status of 0
+    p.kill();
+    p.waitForFinished();
+    return -1;
+  }
   if (out) *out = p.readAllStandardOutput();
   if (err) *err = p.readAllStandardError();
   return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
