@@ -6,6 +6,7 @@
 
 namespace {
 const char* const kAskDiscard = "MainWindow/AskBeforeDiscardingFrames";
+const char* const kGIFQuality = "SaveGIF/Quality";
 }
 
 QString PreferencesFileName() { return KcpDataFolder() + QStringLiteral("preferences.ini"); }
@@ -18,6 +19,20 @@ bool AskBeforeDiscardingFrames(const QString& fileName) {
 bool SetAskBeforeDiscardingFrames(bool ask, const QString& fileName) {
   QSettings s(fileName, QSettings::IniFormat);
   s.setValue(QLatin1String(kAskDiscard), ask);
+  s.sync();
+  return s.status() == QSettings::NoError;
+}
+
+int GIFQualityPreference(int fallback, const QString& fileName) {
+  const QSettings s(fileName, QSettings::IniFormat);
+  bool ok = false;
+  const int q = s.value(QLatin1String(kGIFQuality)).toString().toInt(&ok);
+  return ok && q >= 1 && q <= 100 ? q : fallback;
+}
+
+bool SetGIFQualityPreference(int quality, const QString& fileName) {
+  QSettings s(fileName, QSettings::IniFormat);
+  s.setValue(QLatin1String(kGIFQuality), quality);
   s.sync();
   return s.status() == QSettings::NoError;
 }

@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/atomic_file.h"
 #include "app/kcp_common.h"
@@ -25,8 +26,21 @@ QString TVLGIF::EmptyGIFMessage() {
   return QStringLiteral("Cannot save empty GIF, please contact author (%1)!").arg(SupportEmail());
 }
 
+void TVLGIF::SetQuality(int quality) {
+  FQuality = std::clamp(quality, 1, 100);
+  // t: 0 at 100, 1 at the default, about 4 at 1. The loss of SSIM the rate control allows
+  // grows with t; at 100 there is no LZW-aware pass at all and the palettes get more care.
+  const float t = float(100 - FQuality) / float(100 - kDefaultQuality);
+  Tolerance = 0.375f * t;
+  FidelityMargin = 0.017f * t;
+  DitherLevel = 0.5f;
+  QuantizerSpeed = FQuality >= 90 ? 4 : 8;
+  // Below 50, fewer colours: half as many every 25 steps.
+  MaxColours = FQuality >= 50 ? 256 : int(std::lround(256.0 * std::exp2(-double(50 - FQuality) / 25.0)));
+}
+
 TGIFFrameSettings TVLGIF::FrameSettings(bool differences) const {
-  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin, QuantizerSpeed};
+  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin, QuantizerSpeed, MaxColours};
   if (differences) s.QuantizerSpeed = DifferencesQuantizerSpeed;
   return s;
 }
@@ -40,7 +54,9 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   if (FJobs.empty()) FRepeatCount = GIFRepeatCount(Loops);
   FWrittenSize = -1;
   // Frame differences: which pixels changed is found here, in order, from the source
-  // colours alone, so the frames can still be reduced at the same time.
+  // colours alone, so the frames can still be reduced at the same time. It does not depend
+  // on whether a frame is then written whole: a pixel counts as changed against the colour
+  // last written as changed, which the whole frame's colour there is within the threshold of.
   QImage frame = Frame;
   std::shared_ptr<TGIFFrameDelta> delta;
   if (differences) {
@@ -48,7 +64,8 @@ void TVLGIF::AddFrame(const QImage& Frame) {
     if (frame.isNull()) throw KcError(QStringLiteral("A frame could not be prepared for the GIF image."));
     delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference, ChangeThreshold));
   }
-  auto reduce = [frame, s, delta] { return ReduceGIFFrame(frame, s, delta.get()); };
+  const TGIFFrameSettings whole = FrameSettings(false);
+  auto reduce = [frame, s, whole, delta] { return delta ? ReduceGIFFrameOrDelta(frame, s, whole, *delta) : ReduceGIFFrame(frame, s); };
   if (Workers <= 1) {
     FJobs.push_back(QtFuture::makeReadyFuture(reduce()));
     CollectUpTo(FJobs.size() - 1);
