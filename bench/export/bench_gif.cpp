@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
   QTemporaryDir tmp;
   // Our points: these qualities, each with full frames and with frame differences.
   std::vector<int> qualities;
-  for (const QString& q : qEnvironmentVariable("KC_BENCH_GIF_QUALITIES", QStringLiteral("20,40,60,75,90,100")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+  for (const QString& q : qEnvironmentVariable("KC_BENCH_GIF_QUALITIES", QStringLiteral("15,35,55,75,90,97,100")).split(QLatin1Char(','), Qt::SkipEmptyParts))
     qualities.push_back(q.toInt());
   const bool withDiffs = !qEnvironmentVariableIsSet("KC_BENCH_GIF_NO_DIFFS");
   const bool oursOnly = qEnvironmentVariableIsSet("KC_BENCH_GIF_OURS_ONLY");
@@ -289,14 +289,14 @@ int main(int argc, char** argv) {
       dat.close();
       if (count == 0) continue;
       const bool line = QLatin1String(tool).startsWith(QLatin1String("ours"));
-      plots << QStringLiteral("'%1' using 1:2 with %2 pt 7 ps 1.2 title '%3', '' using 1:2:3 with labels offset 0.6,0.6 font ',8' notitle")
+      plots << QStringLiteral("'%1' using 1:(1-$2) with %2 pt 7 ps 1.2 title '%3', '' using 1:(1-$2):3 with labels offset 0.6,0.6 font ',8' notitle")
                    .arg(dat.fileName(), QLatin1String(line ? "linespoints lw 2" : "points"), QLatin1String(tool));
     }
     if (gnuplot && !plots.isEmpty()) {
       QFile gp(stem + QStringLiteral(".gp"));
       if (gp.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
         gp.write(QStringLiteral("set terminal pngcairo size 900,600\nset output '%1.png'\nset title '%2: size and SSIM (50 frames, %3 x %4)' noenhanced\n"
-                                "set xlabel 'file size, MB'\nset ylabel 'mean SSIM'\nset key bottom right\nset grid\nplot %5\n")
+                                "set xlabel 'file size, MB'\nset ylabel '1 - mean SSIM (log scale; lower is better)'\nset logscale y\nset key top right\nset grid\nplot %5\n")
                      .arg(stem, s.Name)
                      .arg(w)
                      .arg(h)

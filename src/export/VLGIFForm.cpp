@@ -31,12 +31,16 @@ void TVLGIF::SetQuality(int quality) {
   // t: 0 at 100, 1 at the default, about 4 at 1. The loss of SSIM the rate control allows
   // grows with t; at 100 there is no LZW-aware pass at all and the palettes get more care.
   const float t = float(100 - FQuality) / float(100 - kDefaultQuality);
-  Tolerance = 0.375f * t;
-  FidelityMargin = 0.017f * t;
+  const float loss = std::pow(t, 1.5f);  // steeper below the default, gentler above it
+  Tolerance = 0.375f * loss;
+  FidelityMargin = 0.017f * loss;
   DitherLevel = 0.5f;
   QuantizerSpeed = FQuality >= 90 ? 4 : 8;
-  // Below 50, fewer colours: half as many every 25 steps.
-  MaxColours = FQuality >= 50 ? 256 : int(std::lround(256.0 * std::exp2(-double(50 - FQuality) / 25.0)));
+  // Frame differences: a larger change counts as noise (kept from the picture before) at
+  // lower qualities.
+  ChangeThreshold = 0.1f * std::max(0.25f, t);
+  // Below 50, fewer colours: half as many every 15 steps (30 colours at 1).
+  MaxColours = FQuality >= 50 ? 256 : int(std::lround(256.0 * std::exp2(-double(50 - FQuality) / 15.0)));
 }
 
 TGIFFrameSettings TVLGIF::FrameSettings(bool differences) const {
