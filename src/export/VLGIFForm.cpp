@@ -29,10 +29,14 @@ QString TVLGIF::EmptyGIFMessage() {
 void TVLGIF::SetQuality(int quality) {
   FQuality = std::clamp(quality, 1, 100);
   // t: 0 at 100, 1 at the default, about 4 at 1. The loss of SSIM the rate control allows
-  // grows with t; at 100 there is no LZW-aware pass at all and the palettes get more care.
+  // grows with t; from 90 on the palettes get more care. Above the default a higher
+  // quality keeps the frames closer but need not give a larger file.
   const float t = float(100 - FQuality) / float(100 - kDefaultQuality);
-  const float loss = std::pow(t, 1.5f);  // steeper below the default, gentler above it
-  Tolerance = 0.375f * loss;
+  // Steeper below the default, gentler above it, and never quite 0: on many frames the
+  // pass takes diffusion noise out and so raises the SSIM above that of the remapped pixels
+  // alone, which the rate control then keeps. Budgets are searched from the default's up.
+  const float loss = std::max(0.03f, std::pow(t, 1.5f));
+  Tolerance = 0.375f * std::max(1.f, loss);
   FidelityMargin = 0.017f * loss;
   DitherLevel = 0.5f;
   QuantizerSpeed = FQuality >= 90 ? 4 : 8;
