@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -311,6 +312,20 @@ QImage NoisySceneFrame(int w, int h, int i) {
   }
   return img;
 }
+
+// The frames written without (0) and with (1) frame differences, at the default settings.
+std::array<QString, 2> WriteWithAndWithoutDifferences(const std::vector<QImage>& frames, int w, int h, const QString& name) {
+  std::array<QString, 2> file;
+  for (int i = 0; i < 2; ++i) {
+    TVLGIF gif;
+    gif.Delay = 150;
+    gif.GIFWidth = w;
+    gif.GIFHeight = h;
+    gif.FrameDifferences = i == 1;
+    file[size_t(i)] = Write(gif, name + QString::number(i) + QStringLiteral(".gif"), frames);
+  }
+  return file;
+}
 }  // namespace
 
 TEST(GifBuilder, FrameDifferencesNeverGrowTheFile) {
@@ -322,15 +337,7 @@ TEST(GifBuilder, FrameDifferencesNeverGrowTheFile) {
   for (int i = 0; i < 6; ++i) frames.push_back(NoisySceneFrame(w, h, i));
   frames.push_back(SceneFrame(w, h, 6));
   frames.push_back(SceneFrame(w, h, 7));
-  QString file[2];
-  for (int i = 0; i < 2; ++i) {
-    TVLGIF gif;
-    gif.Delay = 150;
-    gif.GIFWidth = w;
-    gif.GIFHeight = h;
-    gif.FrameDifferences = i == 1;
-    file[i] = Write(gif, QStringLiteral("n%1.gif").arg(i), frames);
-  }
+  const auto file = WriteWithAndWithoutDifferences(frames, w, h, QStringLiteral("n"));
   EXPECT_LE(QFileInfo(file[1]).size(), QFileInfo(file[0]).size());
   const TGifInfo diff = ReadGifInfo(file[1]);
   ASSERT_EQ(diff.Images.size(), frames.size());
@@ -359,16 +366,8 @@ TEST(GifBuilder, FrameDifferencesNeverGrowTheFile) {
   std::vector<QImage> cup;
   for (int i = 0; i < count; ++i)
     cup.push_back(QImage(reinterpret_cast<const uchar*>(bytes.constData()) + qsizetype(i) * cw * ch * 3, cw, ch, cw * 3, QImage::Format_RGB888).copy());
-  qint64 size[2];
-  for (int i = 0; i < 2; ++i) {
-    TVLGIF gif;
-    gif.Delay = 150;
-    gif.GIFWidth = cw;
-    gif.GIFHeight = ch;
-    gif.FrameDifferences = i == 1;
-    size[i] = QFileInfo(Write(gif, QStringLiteral("cup%1.gif").arg(i), cup)).size();
-  }
-  EXPECT_LE(size[1], size[0]);
+  const auto cupFile = WriteWithAndWithoutDifferences(cup, cw, ch, QStringLiteral("cup"));
+  EXPECT_LE(QFileInfo(cupFile[1]).size(), QFileInfo(cupFile[0]).size());
 }
 
 TEST(GifBuilder, QualityTradesFileSizeForFidelity) {
