@@ -136,6 +136,7 @@ int main(int argc, char** argv) {
   if (onlyClip.isEmpty() || source.contains(onlyClip)) {
     std::vector<QSize> sizes{QSize(640, 360), QSize(960, 540)};
     if (qEnvironmentVariableIsSet("KC_BENCH_GIF_SMALL_ONLY")) sizes.pop_back();
+    if (qEnvironmentVariableIsSet("KC_BENCH_GIF_LARGE_ONLY")) sizes.erase(sizes.begin());
     for (const QSize size : sizes)
       prepare(QStringLiteral("%1 %2x%3").arg(source).arg(size.width()).arg(size.height()), size.width(), size.height(),
               {"-f", "lavfi", "-i", QStringLiteral("%1=size=%2x%3:rate=25").arg(source).arg(size.width()).arg(size.height())});
