@@ -10,6 +10,8 @@ namespace {
 
 const QByteArray kSection = "MainWindow";
 const QByteArray kAskDiscard = "AskBeforeDiscardingFrames";
+const QByteArray kGIFSection = "SaveGIF";
+const QByteArray kGIFQuality = "Quality";
 
 // The file's lines when it is ours to read (a regular file within the size bound); none
 // otherwise, so that the defaults apply.
@@ -55,6 +57,29 @@ QByteArray valueOf(const QByteArray& line) {
   return v;
 }
 
+// Sets key in section to value and replaces the file whole; every other line stays as it is.
+bool storeValue(const QString& fileName, const QByteArray& section, const QByteArray& key, const QByteArray& value,
+                QString* error) {
+  QByteArrayList lines = readLines(fileName);
+  const QByteArray entry = key + '=' + value;
+  qsizetype end = -1;
+  const qsizetype at = findKey(lines, section, key, &end);
+  if (at >= 0) {
+    lines[at] = entry;
+  } else if (end >= 0) {
+    lines.insert(end, entry);
+  } else {
+    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QByteArray();
+    lines << '[' + section + ']' << entry;
+  }
+  TAtomicFile file(fileName, TAtomicFile::TOther::LeaveAlone);
+  if (file.Open() && file.Write(lines.join('\n') + '\n') && file.Commit()) return true;
+  if (error)
+    *error = QStringLiteral("The preferences file %1 could not be written: %2.")
+                 .arg(QDir::toNativeSeparators(fileName), file.ErrorString());
+  return false;
+}
+
 }  // namespace
 
 QString PreferencesFileName() { return KcpDataFolder() + QStringLiteral("preferences.ini"); }
@@ -78,23 +103,18 @@ bool AskBeforeDiscardingFrames(const QString& fileName) {
 bool SetAskBeforeDiscardingFrames(bool ask, const QString& fileName) { return SetAskBeforeDiscardingFrames(ask, nullptr, fileName); }
 
 bool SetAskBeforeDiscardingFrames(bool ask, QString* error, const QString& fileName) {
-  // Every other line of the file stays as it is.
-  QByteArrayList lines = readLines(fileName);
-  const QByteArray entry = kAskDiscard + '=' + (ask ? "true" : "false");
-  qsizetype end = -1;
-  const qsizetype at = findKey(lines, kSection, kAskDiscard, &end);
-  if (at >= 0) {
-    lines[at] = entry;
-  } else if (end >= 0) {
-    lines.insert(end, entry);
-  } else {
-    if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines << QByteArray();
-    lines << '[' + kSection + ']' << entry;
-  }
-  TAtomicFile file(fileName, TAtomicFile::TOther::LeaveAlone);
-  if (file.Open() && file.Write(lines.join('\n') + '\n') && file.Commit()) return true;
-  if (error)
-    *error = QStringLiteral("The preferences file %1 could not be written: %2.")
-                 .arg(QDir::toNativeSeparators(fileName), file.ErrorString());
-  return false;
+  return storeValue(fileName, kSection, kAskDiscard, ask ? "true" : "false", error);
+}
+
+int GIFQualityPreference(int fallback, const QString& fileName) {
+  const QByteArrayList lines = readLines(fileName);
+  const qsizetype at = findKey(lines, kGIFSection, kGIFQuality);
+  if (at < 0) return fallback;
+  bool ok = false;
+  const int q = valueOf(lines[at]).toInt(&ok);
+  return ok && q >= 1 && q <= 100 ? q : fallback;
+}
+
+bool SetGIFQualityPreference(int quality, const QString& fileName) {
+  return storeValue(fileName, kGIFSection, kGIFQuality, QByteArray::number(quality), nullptr);
 }

@@ -29,3 +29,9 @@ bool AskBeforeDiscardingFrames(const QString& fileName = PreferencesFileName());
 // could not be written: No space left on device."
 bool SetAskBeforeDiscardingFrames(bool ask, const QString& fileName = PreferencesFileName());
 bool SetAskBeforeDiscardingFrames(bool ask, QString* error, const QString& fileName = PreferencesFileName());
+
+// The quality of the animated GIF (1 to 100) last saved with; fallback when none is stored
+// or the stored value is not a whole number from 1 to 100.
+int GIFQualityPreference(int fallback, const QString& fileName = PreferencesFileName());
+// Stores the quality; false when the file could not be written.
+bool SetGIFQualityPreference(int quality, const QString& fileName = PreferencesFileName());

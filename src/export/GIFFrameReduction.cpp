@@ -115,7 +115,7 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
   for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));  // liq only reads
   liq_attr* attr = liq_attr_create();
   if (!attr) throw std::bad_alloc();
-  liq_set_max_colors(attr, 256);
+  liq_set_max_colors(attr, std::clamp(s.MaxColours, 2, 256));
   liq_set_speed(attr, std::clamp(s.QuantizerSpeed, 1, 10));
   // The pixels' gamma as libimagequant weighs colour differences: nearer to plain RGB
   // values than its default 0.45 gives palettes closer to the frame in the SSIM of RGB
@@ -250,16 +250,10 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const 
       }
       keep = delta->Keep.data();
     }
-    if (s.Grayscale) {
+    if (s.Grayscale)
       reduceGrey(rgba, keep, f);
-    } else {
-      // With frame differences the first frame stays on screen wherever later frames do
-      // not change it, often for the whole animation: it keeps the remapped pixels, without
-      // the LZW-aware pass's errors.
-      TGIFFrameSettings first = s;
-      if (delta && delta->First) first.Tolerance = 0;
-      reduceColour(rgba, first, keep, f);
-    }
+    else
+      reduceColour(rgba, s, keep, f);
     if (f.Error.isEmpty() && s.Transparent && !delta) {
       f.Transparent = true;
       f.TransIndex = f.Pixels[size_t(s.Height - 1) * size_t(s.Width)];  // the lower-left pixel
@@ -275,4 +269,18 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const 
     f.Error = e.Text;
   }
   return f;
+}
+
+TGIFFrame ReduceGIFFrameOrDelta(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameSettings& whole, const TGIFFrameDelta& delta) {
+  const qint64 area = qint64(whole.Width) * qint64(whole.Height);
+  const bool unchanged = std::find(delta.Keep.begin(), delta.Keep.end(), uint8_t(0)) == delta.Keep.end();
+  TGIFFrame part;
+  if (!delta.First) {
+    part = ReduceGIFFrame(frame, s, &delta);
+    if (!part.Error.isEmpty() || unchanged || 8 * qint64(delta.Width) * qint64(delta.Height) <= area) return part;
+  }
+  TGIFFrame all = ReduceGIFFrame(frame, whole);
+  all.KeepPrevious = true;
+  if (delta.First || !all.Error.isEmpty() || GIFFrameBytes(all) < GIFFrameBytes(part)) return all;
+  return part;
 }

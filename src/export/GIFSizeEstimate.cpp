@@ -81,39 +81,68 @@ qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, in
     const double dataAll = sampledMeasure > 0 ? data / sampledMeasure * allMeasure : data / count * double(n);
     return around + qint64(std::llround(overhead / count * double(n) + dataAll));
   }
-  // The first frame is written whole, every later one as what changed. Which pixels
-  // changed is followed through all frames (it is cheap), so each sample is reduced with
-  // the same rectangle and kept pixels as in the file, and the data of the frames between
-  // the samples is scaled by how much of each is written: its changed pixels, and its
-  // kept ones (runs of the transparent entry) at an eighth.
+  // The first frame is written whole, every later one as what changed or whole, whichever
+  // is smaller. Which pixels changed is followed through all frames (it is cheap), so each
+  // sample is reduced with the same rectangle and kept pixels as in the file. The frames
+  // between the samples get both sizes scaled from the samples: the changed part by how
+  // much of it is written (its changed pixels, and its kept ones, runs of the transparent
+  // entry, at an eighth), the whole frame by the data measure; the smaller one counts.
+  const TGIFFrameSettings whole = like.FrameSettings(false);
+  const double area = double(s.Width) * double(s.Height);
   QImage reference;
   qint64 total = around;
-  double overhead = 0, data = 0, sampledWeight = 0, allWeight = 0;
-  int count = 0;
+  struct TFrameCosts {
+    double Weight = 0, Measure = 0;
+    bool Small = false;  // never tried whole
+    qint64 Bytes = -1;   // sampled: the bytes written
+  };
+  std::vector<TFrameCosts> costs;
+  double partOverhead = 0, partData = 0, partWeight = 0, wholeOverhead = 0, wholeData = 0, wholeMeasure = 0;
+  int partCount = 0, wholeCount = 0;
   for (size_t i = 0; i < n; ++i) {
     if (cancelled()) return -1;
     const QImage frame = sized(i);
     const TGIFFrameDelta delta = GIFFrameDelta(frame, reference, like.ChangeThreshold);
     if (i == 0) {
-      total += bytesOf(ReduceGIFFrame(frame, s, &delta));
+      total += bytesOf(ReduceGIFFrameOrDelta(frame, s, whole, delta));
       continue;
     }
+    TFrameCosts c;
     const qint64 kept = std::count(delta.Keep.begin(), delta.Keep.end(), uint8_t(1));
-    const double weight = double(qint64(delta.Keep.size()) - kept) + double(kept) / 8;
-    allWeight += weight;
+    c.Weight = double(qint64(delta.Keep.size()) - kept) + double(kept) / 8;
+    c.Small = kept == qint64(delta.Keep.size()) || 8 * double(delta.Width) * double(delta.Height) <= area;
+    if (!c.Small && !s.Grayscale) c.Measure = DataMeasure(frame);
     if ((i - 1) % size_t(step) == 0) {
-      const TGIFFrame f = ReduceGIFFrame(frame, s, &delta);
-      const qint64 b = bytesOf(f);
-      overhead += double(b - f.Compressed.size());
-      data += double(f.Compressed.size());
-      sampledWeight += weight;
-      ++count;
+      const TGIFFrame part = ReduceGIFFrame(frame, s, &delta);
+      qint64 b = bytesOf(part);
+      partOverhead += double(b - part.Compressed.size());
+      partData += double(part.Compressed.size());
+      partWeight += c.Weight;
+      ++partCount;
+      if (!c.Small) {
+        const TGIFFrame all = ReduceGIFFrame(frame, whole);
+        const qint64 a = bytesOf(all);
+        wholeOverhead += double(a - all.Compressed.size());
+        wholeData += double(all.Compressed.size());
+        wholeMeasure += c.Measure;
+        ++wholeCount;
+        b = std::min(a, b);
+      }
+      c.Bytes = b;
     }
+    costs.push_back(c);
   }
-  if (count > 0) {
-    const double perWeight = sampledWeight > 0 ? data / sampledWeight : 0;
-    const double dataAll = sampledWeight > 0 ? allWeight * perWeight : data / count * double(n - 1);
-    total += qint64(std::llround(overhead / count * double(n - 1) + dataAll));
+  for (const TFrameCosts& c : costs) {
+    if (c.Bytes >= 0) {
+      total += c.Bytes;
+      continue;
+    }
+    double bytes = partCount ? partOverhead / partCount + (partWeight > 0 ? c.Weight * partData / partWeight : partData / partCount) : 0;
+    if (!c.Small && wholeCount > 0) {
+      const double all = wholeOverhead / wholeCount + (wholeMeasure > 0 ? c.Measure * wholeData / wholeMeasure : wholeData / wholeCount);
+      bytes = std::min(bytes, all);
+    }
+    total += qint64(std::llround(bytes));
   }
   return total;
 }

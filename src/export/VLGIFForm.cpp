@@ -6,6 +6,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cmath>
 
 #include "app/atomic_file.h"
 #include "app/kcp_common.h"
@@ -25,8 +26,29 @@ QString TVLGIF::EmptyGIFMessage() {
   return QStringLiteral("Cannot save empty GIF, please contact author (%1)!").arg(SupportEmail());
 }
 
+void TVLGIF::SetQuality(int quality) {
+  FQuality = std::clamp(quality, 1, 100);
+  // t: 0 at 100, 1 at the default, about 4 at 1. The loss of SSIM the rate control allows
+  // grows with t; from 90 on the palettes get more care. Above the default a higher
+  // quality keeps the frames closer but need not give a larger file.
+  const float t = float(100 - FQuality) / float(100 - kDefaultQuality);
+  // Steeper below the default, gentler above it, and never quite 0: on many frames the
+  // pass takes diffusion noise out and so raises the SSIM above that of the remapped pixels
+  // alone, which the rate control then keeps. Budgets are searched from the default's up.
+  const float loss = std::max(0.03f, std::pow(t, 1.5f));
+  Tolerance = 0.375f * std::max(1.f, loss);
+  FidelityMargin = 0.017f * loss;
+  DitherLevel = 0.5f;
+  QuantizerSpeed = FQuality >= 90 ? 4 : 8;
+  // Frame differences: a larger change counts as noise (kept from the picture before) at
+  // lower qualities.
+  ChangeThreshold = 0.1f * std::max(0.25f, t);
+  // Below 50, fewer colours: half as many every 15 steps (30 colours at 1).
+  MaxColours = FQuality >= 50 ? 256 : int(std::lround(256.0 * std::exp2(-double(50 - FQuality) / 15.0)));
+}
+
 TGIFFrameSettings TVLGIF::FrameSettings(bool differences) const {
-  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin, QuantizerSpeed};
+  TGIFFrameSettings s{GIFWidth, GIFHeight, FGrayscale, Transparent, Delay, Tolerance, DitherLevel, FidelityMargin, QuantizerSpeed, MaxColours};
   if (differences) s.QuantizerSpeed = DifferencesQuantizerSpeed;
   return s;
 }
@@ -40,7 +62,9 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   if (FJobs.empty()) FRepeatCount = GIFRepeatCount(Loops);
   FWrittenSize = -1;
   // Frame differences: which pixels changed is found here, in order, from the source
-  // colours alone, so the frames can still be reduced at the same time.
+  // colours alone, so the frames can still be reduced at the same time. It does not depend
+  // on whether a frame is then written whole: a pixel counts as changed against the colour
+  // last written as changed, which the whole frame's colour there is within the threshold of.
   QImage frame = Frame;
   std::shared_ptr<TGIFFrameDelta> delta;
   if (differences) {
@@ -48,7 +72,8 @@ void TVLGIF::AddFrame(const QImage& Frame) {
     if (frame.isNull()) throw KcError(QStringLiteral("A frame could not be prepared for the GIF image."));
     delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference, ChangeThreshold));
   }
-  auto reduce = [frame, s, delta] { return ReduceGIFFrame(frame, s, delta.get()); };
+  const TGIFFrameSettings whole = FrameSettings(false);
+  auto reduce = [frame, s, whole, delta] { return delta ? ReduceGIFFrameOrDelta(frame, s, whole, *delta) : ReduceGIFFrame(frame, s); };
   if (Workers <= 1) {
     FJobs.push_back(QtFuture::makeReadyFuture(reduce()));
     CollectUpTo(FJobs.size() - 1);

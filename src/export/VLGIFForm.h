@@ -38,6 +38,7 @@ struct TGIFFrameSettings {
   float DitherLevel = 1;      // see TVLGIF::DitherLevel
   float FidelityMargin = 0;   // see TVLGIF::FidelityMargin
   int QuantizerSpeed = 8;     // see TVLGIF::QuantizerSpeed
+  int MaxColours = 256;       // see TVLGIF::MaxColours
 };
 
 // The part of a frame that is written when frames are stored as differences: the
@@ -53,6 +54,13 @@ struct TGIFFrameDelta {
 // (adaptive palette, Floyd-Steinberg) or grey (the 256-shade ramp, nearest entry).
 // With a delta, only its rectangle is reduced and its kept pixels become transparent.
 TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta = nullptr);
+
+// Frame differences: the frame reduced as its delta (over the picture before) or whole
+// (with the settings of full frames, 'whole'), whichever takes fewer bytes; either way it is
+// not disposed of. The first frame is always whole, so that a file with frame differences is
+// never larger than the same frames without them. Frames whose changed rectangle is at most
+// an eighth of the frame are not tried whole.
+TGIFFrame ReduceGIFFrameOrDelta(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameSettings& whole, const TGIFFrameDelta& delta);
 
 // Which pixels of frame (RGBA8888, the animation's size) differ visibly from reference,
 // the source colours last written at each pixel; reference takes the changed ones. A pixel
@@ -144,6 +152,15 @@ class TVLGIF {
   float DitherLevel = 0.5f;
   // Colour output: libimagequant's speed, 1 (best palettes, slowest) to 10; full frames.
   int QuantizerSpeed = 8;
+  // Colour output: the most entries a frame's palette may have (2 to 256).
+  int MaxColours = 256;
+
+  // The quality of the colour output, 1 (smallest file) to 100 (closest to the frames):
+  // sets Tolerance, FidelityMargin, DitherLevel, QuantizerSpeed and MaxColours (the values
+  // above are those of kDefaultQuality). Grey output does not depend on it.
+  static constexpr int kDefaultQuality = 75;
+  int Quality() const { return FQuality; }
+  void SetQuality(int quality);
   // How many frames may be reduced at the same time; 1 reduces each one inside AddFrame.
   // The file is the same either way.
   int Workers = 0;
@@ -179,6 +196,7 @@ class TVLGIF {
   void CollectAll();
 
   bool FGrayscale = false;
+  int FQuality = kDefaultQuality;
   int FRepeatCount = -1;                  // NETSCAPE2.0 repeat count of the first frame, -1: none
   std::vector<QFuture<TGIFFrame>> FJobs;  // one per frame added, in order
   std::vector<TGIFFrame> FFrames;         // the reduced frames, taken from FJobs in order

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -23,6 +24,7 @@
 
 #include "app/kcp_common.h"
 #include "app/number_box_keys.h"
+#include "app/preferences.h"
 #include "controls/digits_only.h"
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
@@ -81,7 +83,7 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   setWindowTitle(QStringLiteral("Save As GIF Image"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   const int W = 420;
-  const int extra = 60;  // the frame-difference box and the size estimate
+  const int extra = 90;  // the quality, the frame-difference box and the size estimate
   setFixedSize(W, 392 + extra);
 
   panel_source_frame = LinePanel(this);
@@ -122,10 +124,18 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   CheckBoxTransColor = new QCheckBox(QStringLiteral("Transparent"), VLLinePanel1);
   CheckBoxTransColor->setGeometry(24, 196, 300, 22);
   CheckBoxTransColor->setToolTip(QStringLiteral("Use the lower left pixel as the transparent color"));
+  lb_quality = Label(VLLinePanel1, QStringLiteral("Quality : "), 24, 226, 110);
+  TrackBarQuality = new QSlider(Qt::Horizontal, VLLinePanel1);
+  TrackBarQuality->setGeometry(136, 226, 200, 22);
+  TrackBarQuality->setRange(1, 100);
+  TrackBarQuality->setPageStep(10);
+  TrackBarQuality->setValue(GIFQualityPreference(TVLGIF::kDefaultQuality));
+  TrackBarQuality->setToolTip(QStringLiteral("Lower makes a smaller file, higher a picture closer to the frames"));
+  lb_quality_value = Label(VLLinePanel1, QString::number(TrackBarQuality->value()), 346, 226, 40);
   CheckBoxFrameDiff = new QCheckBox(QStringLiteral("Smaller file (frame differences)"), VLLinePanel1);
-  CheckBoxFrameDiff->setGeometry(24, 226, 330, 22);
+  CheckBoxFrameDiff->setGeometry(24, 256, 330, 22);
   CheckBoxFrameDiff->setToolTip(QStringLiteral("Write only what changed from frame to frame (not with Transparent)"));
-  lb_estimate = Label(VLLinePanel1, QString(), 24, 258, 360);
+  lb_estimate = Label(VLLinePanel1, QString(), 24, 288, 360);
 
   panel_bottom = LinePanel(this);
   panel_bottom->setGeometry(8, 324 + extra, W - 16, 48);
@@ -143,6 +153,9 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   connect(Edit_width, &QLineEdit::textChanged, this, [this] { Edit_widthChange(); });
   connect(Edit_Height, &QLineEdit::textChanged, this, [this] { Edit_HeightChange(); });
   connect(CheckBoxCP, &QCheckBox::clicked, this, [this] { CheckBoxCPClick(); });
+  connect(TrackBarQuality, &QSlider::valueChanged, this, [this] { TrackBarQualityChange(); });
+  // The quality acts on colour output only.
+  connect(CheckBoxGray, &QCheckBox::toggled, this, [this](bool grey) { TrackBarQuality->setEnabled(!grey); });
   connect(Btn_Save, &QPushButton::clicked, this, [this] { Btn_SaveClick(); });
   connect(Btn_Cancel, &QPushButton::clicked, this, [this] { Btn_CancelClick(); });
 
@@ -212,6 +225,7 @@ void TFormSaveGIF::StartEstimate() {
   like->Transparent = CheckBoxTransColor->isChecked();
   like->FrameDifferences = CheckBoxFrameDiff->isChecked();
   like->SetGrayscale(CheckBoxGray->isChecked());
+  like->SetQuality(TrackBarQuality->value());
   std::vector<QImage> frames;
   for (TThumbFrame* t : FramesToSave()) frames.push_back(t->Bitmap);  // shared copies, only read
   auto cancel = std::make_shared<std::atomic<bool>>(false);
@@ -315,6 +329,11 @@ bool TFormSaveGIF::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormSaveGIF::CheckBoxCPClick() { ImageCP->setVisible(!ImageCP->isVisible()); }
 
+void TFormSaveGIF::TrackBarQualityChange() {
+  lb_quality_value->setText(QString::number(TrackBarQuality->value()));
+  ScheduleEstimate();
+}
+
 QString TFormSaveGIF::WithGifExtension(const QString& name) {
   const QString file = name.section(QLatin1Char('/'), -1);
   const qsizetype dot = file.lastIndexOf(QLatin1Char('.'));
@@ -372,6 +391,8 @@ void TFormSaveGIF::Btn_SaveClick() {
     gif.GIFHeight = height;
     gif.SetGrayscale(CheckBoxGray->isChecked());
     gif.FrameDifferences = CheckBoxFrameDiff->isChecked();
+    gif.SetQuality(TrackBarQuality->value());
+    SetGIFQualityPreference(gif.Quality());  // kept for the next save; a file that cannot be written only forgets it
 
     const QList<TThumbFrame*> frames = FramesToSave();
     const int n = int(frames.size());

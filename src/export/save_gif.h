@@ -18,6 +18,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSlider;
 class QToolButton;
 class TThumbsModel;
 class TUpDown;
@@ -55,6 +56,9 @@ class TFormSaveGIF : public QDialog {
   QLabel* lb_zero;
   QCheckBox* CheckBoxGray;
   QCheckBox* CheckBoxTransColor;
+  QLabel* lb_quality;
+  QSlider* TrackBarQuality;      // 1 (smallest file) to 100 (closest to the frames); colour output
+  QLabel* lb_quality_value;
   QCheckBox* CheckBoxFrameDiff;  // store frames as differences (smaller file)
   QLabel* lb_estimate;           // the expected file size
   TVLLinePanel* panel_bottom;
@@ -75,6 +79,7 @@ class TFormSaveGIF : public QDialog {
   // Whether a typed character may enter a number box (beeps when not).
   bool Edit_widthKeyPress(const QString& text, int key);
   void CheckBoxCPClick();
+  void TrackBarQualityChange();
   void Btn_SaveClick();
   void Btn_CancelClick() { close(); }
 

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -294,6 +295,134 @@ TEST(GifBuilder, FrameDifferencesShowTheSamePicturesInASmallerFile) {
       EXPECT_LE(worst[1], std::max(worst[0], 4.0) + 2.0) << worst[1] << " " << worst[0];
     }
   }
+}
+
+namespace {
+// The scene under camera noise: every channel of every pixel off by -3 to 3, anew in each
+// frame, so that a scattered part of the still background counts as changed.
+QImage NoisySceneFrame(int w, int h, int i) {
+  QImage img = SceneFrame(w, h, i);
+  uint32_t r = 12345u + uint32_t(i) * 7919u;
+  for (int y = 0; y < h; ++y) {
+    uchar* p = img.scanLine(y);
+    for (int x = 0; x < w * 3; ++x) {
+      r = r * 1664525u + 1013904223u;
+      p[x] = uchar(std::clamp(int(p[x]) + int((r >> 24) % 7) - 3, 0, 255));
+    }
+  }
+  return img;
+}
+
+// The frames written without (0) and with (1) frame differences, at the default settings.
+std::array<QString, 2> WriteWithAndWithoutDifferences(const std::vector<QImage>& frames, int w, int h, const QString& name) {
+  std::array<QString, 2> file;
+  for (int i = 0; i < 2; ++i) {
+    TVLGIF gif;
+    gif.Delay = 150;
+    gif.GIFWidth = w;
+    gif.GIFHeight = h;
+    gif.FrameDifferences = i == 1;
+    file[size_t(i)] = Write(gif, name + QString::number(i) + QStringLiteral(".gif"), frames);
+  }
+  return file;
+}
+}  // namespace
+
+TEST(GifBuilder, FrameDifferencesNeverGrowTheFile) {
+  // Noisy frames, where the changed pixels lie scattered over the whole frame and the
+  // transparent ones between them break the encoder's strings: such frames are written
+  // whole, a frame where only the square moved as its rectangle.
+  const int w = 160, h = 120;
+  std::vector<QImage> frames;
+  for (int i = 0; i < 6; ++i) frames.push_back(NoisySceneFrame(w, h, i));
+  frames.push_back(SceneFrame(w, h, 6));
+  frames.push_back(SceneFrame(w, h, 7));
+  const auto file = WriteWithAndWithoutDifferences(frames, w, h, QStringLiteral("n"));
+  EXPECT_LE(QFileInfo(file[1]).size(), QFileInfo(file[0]).size());
+  const TGifInfo diff = ReadGifInfo(file[1]);
+  ASSERT_EQ(diff.Images.size(), frames.size());
+  for (size_t i = 0; i < 6; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(diff.Images[i].Width * diff.Images[i].Height, w * h);
+    EXPECT_EQ(diff.Images[i].Disposal, QStringLiteral("asis"));
+  }
+  EXPECT_LT(diff.Images[7].Width * diff.Images[7].Height, w * h / 4);  // only the square moved
+  const std::vector<QImage> shownFull = DecodeGifShown(file[0], w, h), shownDiff = DecodeGifShown(file[1], w, h);
+  ASSERT_EQ(shownDiff.size(), frames.size());
+  for (size_t i = 0; i < frames.size(); ++i)
+    EXPECT_GT(GIFPictureSSIM(frames[i], shownDiff[i]), GIFPictureSSIM(frames[i], shownFull[i]) - 0.01) << i;
+
+  // The case that was reported: 50 frames of a camera clip at 320 x 240.
+  QString why;
+  const QString clips = RealClipsFolder(&why);
+  if (clips.isEmpty()) GTEST_SKIP() << qPrintable(why);
+  const QString raw = NewTestDir() + QStringLiteral("/cup.rgb");
+  const int cw = 320, ch = 240, count = 50;
+  ASSERT_EQ(RunProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", clips + QStringLiteral("/cup.mp4"), "-an", "-frames:v", QString::number(count),
+                                                  "-vf", QStringLiteral("scale=%1:%2").arg(cw).arg(ch), "-f", "rawvideo", "-pix_fmt", "rgb24", raw}),
+            0);
+  const QByteArray bytes = ReadAll(raw);
+  ASSERT_EQ(bytes.size(), qsizetype(cw) * ch * 3 * count);
+  std::vector<QImage> cup;
+  for (int i = 0; i < count; ++i)
+    cup.push_back(QImage(reinterpret_cast<const uchar*>(bytes.constData()) + qsizetype(i) * cw * ch * 3, cw, ch, cw * 3, QImage::Format_RGB888).copy());
+  const auto cupFile = WriteWithAndWithoutDifferences(cup, cw, ch, QStringLiteral("cup"));
+  EXPECT_LE(QFileInfo(cupFile[1]).size(), QFileInfo(cupFile[0]).size());
+}
+
+TEST(GifBuilder, QualityTradesFileSizeForFidelity) {
+  const int w = 160, h = 120;
+  const std::vector<QImage> frames{ColourFrame(w, h, 1), SceneFrame(w, h, 2), ColourFrame(w, h, 3, QImage::Format_RGB32)};
+  auto meanSsim = [&](const QString& file) {
+    double sum = 0;
+    for (size_t i = 0; i < frames.size(); ++i) sum += GIFPictureSSIM(frames[i], DecodeGifFrame(file, int(i), w, h));
+    return sum / double(frames.size());
+  };
+  // The builder's defaults are those of the default quality.
+  QByteArray defaults[2];
+  for (int i = 0; i < 2; ++i) {
+    TVLGIF gif;
+    if (i == 1) gif.SetQuality(TVLGIF::kDefaultQuality);
+    gif.GIFWidth = w;
+    gif.GIFHeight = h;
+    defaults[i] = ReadAll(Write(gif, QStringLiteral("d%1.gif").arg(i), frames));
+  }
+  ASSERT_FALSE(defaults[0].isEmpty());
+  EXPECT_EQ(defaults[0], defaults[1]);
+  // Higher quality, frames closer to the source; up to the default also a larger file
+  // (above it the rate control may find budgets that keep more and take fewer bytes). Out
+  // of range is taken as the nearest end.
+  struct Case {
+    int set, is;
+  } cases[] = {{0, 1}, {1, 1}, {30, 30}, {TVLGIF::kDefaultQuality, TVLGIF::kDefaultQuality}, {90, 90}, {100, 100}, {250, 100}};
+  qint64 lastSize = 0;
+  double lastSsim = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    TVLGIF gif;
+    gif.SetQuality(c.set);
+    EXPECT_EQ(gif.Quality(), c.is);
+    gif.GIFWidth = w;
+    gif.GIFHeight = h;
+    const QString file = Write(gif, QStringLiteral("q.gif"), frames);
+    const qint64 size = QFileInfo(file).size();
+    const double ssim = meanSsim(file);
+    if (c.is <= TVLGIF::kDefaultQuality) EXPECT_GE(size, lastSize);
+    EXPECT_GE(ssim, lastSsim - 0.002) << ssim << " " << lastSsim;
+    lastSize = size;
+    lastSsim = ssim;
+  }
+  // Grey output does not depend on it.
+  QByteArray grey[2];
+  for (int i = 0; i < 2; ++i) {
+    TVLGIF gif;
+    gif.SetQuality(i == 0 ? 1 : 100);
+    gif.SetGrayscale(true);
+    gif.GIFWidth = w;
+    gif.GIFHeight = h;
+    grey[i] = ReadAll(Write(gif, QStringLiteral("g%1.gif").arg(i), frames));
+  }
+  EXPECT_EQ(grey[0], grey[1]);
 }
 
 TEST(GifBuilder, FrameDifferencesAreNotUsedWithTransparency) {

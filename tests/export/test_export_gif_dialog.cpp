@@ -9,9 +9,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSettings>
+#include <QSlider>
 #include <gtest/gtest.h>
 
 #include "app/kcp_common.h"
+#include "app/preferences.h"
 #include "export/gif_testutil.h"
 #include "controls/UpDown.h"
 #include "export/VLGIFForm.h"
@@ -182,9 +185,12 @@ TEST(GifDialog, SizeEstimateLiesWithin15PercentOfTheFileOnRealClips) {
   struct Case {
     const char* clip;
     bool differences, grey;
-  } cases[] = {{"Megamind.avi", false, false}, {"Megamind.avi", true, false}, {"vtest.avi", true, false}, {"box.mp4", false, true}, {"tree.avi", false, false}};
+    int quality = TVLGIF::kDefaultQuality;
+  } cases[] = {{"Megamind.avi", false, false},   {"Megamind.avi", true, false},    {"vtest.avi", true, false}, {"box.mp4", false, true},
+               {"tree.avi", false, false},       {"Megamind.avi", false, false, 20}, {"cup.mp4", true, false, 100}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.clip << (c.differences ? " with frame differences" : "") << (c.grey ? " grey" : ""));
+    SCOPED_TRACE(testing::Message() << c.clip << (c.differences ? " with frame differences" : "") << (c.grey ? " grey" : "") << " quality "
+                                    << c.quality);
     const QString raw = NewTestDir() + QStringLiteral("/frames.rgb");
     ASSERT_EQ(RunProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-i", clips + QLatin1Char('/') + QLatin1String(c.clip), "-an", "-frames:v",
                                                     QString::number(count), "-vf", QStringLiteral("scale=%1:%2").arg(w).arg(h), "-f", "rawvideo",
@@ -203,7 +209,8 @@ TEST(GifDialog, SizeEstimateLiesWithin15PercentOfTheFileOnRealClips) {
     ASSERT_TRUE(WaitFor([&] { return d.EstimatedBytes() >= 0; }));
     d.CheckBoxFrameDiff->setChecked(c.differences);
     d.CheckBoxGray->setChecked(c.grey);
-    if (c.differences || c.grey) {
+    d.TrackBarQuality->setValue(c.quality);
+    if (c.differences || c.grey || c.quality != TVLGIF::kDefaultQuality) {
       EXPECT_EQ(d.EstimatedBytes(), -1);
       EXPECT_TRUE(d.EstimateRunning());
       EXPECT_TRUE(d.lb_estimate->text().endsWith(QStringLiteral("...")));
@@ -220,6 +227,53 @@ TEST(GifDialog, SizeEstimateLiesWithin15PercentOfTheFileOnRealClips) {
       EXPECT_EQ(ReadGifInfo(fx.chosen).Images[1].Disposal, QStringLiteral("asis"));
     }
   }
+}
+
+TEST(GifDialog, QualityIsKeptForTheNextSaveAndTheEstimateFollowsIt) {
+  QFile::remove(PreferencesFileName());
+  std::vector<QImage> frames;
+  for (int i = 0; i < 3; ++i) {
+    QImage img(96, 64, QImage::Format_RGB888);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 96; ++x) img.setPixel(x, y, qRgb((x * 5 + i * 20) & 255, (y * 7 + x) & 255, ((x ^ y) * 3) & 255));
+    frames.push_back(img);
+  }
+  qint64 estimate[2], written[2];
+  const int qualities[2] = {100, 10};
+  {
+    Fixture fx(96, 64, frames);
+    TFormSaveGIF& d = *fx.dlg;
+    EXPECT_EQ(d.TrackBarQuality->value(), TVLGIF::kDefaultQuality);  // nothing stored yet
+    EXPECT_EQ(d.TrackBarQuality->minimum(), 1);
+    EXPECT_EQ(d.TrackBarQuality->maximum(), 100);
+    EXPECT_EQ(d.lb_quality_value->text(), QString::number(TVLGIF::kDefaultQuality));
+    for (int i = 0; i < 2; ++i) {
+      d.TrackBarQuality->setValue(qualities[i]);
+      EXPECT_EQ(d.lb_quality_value->text(), QString::number(qualities[i]));
+      EXPECT_EQ(d.EstimatedBytes(), -1);
+      ASSERT_TRUE(WaitFor([&] { return d.EstimatedBytes() >= 0; }));
+      estimate[i] = d.EstimatedBytes();
+      fx.chosen = NewTestDir() + QStringLiteral("/q.gif");
+      d.Btn_Save->click();
+      written[i] = QFileInfo(fx.chosen).size();
+    }
+    EXPECT_LT(written[1], written[0]);
+    EXPECT_LT(estimate[1], estimate[0]);
+    // Grey output does not depend on the quality.
+    d.CheckBoxGray->setChecked(true);
+    EXPECT_FALSE(d.TrackBarQuality->isEnabled());
+  }
+  // The next dialog starts at the quality of the last save; a damaged value is not taken.
+  {
+    Fixture fx(96, 64, frames);
+    EXPECT_EQ(fx.dlg->TrackBarQuality->value(), 10);
+  }
+  for (const char* damaged : {"0", "101", "high", ""}) {
+    QSettings(PreferencesFileName(), QSettings::IniFormat).setValue(QStringLiteral("SaveGIF/Quality"), QString::fromLatin1(damaged));
+    Fixture fx(96, 64, frames);
+    EXPECT_EQ(fx.dlg->TrackBarQuality->value(), TVLGIF::kDefaultQuality) << damaged;
+  }
+  QFile::remove(PreferencesFileName());
 }
 
 TEST(GifDialog, NoEchoWithoutFocusOrConstraint) {
