@@ -97,10 +97,10 @@ TEST_F(AudioOutputTest, PlaysTheSoundAndKeepsTheClockOnlyWhileUnpaused) {
   Out.SetPaused(false);
   // Two half seconds of a 440 Hz sine (an eighth of full scale). After each pull the clock
   // is the time of the pull's first sample, less what the device holds, plus the wall time
-  // since the pull: the media side within a sound frame of the clip (1024 samples), the
-  // wall side measured, so no bound depends on the machine's speed.
+  // since the pull: the media side exact but for rounding, the wall side measured, so no
+  // bound depends on the machine's speed.
   const int64_t deviceUs = int64_t(Out.Format().Samples) * kUs / Out.Format().Freq;
-  const int64_t frameUs = 1024 * kUs / Out.Format().Freq + 1;
+  const int64_t roundingUs = 1000;
   int64_t since = 0;
   for (const int64_t start : {int64_t(0), int64_t(500000)}) {
     SCOPED_TRACE(start);
@@ -108,8 +108,8 @@ TEST_F(AudioOutputTest, PlaysTheSoundAndKeepsTheClockOnlyWhileUnpaused) {
     clock = PullAndReadClock(BytesPerSecond() / 2, &since, &sound);
     EXPECT_GT(Peak(sound.mid(sound.size() / 2)), 1000);
     const int64_t media = start - deviceUs;
-    EXPECT_GE(clock, media - frameUs);
-    EXPECT_LE(clock, media + frameUs + since);
+    EXPECT_GE(clock, media - roundingUs);
+    EXPECT_LE(clock, media + roundingUs + since);
   }
   Out.ResetClock();
   EXPECT_FALSE(Out.ClockAt(ffplayer::NowUs(), &clock));
