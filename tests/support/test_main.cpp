@@ -1,5 +1,5 @@
 // The main of every test binary. Before anything else it points HOME and the XDG
-// folders at a new temporary folder and selects the offscreen platform, so that no
+// folders at a new temporary folder (removed at the end) and selects the offscreen platform, so that no
 // test touches the real user's files or needs a display.
 //
 // Skipped tests are never taken for passed ones: the binary ends with a list of its
@@ -107,8 +107,10 @@ void RemoveTree(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char tmpl[] = "/tmp/kinoclip-test-XXXXXX";
-  const char* home = mkdtemp(tmpl);
+  // Below the temporary folder the run was given (TMPDIR), /tmp by default.
+  const char* tmp = std::getenv("TMPDIR");
+  std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/kinoclip-test-XXXXXX";
+  const char* home = mkdtemp(tmpl.data());
   if (!home) return 2;
   const std::string h(home);
   setenv("HOME", h.c_str(), 1);
