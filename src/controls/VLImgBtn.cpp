@@ -104,8 +104,11 @@ bool isClickKey(const QKeyEvent* k) {
 }  // namespace
 
 bool TVLImgBtn::event(QEvent* e) {
-  // The focused button keeps its keys from the window's shortcuts (Space plays or pauses).
-  if (e->type() == QEvent::ShortcutOverride && isClickKey(static_cast<QKeyEvent*>(e))) {
+  // The focused button keeps Return and Enter from the window's shortcuts. Space goes to
+  // a window shortcut on it where there is one (the main window's play and pause, which
+  // must work whichever button has the focus) and clicks the button otherwise.
+  if (e->type() == QEvent::ShortcutOverride && isClickKey(static_cast<QKeyEvent*>(e)) &&
+      static_cast<QKeyEvent*>(e)->key() != Qt::Key_Space) {
     e->accept();
     return true;
   }

@@ -2,9 +2,10 @@
 // The picture button: draws one of four pictures (disabled, normal, hovered, pressed),
 // either cut from one state strip (Pic, the four images stacked vertically, each as large
 // as the button) or from four separate pictures; acts as a push or a latching button.
-// It takes the keyboard focus by Tab, shows it with a dotted frame over its picture, and
-// Space, Return or Enter then click it. Give every button an accessible name and a tool
-// tip: the picture is all a sighted user sees of it.
+// It takes the keyboard focus by Tab only (a click leaves the focus where it was), shows
+// it with a dotted frame over its picture, and Return or Enter then click it; so does
+// Space, unless the window has a shortcut on Space, which then wins. Give every button an
+// accessible name and a tool tip: the picture is all a sighted user sees of it.
 #include <QPixmap>
 #include <QWidget>
 

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/kcp_common.h"
+#include "desktop/message_box.h"
 #include "main/fonts.h"
 
 void StampPlayTime(QImage& B, int64_t ptsUs) {
@@ -53,12 +54,24 @@ TFrameSource TFrameCapture::CaptureSource() {
 
 void TFrameCapture::AppendCapturedFrame(const QImage& B, const TFrameSource&) { AppendToStrip(B); }
 
+void TFrameCapture::CaptureInfo(const QString& text) { InfoBox(nullptr, text, QStringLiteral("Information")); }
+
+bool TFrameCapture::CanCapture() {
+  if (CapturePlayer()->HasVideo()) return true;
+  CaptureInfo(QStringLiteral("No frame was captured because no video is open."));
+  return false;
+}
+
 void TFrameCapture::SingleCapture() {
+  if (!CanCapture()) return;
   const TFrameSource source = CaptureSource();
   AppendCapturedFrame(CaptureFrame(), source);
 }
 
 void TFrameCapture::StartCaptureByFrame(int32_t N, int32_t M) {
+  if (!CanCapture()) return;
+  FFramesAsked = std::max<int32_t>(N, 1);  // 0 or less still takes one frame
+  FFramesTaken = 0;
   SetCaptureButtonNormal(false);
   CapturePlayer()->Pause();
   CapturingByFrame = true;
@@ -75,6 +88,7 @@ void TFrameCapture::CaptureByFrameStep() {
   } else {
     const TFrameSource source = CaptureSource();
     AppendCapturedFrame(CaptureFrame(), source);
+    ++FFramesTaken;
     FrameIntervalCounter = 0;
     --FrameCount;
     if (FrameCount <= 0) {
@@ -86,6 +100,9 @@ void TFrameCapture::CaptureByFrameStep() {
 }
 
 void TFrameCapture::StartCaptureByTime(int32_t intervalMs) {
+  if (!CanCapture()) return;
+  FFramesAsked = 0;
+  FFramesTaken = 0;
   SetCaptureButtonNormal(false);
   FTimerInterval = intervalMs;
   FTimerOn = true;
@@ -101,6 +118,7 @@ void TFrameCapture::TimerCaptureByTimeTimer() {
   if (!FTimerOn) return;
   const TFrameSource source = CaptureSource();
   AppendCapturedFrame(CaptureFrame(), source);
+  ++FFramesTaken;
 }
 
 void TFrameCapture::StopTimer() {
@@ -112,6 +130,19 @@ void TFrameCapture::StopCapture() {
   CapturingByFrame = false;
   StopTimer();
   SetCaptureButtonNormal(true);
+}
+
+void TFrameCapture::PlayerEnded() {
+  const bool byFrame = CapturingByFrame;
+  const bool underWay = byFrame || FTimerOn;
+  StopCapture();
+  if (!underWay) return;
+  if (FFramesTaken == 0)
+    CaptureInfo(QStringLiteral("No frame was captured because the end of the video was reached."));
+  else if (byFrame && FFramesTaken < FFramesAsked)
+    CaptureInfo(QStringLiteral("Only %1 of the %2 frames were captured because the end of the video was reached.")
+                    .arg(FFramesTaken)
+                    .arg(FFramesAsked));
 }
 
 void TFrameCapture::PlayerPausedOrStepped() {

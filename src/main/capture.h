@@ -27,6 +27,8 @@ class TCapturePlayer {
   // The open video's file (absolute path) and length in microseconds; empty and -1 when
   // not known. The number of the frame now shown, -1 when the player does not know it.
   virtual QString FileName() { return QString(); }
+  // A video is open (there is a picture to capture).
+  virtual bool HasVideo() { return !CurrentFrame().isNull(); }
   virtual int64_t Duration() { return -1; }
   virtual int64_t CurrentFrameNumber() { return -1; }
 };
@@ -50,6 +52,9 @@ class TFrameCapture {
   // and number. No source (empty) when no video is open.
   TFrameSource CaptureSource();
 
+  // Without a video no capture starts: the user is told why (CaptureInfo) and false comes
+  // back.
+  bool CanCapture();
   // Single capture: the picture now shown; the player is neither paused nor moved.
   void SingleCapture();
   // By-frame capture of N frames, skipping M between two (Next 10, Next 50, Options).
@@ -64,8 +69,11 @@ class TFrameCapture {
   void StopCapture();
   // The player paused or stepped: a timed capture ends, the buttons return to normal.
   void PlayerPausedOrStepped();
-  // The player stopped or reached the end: Stop Capture.
+  // The player stopped: Stop Capture.
   void PlayerStoppedOrEnded() { StopCapture(); }
+  // The player reached the end: Stop Capture, and the user learns when the end came before
+  // the frames asked for (none at all, or some of a by-frame capture).
+  void PlayerEnded();
 
   bool TimedCaptureOn() const { return FTimerOn; }
   int TimerInterval() const { return FTimerInterval; }
@@ -81,6 +89,8 @@ class TFrameCapture {
   virtual void AppendCapturedFrame(const QImage& B, const TFrameSource& Source);
   // The settings object's AddTimeWatermark.
   virtual bool AddTimeWatermark() const;
+  // Tells the user, in one sentence, why a capture took nothing (an information box).
+  virtual void CaptureInfo(const QString& text);
   void StopTimer();
 
   QTimer TimerCaptureByTime;
@@ -88,4 +98,7 @@ class TFrameCapture {
  private:
   bool FTimerOn = false;
   int FTimerInterval = 1000;
+  // What the capture under way asked for (by-frame; 0 for timed) and has taken so far.
+  int32_t FFramesAsked = 0;
+  int32_t FFramesTaken = 0;
 };

@@ -67,8 +67,9 @@ void TFormMain::OpenFileArgument(const QStringList& Arguments) {
   const QString file = commandLine.File;
   // Once the window is up and the event loop runs, as a click on the open button would.
   QPointer<TFormMain> self(this);
+  // A file that cannot be opened is named on stderr as well as in the message box.
   QTimer::singleShot(0, this, [self, file] {
-    if (self) self->OpenVideoFile(file);
+    if (self) self->OpenVideo(file, true);
   });
 }
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include <cstdio>
 
 #include "app/kcp_common.h"
 #include "app/preferences.h"
@@ -72,6 +75,7 @@ class TFormMain::TPlayerLink : public TCapturePlayer {
   void TogglePause() override { P->TogglePause(); }
   void StepToNextFrame() override { P->StepToNextFrame(); }
   QString FileName() override { return P->IsOpen() ? P->FileName() : QString(); }
+  bool HasVideo() override { return P->IsOpen(); }
   int64_t Duration() override { return P->IsOpen() ? P->Duration() : -1; }
   TFFPlayer* P;
 };
@@ -163,6 +167,8 @@ void TFormMain::BuildControls() {
 
   PanelVideoPlayer = new TVideoPanel(PanelLeft);
   PanelVideoPlayer->setObjectName(QStringLiteral("PanelVideoPlayer"));
+  // A click on the picture takes the keyboard from a button Tab left it on.
+  PanelVideoPlayer->setFocusPolicy(Qt::ClickFocus);
   left->addWidget(PanelVideoPlayer, 1);
 
   TeTrackBar1 = new TTrackBar(PanelLeft);
@@ -414,18 +420,25 @@ QString TFormMain::DiscardFramesQuestion(int count) {
   return count == 1 ? QStringLiteral("Discard 1 captured frame?") : QStringLiteral("Discard %1 captured frames?").arg(count);
 }
 
-void TFormMain::FormCloseQuery(bool& CanClose) {
-  // Frames that never went out in an export, or changed since, are lost with the window:
-  // ask once, unless the user has turned the question off.
+bool TFormMain::ConfirmDiscardFrames() {
+  // Frames that never went out in an export, or changed since, would be lost: ask once,
+  // unless the user has turned the question off.
   const int unexported = Thumbnails->Model()->UnexportedCount();
-  if (unexported > 0 && AskBeforeDiscardingFrames()) {
-    bool dontAskAgain = false;
-    const bool discard = AskDiscardFrames(this, unexported, &dontAskAgain);
-    if (dontAskAgain) SetAskBeforeDiscardingFrames(false);
-    if (!discard) {
-      CanClose = false;
-      return;
-    }
+  if (unexported <= 0 || !AskBeforeDiscardingFrames()) return true;
+  bool dontAskAgain = false;
+  const bool discard = AskDiscardFrames(this, unexported, &dontAskAgain);
+  if (dontAskAgain && !SetAskBeforeDiscardingFrames(false))
+    WarningBox(this,
+               QStringLiteral("The choice not to be asked again could not be saved in %1.")
+                   .arg(QDir::toNativeSeparators(PreferencesFileName())),
+               QStringLiteral("Warning"));
+  return discard;
+}
+
+void TFormMain::FormCloseQuery(bool& CanClose) {
+  if (!ConfirmDiscardFrames()) {
+    CanClose = false;
+    return;
   }
   // No player notification reaches the window while it closes; the picture and the sound
   // stop with playback.
@@ -452,7 +465,10 @@ void TFormMain::FormMouseWheel(int WheelDelta) {
 
 void TFormMain::CustomItemOpenFileClick() { OpenVideo(QString()); }
 
-void TFormMain::OpenVideo(const QString& FileName) {
+bool TFormMain::OpenVideo(const QString& FileName, bool TellOnStderr) {
+  // A new video empties the strip: the user decides first, before any dialog, and a
+  // "Cancel" leaves the strip and the video as they are.
+  if (!ConfirmDiscardFrames()) return false;
   FVideoFileName.clear();
   // The media libraries: from the data folder, or extracted there first.
   if (!TFFPlayer::AVLibLoaded()) {
@@ -467,23 +483,27 @@ void TFormMain::OpenVideo(const QString& FileName) {
     if (!LoadMediaLibraries(folder, &TFFPlayer::LoadAVLib, extract)) {
       ErrorBox(this, QStringLiteral("Library load failure, please reinstall!"), QStringLiteral("Error"));
       QCoreApplication::quit();
-      return;
+      return false;
     }
   }
 
   const QString file =
       FileName.isNull() ? ChooseVideoFile(this, Settings ? Settings->OpenVideoFilePath : QString()) : FileName;
-  if (file.isEmpty()) return;  // cancelled: whatever plays goes on
+  if (file.isEmpty()) return false;  // cancelled: whatever plays goes on
   const QFileInfo info(file);
   if (Settings) Settings->OpenVideoFilePath = info.absolutePath();
   Thumbnails->SetSrcVideoFileName(info.fileName());
   FFPlayer1->SetVideoFilters(QString());
   if (FFPlayer1->Open(info.absoluteFilePath(), PanelVideoPlayer, false)) {
     FVideoFileName = info.absoluteFilePath();
-  } else {
-    FVideoFileName.clear();
-    ErrorBox(this, QStringLiteral("Error 501, Open Video File Failure!"), QStringLiteral("Error"));
+    return true;
   }
+  FVideoFileName.clear();
+  // The design's text, then which file and why.
+  const QString why = VideoOpenFailureLine(file, FFPlayer1->OpenFailure());
+  if (TellOnStderr) std::fprintf(stderr, "kinoclip: %s\n", why.toLocal8Bit().constData());
+  ErrorBox(this, QStringLiteral("Error 501, Open Video File Failure!\n") + why, QStringLiteral("Error"));
+  return false;
 }
 
 void TFormMain::SetTimeLabelFont(int pointSize, int topMargin) {
@@ -540,7 +560,7 @@ void TFormMain::FFPlayer1State(QObject*, TPlayState APlayState) {
       PanelVideoPlayer->update();
       break;
     case psEnd:
-      PlayerStoppedOrEnded();
+      PlayerEnded();
       break;
   }
 }
@@ -582,7 +602,10 @@ void TFormMain::SetCaptureButtonNormal(bool Value) {
   BtnStopCapture->setEnabled(!Value);
 }
 
+void TFormMain::CaptureInfo(const QString& text) { InfoBox(this, text, QStringLiteral("Information")); }
+
 void TFormMain::BtnCustomCaptureClick() {
+  if (!CanCapture()) return;
   FFPlayer1->Pause();
   TFormOptions dlg(this, this);
   dlg.exec();

@@ -163,11 +163,16 @@ class TFormMain : public QWidget, public TFrameCapture {
   static std::function<bool(QWidget* owner, int count, bool* dontAskAgain)> AskDiscardFrames;
   // "Discard N captured frames?"
   static QString DiscardFramesQuestion(int count);
+  // The one guard before the strip is emptied or replaced (closing, quitting, opening
+  // another video by any road): asks the question above when frames would be lost and
+  // the user has not turned it off; true to go on.
+  bool ConfirmDiscardFrames();
 
  protected:
   TCapturePlayer* CapturePlayer() override;
   void AppendToStrip(const QImage& B) override;
   void AppendCapturedFrame(const QImage& B, const TFrameSource& Source) override;
+  void CaptureInfo(const QString& text) override;
   void showEvent(QShowEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
@@ -180,8 +185,9 @@ class TFormMain : public QWidget, public TFrameCapture {
   class TPlayerLink;
   void BuildControls();
   void SetTimeLabelFont(int pointSize, int topMargin);
-  // The open command; a null FileName asks with the dialog.
-  void OpenVideo(const QString& FileName);
+  // The open command; a null FileName asks with the dialog. True when the video opened;
+  // TellOnStderr: a failure is printed on stderr too (a file of the command line).
+  bool OpenVideo(const QString& FileName, bool TellOnStderr = false);
   void SetUpDesktopInput();
   std::unique_ptr<TPlayerLink> FPlayerLink;
   std::unique_ptr<TFFPlayer> FPlayerOwner;

@@ -1,6 +1,13 @@
 #include "main/video_files.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 QStringList SupportedVideoExtensions() {
   return {QStringLiteral("3GP"), QStringLiteral("ASF"), QStringLiteral("AVI"), QStringLiteral("AVM"),
@@ -34,4 +41,17 @@ bool IsSupportedVideoFile(const QString& fileName) {
   const int dot = fileName.lastIndexOf(QLatin1Char('.'));
   if (dot < 0) return false;
   return SupportedVideoExtensions().contains(fileName.mid(dot + 1).toUpper());
+}
+
+QString VideoOpenFailureLine(const QString& fileName, const QString& playerReason) {
+  const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+  // The system's own word on a file that cannot be read: what open(2) says.
+  const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno)) + QLatin1Char('.');
+  ::close(fd);
+  const QFileInfo info(fileName);
+  if (info.isDir()) return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR)) + QLatin1Char('.');
+  if (info.size() == 0) return path + QStringLiteral(": the file is empty.");
+  if (playerReason.isEmpty()) return path + QStringLiteral(": not a video that can be played.");
+  return path + QStringLiteral(": not a video that can be played (") + playerReason + QStringLiteral(").");
 }

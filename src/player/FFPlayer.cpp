@@ -156,7 +156,11 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   d->FLastReported = INT64_MIN;
   d->FStepping = false;
   d->FFileName.clear();
-  if (!::AVLibLoaded()) return false;
+  d->FOpenFailure.clear();
+  if (!::AVLibLoaded()) {
+    d->FOpenFailure = QStringLiteral("the media libraries are not loaded");
+    return false;
+  }
   AV.av_log_set_level(AV_LOG_QUIET);
 
   QString why;
@@ -164,8 +168,12 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   TPicture first;
   bool ok = d->OpenFile(AFileName, &why);
   if (ok) d->OpenAudio();
-  if (ok) ok = d->DecodeFirst(first);
+  if (ok) {
+    ok = d->DecodeFirst(first);
+    if (!ok) why = QStringLiteral("no picture could be decoded");
+  }
   if (!ok) {
+    d->FOpenFailure = why.isEmpty() ? QStringLiteral("the file cannot be played") : why;
     d->CloseSession();
     return false;
   }
@@ -406,6 +414,7 @@ int TFFPlayer::FrameHeight() const { return d->FOpen ? d->FFrameHeight : 0; }
 double TFFPlayer::FrameRate() const { return d->FOpen ? d->FDec.FrameRate : 0; }
 bool TFFPlayer::HasAudio() const { return d->FOpen && d->FAudio.IsOpen(); }
 QString TFFPlayer::FileName() const { return d->FFileName; }
+QString TFFPlayer::OpenFailure() const { return d->FOpenFailure; }
 int64_t TFFPlayer::DroppedFrames() const {
   std::lock_guard<std::mutex> lk(d->M);
   return d->FDropped;

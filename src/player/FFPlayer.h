@@ -120,6 +120,9 @@ class TFFPlayer : public TCustomPlayer {
   double FrameRate() const;     // nominal frames per second (0 when unknown)
   bool HasAudio() const;        // the sound is playing through an audio device
   QString FileName() const;
+  // Why the last Open returned false ("not a media file", "no video stream", ...); empty
+  // after one that succeeded.
+  QString OpenFailure() const;
   // Frames that playback skipped because they were late (since Open).
   int64_t DroppedFrames() const;
 

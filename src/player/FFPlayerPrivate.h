@@ -63,6 +63,7 @@ class TFFPlayerPrivate {
   TPlayState FState = psStop;
   int FGeneration = 0;
   QString FFileName;
+  QString FOpenFailure;  // why the last Open failed
   int FFrameWidth = 0, FFrameHeight = 0;
   TStepBackStore FBack;
 

@@ -376,11 +376,15 @@ TEST(ImageButton, KeyboardFocusMarkAndAccessibleButton) {
   EXPECT_EQ(push.Clicks, 3);
   push.B.setEnabled(true);
 
-  // The focused button keeps Space from the window's shortcuts.
-  QKeyEvent over(QEvent::ShortcutOverride, Qt::Key_Space, Qt::NoModifier);
-  over.ignore();
-  QApplication::sendEvent(&push.B, &over);
-  EXPECT_TRUE(over.isAccepted());
+  // The focused button keeps Return and Enter from the window's shortcuts; Space goes to
+  // a window shortcut on it (the main window's play and pause), and clicks the button
+  // (above) where there is none.
+  for (const auto& [k, kept] : {std::pair{Qt::Key_Return, true}, {Qt::Key_Enter, true}, {Qt::Key_Space, false}}) {
+    QKeyEvent over(QEvent::ShortcutOverride, k, Qt::NoModifier);
+    over.ignore();
+    QApplication::sendEvent(&push.B, &over);
+    EXPECT_EQ(over.isAccepted(), kept) << k;
+  }
 
   EXPECT_EQ(push.B.focusPolicy(), Qt::TabFocus);
   const QImage before = Shot(&push.B);

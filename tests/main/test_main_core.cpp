@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <deque>
+#include <functional>
 #include <tuple>
 #include <vector>
 
@@ -163,6 +164,7 @@ class TFakePlayer : public TCapturePlayer {
   int Steps = 0;
   QImage Frame;
   bool Open = true;
+  int Last = 1 << 30;  // the last frame of the video: a step there reports nothing
 
   QImage CurrentFrame() override {
     if (!Open) {
@@ -179,7 +181,7 @@ class TFakePlayer : public TCapturePlayer {
   void StepToNextFrame() override {
     Paused = true;
     ++Steps;
-    if (Open) ++PendingSteps;
+    if (Open && Shown + PendingSteps < Last) ++PendingSteps;
   }
   QString FileName() override { return Open ? QStringLiteral("/videos/clip.mp4") : QString(); }
   int64_t Duration() override { return Open ? 8000000 : -1; }
@@ -202,6 +204,8 @@ class TTestCapture : public TFrameCapture {
     Pictures.push_back(B.copy());
   }
   bool AddTimeWatermark() const override { return Stamp; }
+  QStringList Infos;  // what the user was told
+  void CaptureInfo(const QString& text) override { Infos << text; }
 
   // Delivers the player's pending step reports, each running the by-frame step.
   void Deliver() {
@@ -269,20 +273,62 @@ TEST(CaptureByFrame, StopCaptureAndPlayerStatesEndIt) {
   EXPECT_TRUE(c3.Normal);
 }
 
-TEST(CaptureByFrame, WithoutVideoStaysArmedUntilAVideoReports) {
-  TTestCapture cap;
-  cap.Player.Open = false;
-  cap.StartCaptureByFrame(2, 0);
-  cap.Deliver();
-  EXPECT_TRUE(cap.CapturingByFrame);
-  EXPECT_FALSE(cap.Normal);
-  EXPECT_TRUE(cap.Strip.empty());
-  // A video is opened: its first position report continues the capture.
-  cap.Player.Open = true;
-  cap.Player.Shown = 0;
-  cap.CaptureByFrameStep();
-  cap.Deliver();
-  EXPECT_EQ(cap.Strip, (std::vector<int>{0, 1}));
+TEST(CaptureWithoutFrames, NoVideoStartsNothingAndSaysWhy) {
+  const std::function<void(TTestCapture&)> starts[] = {
+      [](TTestCapture& c) { c.SingleCapture(); },
+      [](TTestCapture& c) { c.StartCaptureByFrame(10, 0); },
+      [](TTestCapture& c) { c.StartCaptureByTime(500); },
+  };
+  for (const auto& start : starts) {
+    TTestCapture cap;
+    cap.Player.Open = false;
+    start(cap);
+    cap.Deliver();
+    EXPECT_EQ(cap.Infos, QStringList{"No frame was captured because no video is open."});
+    EXPECT_FALSE(cap.CapturingByFrame);
+    EXPECT_FALSE(cap.TimedCaptureOn());
+    EXPECT_TRUE(cap.Normal);
+    EXPECT_EQ(cap.Player.Steps, 0);
+    EXPECT_FALSE(cap.Player.Paused);
+    EXPECT_TRUE(cap.Strip.empty());
+  }
+}
+
+TEST(CaptureWithoutFrames, TheEndOfTheVideoSaysHowManyOfTheFramesCame) {
+  // The player reports the end after `frames` more frames (by-frame captures of 10).
+  struct Case { int frames; const char* info; } cases[] = {
+      {0, "No frame was captured because the end of the video was reached."},
+      {3, "Only 3 of the 10 frames were captured because the end of the video was reached."},
+  };
+  for (const Case& c : cases) {
+    TTestCapture cap;
+    cap.Player.Last = c.frames;
+    cap.StartCaptureByFrame(10, 0);
+    cap.Deliver();
+    cap.PlayerEnded();
+    EXPECT_EQ(cap.Strip.size(), size_t(c.frames));
+    EXPECT_EQ(cap.Infos, QStringList{c.info});
+    EXPECT_FALSE(cap.CapturingByFrame);
+    EXPECT_TRUE(cap.Normal);
+  }
+  // A timed capture that took frames, a finished capture and plain playback end quietly;
+  // a timed capture started on the last frame says why it took none.
+  TTestCapture timed;
+  timed.StartCaptureByTime(200);
+  timed.TimerCaptureByTimeTimer();
+  timed.PlayerEnded();
+  EXPECT_FALSE(timed.TimedCaptureOn());
+  TTestCapture done;
+  done.StartCaptureByFrame(2, 0);
+  done.Deliver();
+  done.PlayerEnded();
+  TTestCapture playing;
+  playing.PlayerEnded();
+  EXPECT_TRUE(timed.Infos.isEmpty() && done.Infos.isEmpty() && playing.Infos.isEmpty());
+  TTestCapture late;
+  late.StartCaptureByTime(200);
+  late.PlayerEnded();
+  EXPECT_EQ(late.Infos, QStringList{"No frame was captured because the end of the video was reached."});
 }
 
 TEST(CaptureSingle, ThePictureNowShownStampedOnlyWhenAsked) {

@@ -18,6 +18,7 @@
 #include "app/command_line.h"
 #include "app/kcp_common.h"
 #include "app/keys.h"
+#include "app/preferences.h"
 #include "controls/VLImgBtn.h"
 #include "main/unit_main.h"
 #include "player/FFPlayer.h"
@@ -136,17 +137,29 @@ TEST_F(MainDesktop, NoArgumentChangesNothingAndABadFileGivesError501) {
   EXPECT_TRUE(RecordedBoxes().empty());
   EXPECT_FALSE(W->BtnPlay->Enabled());
 
+  // The design's text, then the file and the reason: the system's for a file that cannot
+  // be read, the player's for one that is no video.
   const QString dir = NewTestDir("bad");
-  QFile bad(dir + "/clip.avi");
-  ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
-  bad.write("this is not a video");
-  bad.close();
-  for (const QString& file : {bad.fileName(), dir + "/missing.mp4"}) {
+  WriteWholeFile(dir + "/clip.avi", "this is not a video");
+  WriteWholeFile(dir + "/empty.mp4", "");
+  QDir().mkpath(dir + "/folder.mp4");
+  ASSERT_EQ(RunProgram("ffmpeg", {"-v", "error", "-f", "lavfi", "-i", "sine=duration=1", dir + "/sound.mp4"}), 0);
+  const struct {
+    QString File, Reason;
+  } cases[] = {
+      {dir + "/clip.avi", "not a video that can be played (not a media file)."},
+      {dir + "/sound.mp4", "not a video that can be played (no video stream)."},
+      {dir + "/missing.mp4", "No such file or directory."},
+      {dir + "/folder.mp4", "Is a directory."},
+      {dir + "/empty.mp4", "the file is empty."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.File.toStdString());
     ClearBoxes();
-    W->OpenFileArgument({"kinoclip", file});
+    W->OpenFileArgument({"kinoclip", c.File});
     ASSERT_TRUE(WaitFor([&] { return !RecordedBoxes().empty(); }));
     ASSERT_EQ(RecordedBoxes().size(), 1u);
-    EXPECT_EQ(RecordedBoxes()[0].Text, "Error 501, Open Video File Failure!");
+    EXPECT_EQ(RecordedBoxes()[0].Text, "Error 501, Open Video File Failure!\n" + c.File + ": " + c.Reason);
     EXPECT_EQ(RecordedBoxes()[0].Caption, "Error");
     EXPECT_TRUE(W->FVideoFileName.isEmpty());
     EXPECT_FALSE(W->FFPlayer1->IsOpen());
@@ -184,7 +197,7 @@ TEST_F(MainDesktop, DroppedVideoOpensAndOtherDragsAreRefused) {
   std::unique_ptr<QMimeData> empty(UrlData({QUrl::fromLocalFile(other.fileName())}));
   Drop(empty.get());
   ASSERT_TRUE(WaitFor([&] { return !RecordedBoxes().empty(); }));
-  EXPECT_EQ(RecordedBoxes()[0].Text, "Error 501, Open Video File Failure!");
+  EXPECT_EQ(RecordedBoxes()[0].Text, "Error 501, Open Video File Failure!\n" + other.fileName() + ": the file is empty.");
 }
 
 TEST_F(MainDesktop, KeysPlayPauseStepAndGoToTheStart) {
@@ -263,6 +276,134 @@ TEST_F(MainDesktop, StripShortcutsAndTextBoxesKeepTheirKeys) {
   EXPECT_TRUE(W->FFPlayer1->Paused());
 }
 
+TEST_F(MainDesktop, SpaceAndTheArrowsReachThePlayerWhicheverImageButtonHasTheFocus) {
+  OpenAndPause();
+  for (TVLImgBtn* b : W->findChildren<TVLImgBtn*>()) {
+    if (!b->isEnabled()) continue;
+    SCOPED_TRACE(b->objectName().toStdString());
+    b->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(b->hasFocus());
+    const bool paused = W->BtnPlay->Enabled();
+    QTest::keyClick(b, Qt::Key_Space);
+    ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled() != paused; }));
+    if (b->isEnabled()) EXPECT_TRUE(b->hasFocus());  // Play and Pause give it up as they go grey
+  }
+  EXPECT_FALSE(DialogShown);
+  EXPECT_TRUE(RecordedBoxes().empty());
+  if (!W->BtnPlay->Enabled()) QTest::keyClick(W->BtnOpen, Qt::Key_Space);
+  ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
+  QTest::qWait(150);
+
+  // The arrows and Home with the Open button focused.
+  W->BtnOpen->setFocus(Qt::TabFocusReason);
+  const int s = Shown();
+  QTest::keyClick(W->BtnOpen, Qt::Key_Right);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
+  QTest::keyClick(W->BtnOpen, Qt::Key_Left);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s; })) << Shown();
+  QTest::keyClick(W->BtnOpen, Qt::Key_Home);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 0; })) << Shown();
+
+  // A click on a button leaves the keyboard where it was; a click on the picture takes it.
+  QTest::mouseClick(W->BtnStep, Qt::LeftButton);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == 1; })) << Shown();
+  EXPECT_TRUE(W->BtnOpen->hasFocus());
+  QTest::mouseClick(W->PanelVideoPlayer, Qt::LeftButton);
+  EXPECT_TRUE(W->PanelVideoPlayer->hasFocus());
+  // Return still clicks the focused button.
+  W->BtnOpen->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(W->BtnOpen, Qt::Key_Return);
+  EXPECT_TRUE(DialogShown);
+}
+
+// Opening another video, by any road, and closing ask the same question before the
+// frames go; "Cancel" keeps the strip and the video playing.
+TEST_F(MainDesktop, EveryRoadThatReplacesTheStripAsksFirst) {
+  QString why;
+  const QString clips = RealClipsFolder(&why);
+  if (clips.isEmpty()) GTEST_SKIP() << qPrintable(why);
+  const QString first = QFileInfo(clips + "/vtest.avi").absoluteFilePath();
+  const QString second = QFileInfo(clips + "/box.mp4").absoluteFilePath();
+  struct TRestore {
+    decltype(TFormMain::AskDiscardFrames) Ask = TFormMain::AskDiscardFrames;
+    ~TRestore() {
+      TFormMain::AskDiscardFrames = Ask;
+      SetAskBeforeDiscardingFrames(true);
+    }
+  } restore;
+  std::vector<int> asked;
+  bool discard = false, dontAskAgain = false;
+  TFormMain::AskDiscardFrames = [&](QWidget*, int count, bool* dontAsk) {
+    asked.push_back(count);
+    *dontAsk = dontAskAgain;
+    return discard;
+  };
+  int chosen = 0;
+  TFormMain::ChooseVideoFile = [&](QWidget*, const QString&) {
+    ++chosen;
+    return second;
+  };
+  ASSERT_TRUE(SetAskBeforeDiscardingFrames(true));
+
+  // The first video on an empty strip: no question.
+  W->OpenVideoFile(first);
+  ASSERT_TRUE(W->FFPlayer1->IsOpen());
+  EXPECT_TRUE(asked.empty());
+  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->CurrentPTS() > 0; }));
+  for (int i = 0; i < 3; ++i) W->BtnSingleCaptureClick();
+  ASSERT_EQ(W->Thumbnails->ItemsCount(), 3);
+
+  std::unique_ptr<QMimeData> drop(UrlData({QUrl::fromLocalFile(second)}));
+  const std::pair<const char*, std::function<void()>> roads[] = {
+      {"Ctrl+O", [&] { QTest::keyClick(W.get(), Qt::Key_O, Qt::ControlModifier); }},
+      {"open button", [&] { QTest::mouseClick(W->BtnOpen, Qt::LeftButton); }},
+      {"dropped file", [&] { Drop(drop.get()); }},
+      {"file given", [&] { W->OpenVideoFile(second); }},
+      {"Ctrl+Q", [&] { QTest::keyClick(W.get(), Qt::Key_Q, Qt::ControlModifier); }},
+      {"close", [&] { W->close(); }},
+  };
+  for (const auto& [name, road] : roads) {
+    SCOPED_TRACE(name);
+    asked.clear();
+    road();
+    ASSERT_TRUE(WaitFor([&] { return !asked.empty(); }));
+    QTest::qWait(50);
+    EXPECT_EQ(asked, std::vector<int>{3});
+    EXPECT_EQ(chosen, 0);  // the question comes before the dialog
+    EXPECT_EQ(W->Thumbnails->ItemsCount(), 3);
+    EXPECT_EQ(W->FVideoFileName, first);
+    EXPECT_EQ(W->FFPlayer1->FileName(), first);
+    EXPECT_FALSE(W->FFPlayer1->Paused());
+    EXPECT_TRUE(W->isVisible());
+  }
+  EXPECT_TRUE(RecordedBoxes().empty());
+
+  // "Discard": the dialog comes, and the second video replaces the first and its frames.
+  discard = true;
+  asked.clear();
+  W->BtnOpenClick();
+  EXPECT_EQ(asked, std::vector<int>{3});
+  EXPECT_EQ(chosen, 1);
+  EXPECT_EQ(W->FVideoFileName, second);
+  EXPECT_EQ(W->Thumbnails->ItemsCount(), 0);
+
+  // "Do not ask again", ticked on an open, holds for the other roads too.
+  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->CurrentPTS() > 0; }));
+  W->BtnSingleCaptureClick();
+  discard = false;
+  dontAskAgain = true;
+  asked.clear();
+  W->OpenVideoFile(first);
+  EXPECT_EQ(asked, std::vector<int>{1});
+  EXPECT_EQ(W->FVideoFileName, second);
+  EXPECT_FALSE(AskBeforeDiscardingFrames());
+  std::unique_ptr<QMimeData> back(UrlData({QUrl::fromLocalFile(first)}));
+  Drop(back.get());
+  ASSERT_TRUE(WaitFor([&] { return W->FVideoFileName == first; }));
+  EXPECT_EQ(asked.size(), 1u);
+  EXPECT_EQ(W->Thumbnails->ItemsCount(), 0);
+}
+
 // Every key the main window and its strip answer to is listed by kinoclip --help.
 TEST_F(MainDesktop, HelpListsEveryKeyOfTheWindow) {
   const QStringList keys = MainWindowKeys();
@@ -279,6 +420,25 @@ TEST_F(MainDesktop, HelpListsEveryKeyOfTheWindow) {
   }
   EXPECT_GE(found, 10);
   EXPECT_EQ(found, keys.size());
+}
+
+// A file of the command line that cannot be opened is named on stderr, with the reason.
+TEST(KinoclipExecutable, AFileThatCannotBeOpenedIsNamedOnStderr) {
+  const QString home = NewTestDir("exehome-missing");
+  const QString missing = home + "/no such clip.mp4";
+  QProcess app;
+  app.setProcessEnvironment(HomeEnvironment(home));
+  app.start(QString(KC_BINARY_DIR) + "/src/startup/kinoclip", {missing});
+  ASSERT_TRUE(app.waitForStarted(30000));
+  const QByteArray line = "kinoclip: " + missing.toLocal8Bit() + ": No such file or directory.\n";
+  QByteArray err;
+  EXPECT_TRUE(WaitFor([&] {
+    err += app.readAllStandardError();
+    return err.contains(line) || app.state() == QProcess::NotRunning;
+  }));
+  EXPECT_TRUE(err.contains(line)) << err.constData();
+  app.kill();
+  app.waitForFinished(30000);
 }
 
 // The executable itself: started with a video, its open command runs at once: the media

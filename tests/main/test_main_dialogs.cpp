@@ -27,6 +27,7 @@ class TRecordingCapture : public TFrameCapture {
     QImage F;
     int toggles = 0, pauses = 0, steps = 0;
     QImage CurrentFrame() override { return F; }
+    bool HasVideo() override { return true; }  // a video is open, its picture not needed
     int64_t CurrentPTS() override { return 0; }
     void Pause() override { ++pauses; }
     void TogglePause() override { ++toggles; }

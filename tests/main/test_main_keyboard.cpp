@@ -6,6 +6,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -41,6 +42,7 @@ class TRecordingCapture : public TFrameCapture {
   struct TPlayer : TCapturePlayer {
     QImage F;
     QImage CurrentFrame() override { return F; }
+    bool HasVideo() override { return true; }  // a video is open, its picture not needed
     int64_t CurrentPTS() override { return 0; }
     void Pause() override {}
     void TogglePause() override {}
@@ -204,14 +206,14 @@ TEST_F(MainKeyboard, TabReachesEveryButtonAndEveryImageButtonHasANameAndATip) {
   EXPECT_EQ(W->BtnNext10->accessibleName(), "Capture Next 10 Frames");
   EXPECT_EQ(W->BtnSetWallpaper->toolTip(), "Set selected image to desktop wallpaper");
 
-  // Shift+Tab goes back; Space on the focused button clicks it (Stop Capture, enabled by
-  // a capture started without a video, which stays armed).
-  W->BtnNext10Click();
-  ASSERT_TRUE(W->BtnStopCapture->Enabled());
-  W->BtnStopCapture->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(W->BtnStopCapture, Qt::Key_Space);
-  EXPECT_FALSE(W->CapturingByFrame);
-  EXPECT_FALSE(W->BtnStopCapture->Enabled());
+  // Return on the focused button clicks it; Space is the window's play and pause, which
+  // without a video does nothing.
+  W->BtnSingleCapture->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(W->BtnSingleCapture, Qt::Key_Space);
+  EXPECT_TRUE(RecordedBoxes().empty());
+  QTest::keyClick(W->BtnSingleCapture, Qt::Key_Return);
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text, "No frame was captured because no video is open.");
 }
 
 TEST_F(MainKeyboard, CtrlOOpensF1HelpsCtrlQQuits) {
@@ -279,6 +281,22 @@ TEST_F(MainKeyboard, ClosingAsksOnceBeforeUnexportedFramesAreLost) {
   EXPECT_TRUE(W->close());
   EXPECT_EQ(Asked, std::vector<int>({3}));
   EXPECT_FALSE(W->isVisible());
+}
+
+TEST_F(MainKeyboard, DoNotAskAgainThatCannotBeStoredIsSaid) {
+  // A folder where the preferences file belongs: the choice cannot be written.
+  QFile::remove(PreferencesFileName());
+  ASSERT_TRUE(QDir().mkpath(PreferencesFileName()));
+  AddFrames(2);
+  DontAskAgain = true;
+  EXPECT_FALSE(W->close());
+  EXPECT_EQ(Asked.size(), 1u);
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Kind, TMsgKind::Warning);
+  EXPECT_EQ(RecordedBoxes()[0].Caption, "Warning");
+  EXPECT_EQ(RecordedBoxes()[0].Text, "The choice not to be asked again could not be saved in " + PreferencesFileName() + ".");
+  EXPECT_TRUE(W->isVisible());
+  ASSERT_TRUE(QDir(PreferencesFileName()).removeRecursively());
 }
 
 TEST_F(MainKeyboard, DoNotAskAgainIsKeptBesideTheSettingsFile) {

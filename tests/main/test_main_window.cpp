@@ -143,7 +143,8 @@ TEST_F(MainWindow, RefusedFileShowsError501) {
   TFormMain::ChooseVideoFile = [&](QWidget*, const QString&) { return bad.fileName(); };
   W->BtnOpenClick();
   ASSERT_EQ(RecordedBoxes().size(), 1u);
-  EXPECT_EQ(RecordedBoxes()[0].Text, "Error 501, Open Video File Failure!");
+  EXPECT_EQ(RecordedBoxes()[0].Text,
+            "Error 501, Open Video File Failure!\n" + bad.fileName() + ": not a video that can be played (not a media file).");
   EXPECT_EQ(RecordedBoxes()[0].Caption, "Error");
   EXPECT_TRUE(W->FVideoFileName.isEmpty());
   EXPECT_EQ(Settings->OpenVideoFilePath, dir);
@@ -218,6 +219,40 @@ TEST_F(MainWindow, GoToFrameInVideoShowsTheCapturedFrameAgain) {
   ASSERT_TRUE(WaitFor([&] { return !W->FFPlayer1->IsOpen(); }));
   W->Thumbnails->UpdateGoToFrame();
   EXPECT_FALSE(W->Thumbnails->FmiGoToFrame->isEnabled());
+}
+
+// Real footage: a capture that runs into the end of the video says how far it came.
+TEST_F(MainWindow, CaptureAtTheEndOfARealClipSaysWhyFramesAreMissing) {
+  QString why;
+  const QString clips = RealClipsFolder(&why);
+  if (clips.isEmpty()) GTEST_SKIP() << qPrintable(why);
+  W->OpenVideoFile(clips + "/vtest.avi");
+  ASSERT_TRUE(W->FFPlayer1->IsOpen());
+  ASSERT_GT(W->FFPlayer1->FrameRate(), 0);
+  // Paused five or six frames before the end: Next 50 takes what is left and says so.
+  W->FFPlayer1->Pause();
+  W->FFPlayer1->Seek(W->FDuration - int64_t(5.5e6 / W->FFPlayer1->FrameRate()), sfExact, true);
+  ClearBoxes();
+  W->BtnNext50Click();
+  ASSERT_TRUE(WaitFor([&] { return !RecordedBoxes().empty(); }));
+  const int taken = W->Thumbnails->ItemsCount();
+  EXPECT_GE(taken, 3);
+  EXPECT_LE(taken, 7);
+  ASSERT_EQ(RecordedBoxes().size(), 1u);
+  EXPECT_EQ(RecordedBoxes()[0].Text,
+            QString("Only %1 of the 50 frames were captured because the end of the video was reached.").arg(taken));
+  EXPECT_EQ(RecordedBoxes()[0].Caption, "Information");
+  EXPECT_FALSE(W->CapturingByFrame);
+  EXPECT_FALSE(W->BtnStopCapture->Enabled());
+
+  // At the end itself: nothing, and why.
+  ClearBoxes();
+  W->BtnNext10Click();
+  ASSERT_TRUE(WaitFor([&] { return !RecordedBoxes().empty(); }));
+  EXPECT_EQ(RecordedBoxes()[0].Text, "No frame was captured because the end of the video was reached.");
+  EXPECT_EQ(W->Thumbnails->ItemsCount(), taken);
+  EXPECT_FALSE(W->CapturingByFrame);
+  EXPECT_TRUE(W->BtnNext10->Enabled());
 }
 
 TEST_F(MainWindow, OptionsCaptureEveryThirdFrameAndZeroMeansOne) {
@@ -413,7 +448,7 @@ TEST_F(MainWindow, LongVideoLabelAndOpeningEmptiesTheStrip) {
   EXPECT_EQ(W->LabelTime->y(), 14);
 }
 
-TEST_F(MainWindow, WheelScrollsTheStripAndCaptureWithoutVideoStaysArmed) {
+TEST_F(MainWindow, WheelScrollsTheStripAndCaptureWithoutVideoSaysWhy) {
   QImage frame(160, 120, QImage::Format_RGB888);
   frame.fill(Qt::gray);
   W->Thumbnails->SetFrameSizeAndThumbSize(160, 120);
@@ -433,16 +468,21 @@ TEST_F(MainWindow, WheelScrollsTheStripAndCaptureWithoutVideoStaysArmed) {
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Text, "No Captured Frames Selected");
 
-  // No video: a single capture adds nothing; Next 10 stays armed until stopped.
-  W->BtnSingleCaptureClick();
-  EXPECT_EQ(W->Thumbnails->ItemsCount(), 30);
-  W->BtnNext10Click();
-  Settle(100);
-  EXPECT_TRUE(W->CapturingByFrame);
-  EXPECT_TRUE(W->BtnStopCapture->Enabled());
-  W->BtnStopCaptureClick();
-  EXPECT_FALSE(W->CapturingByFrame);
-  EXPECT_FALSE(W->BtnStopCapture->Enabled());
+  // No video: every capture command adds nothing, starts nothing and says why (Custom
+  // Capture before its dialog).
+  for (TVLImgBtn* b : {W->BtnSingleCapture, W->BtnNext10, W->BtnNext50, W->BtnCustomCapture}) {
+    SCOPED_TRACE(b->objectName().toStdString());
+    ClearBoxes();
+    b->KeyClick();
+    Settle(50);
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].Text, "No frame was captured because no video is open.");
+    EXPECT_EQ(RecordedBoxes()[0].Caption, "Information");
+    EXPECT_EQ(W->Thumbnails->ItemsCount(), 30);
+    EXPECT_FALSE(W->CapturingByFrame);
+    EXPECT_FALSE(W->BtnStopCapture->Enabled());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
 }
 
 TEST(OpenDialog, ListsVideoFilesWhateverTheCaseOfTheirExtension) {

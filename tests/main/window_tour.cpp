@@ -43,6 +43,7 @@
 #include "editor/watermark_panels.h"
 #include "export/form_export_frames.h"
 #include "export/save_gif.h"
+#include "main/form_options.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
@@ -180,7 +181,10 @@ void MainWindowTour(TFormMain* M, const QString& round) {
   Visit(tag("export-menu"), [&] { M->BtnExportClick(); });
   Visit(tag("wallpaper-menu"), [&] { M->BtnSetWallpaperClick(); });
   Visit(tag("settings"), [&] { M->BtnSettingsClick(); });
-  Visit(tag("options"), [&] { M->BtnCustomCaptureClick(); });
+  Visit(tag("options"), [&] {  // the dialog itself: Custom Capture opens it only with a video
+    TFormOptions dlg(M, M);
+    dlg.exec();
+  });
   Visit(tag("about"), [&] { M->BtnAboutClick(); });
   Visit(tag("open-video"), [&] { TFormMain::ChooseVideoFile(M, QDir::homePath()); });
   Visit(tag("export-frames"), [&] { M->CustomItem4Click(); }, [&](QWidget* d) {
