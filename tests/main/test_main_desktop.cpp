@@ -291,8 +291,8 @@ TEST_F(MainDesktop, SpaceAndTheArrowsReachThePlayerWhicheverImageButtonHasTheFoc
   EXPECT_FALSE(DialogShown);
   EXPECT_TRUE(RecordedBoxes().empty());
   if (!W->BtnPlay->Enabled()) QTest::keyClick(W->BtnOpen, Qt::Key_Space);
+  // Paused: the pictures posted but not yet shown were taken back, what is on screen stays.
   ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
-  QTest::qWait(150);
 
   // The arrows and Home with the Open button focused.
   W->BtnOpen->setFocus(Qt::TabFocusReason);
@@ -367,7 +367,7 @@ TEST_F(MainDesktop, EveryRoadThatReplacesTheStripAsksFirst) {
     asked.clear();
     road();
     ASSERT_TRUE(WaitFor([&] { return !asked.empty(); }));
-    QTest::qWait(50);
+    RunQueuedEvents();  // a second question, had one been queued, is asked by now
     EXPECT_EQ(asked, std::vector<int>{3});
     EXPECT_EQ(chosen, 0);  // the question comes before the dialog
     EXPECT_EQ(W->Thumbnails->ItemsCount(), 3);
