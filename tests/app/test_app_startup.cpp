@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QThread>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,14 +17,15 @@ namespace {
 // Waits until the process catches SIGTERM (its termination handler is installed; the
 // signal is then handled in order once the message loop runs).
 bool WaitForTerminationHandler(qint64 pid) {
-  for (int i = 0; i < 3000; ++i) {
+  bool gone = false;
+  const bool caught = WaitFor([&] {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly)) return false;
+    gone = !status.open(QIODevice::ReadOnly);
     for (const QByteArray& line : status.readAll().split('\n'))
       if (line.startsWith("SigCgt:") && (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1) return true;
-    QThread::msleep(10);
-  }
-  return false;
+    return gone;
+  });
+  return caught && !gone;
 }
 }  // namespace
 
@@ -36,8 +36,7 @@ TEST(Startup, EmptyHomeGetsDataFolderAndDefaultSettingsFile) {
   app.start(QString(KC_BINARY_DIR) + "/src/startup/kinoclip", {});
   ASSERT_TRUE(app.waitForStarted(30000));
   const QString data = home + "/.local/share/Morvane/kcp";
-  for (int i = 0; i < 300 && !QFileInfo(data).isDir(); ++i) QThread::msleep(100);
-  EXPECT_TRUE(QFileInfo(data).isDir());
+  EXPECT_TRUE(WaitFor([&] { return QFileInfo(data).isDir(); }));
   EXPECT_FALSE(QFile::exists(data + "/kcp.dat")) << "nothing is written before the end";
   ASSERT_TRUE(WaitForTerminationHandler(app.processId()));
   ::kill(pid_t(app.processId()), SIGTERM);

@@ -6,7 +6,6 @@
 #include <QAction>
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMimeData>
@@ -34,6 +33,21 @@ namespace {
 QString IndexVideo() {
   // a space in the name on purpose
   return NumberedVideo(QString(KC_BINARY_DIR) + "/testvideos-desktop/index25 desktop.mp4", 6, 2);
+}
+
+// Runs what is queued on the event loop: an open the window queued would have run after this.
+void RunQueuedEvents() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+// True when the process pid holds file open (one of the links in /proc/PID/fd).
+bool ProcessHasFileOpen(qint64 pid, const QString& file) {
+  const QString target = QFileInfo(file).canonicalFilePath();
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QFileInfo& fd : fds.entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+    if (fd.symLinkTarget() == target) return true;
+  return false;
 }
 
 QMimeData* UrlData(const QList<QUrl>& urls) {
@@ -76,9 +90,15 @@ class MainDesktop : public TMainWindowTest {
     ASSERT_TRUE(W->FFPlayer1->IsOpen());
     ASSERT_TRUE(WaitFor([&] { return Shown() >= 30; }));
     QTest::keyClick(W.get(), Qt::Key_Space);
+    // Pausing takes back the pictures posted but not yet shown: what is on screen stays.
     ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
-    QTest::qWait(150);  // what the paused player still had is on screen
   }
+  // Counts the player's position notifications from now on.
+  void CountPositions() {
+    QObject::connect(W->FFPlayer1, &TFFPlayer::OnPosition, W.get(), [this] { ++Positions; });
+  }
+
+  int Positions = 0;
 
   bool DialogShown = false;
 };
@@ -111,7 +131,7 @@ TEST_F(MainDesktop, NoArgumentChangesNothingAndABadFileGivesError501) {
   W->OpenFileArgument({"kinoclip"});
   W->OpenFileArgument({"kinoclip", ""});
   W->OpenFileArgument({"kinoclip", "--unknown-option"});
-  QTest::qWait(100);
+  RunQueuedEvents();
   EXPECT_FALSE(W->FFPlayer1->IsOpen());
   EXPECT_FALSE(DialogShown);
   EXPECT_TRUE(RecordedBoxes().empty());
@@ -161,7 +181,7 @@ TEST_F(MainDesktop, DroppedVideoOpensAndOtherDragsAreRefused) {
     EXPECT_FALSE(DragOver(d)) << d->urls().size();
     Drop(d);
   }
-  QTest::qWait(100);
+  RunQueuedEvents();
   EXPECT_FALSE(W->FFPlayer1->IsOpen());
 
   std::unique_ptr<QMimeData> one(UrlData({QUrl::fromLocalFile(Video)}));
@@ -183,29 +203,31 @@ TEST_F(MainDesktop, DroppedVideoOpensAndOtherDragsAreRefused) {
 TEST_F(MainDesktop, KeysPlayPauseStepAndGoToTheStart) {
   // Without a video the keys do nothing.
   for (Qt::Key k : {Qt::Key_Space, Qt::Key_Right, Qt::Key_Left, Qt::Key_Home}) QTest::keyClick(W.get(), k);
-  QTest::qWait(50);
+  RunQueuedEvents();
   EXPECT_FALSE(W->FFPlayer1->IsOpen());
 
   OpenAndPause();
   ASSERT_TRUE(W->FFPlayer1->Paused());
-  int s = Shown();
-  QTest::keyClick(W.get(), Qt::Key_Right);
-  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
-  QTest::keyClick(W.get(), Qt::Key_Right);
-  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 2; })) << Shown();
-  // Left: exactly the frame before, still paused; twice in a row, across the B-frames.
-  QTest::keyClick(W.get(), Qt::Key_Left);
-  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
-  QTest::keyClick(W.get(), Qt::Key_Left);
-  ASSERT_TRUE(WaitFor([&] { return Shown() == s; })) << Shown();
-  QTest::keyClick(W.get(), Qt::Key_Left);
-  ASSERT_TRUE(WaitFor([&] { return Shown() == s - 1; })) << Shown();
-  QTest::qWait(150);
-  EXPECT_EQ(Shown(), s - 1);
+  const int s = Shown();
+  // Each step shows exactly one picture, the one asked for: the n-th position reported
+  // after pausing is the n-th step's frame, never one on the way to it.
+  CountPositions();
+  const std::pair<Qt::Key, int> steps[] = {{Qt::Key_Right, s + 1}, {Qt::Key_Right, s + 2},
+                                           // Left: the frame before, three times in a row, across the B-frames
+                                           {Qt::Key_Left, s + 1}, {Qt::Key_Left, s}, {Qt::Key_Left, s - 1}};
+  int n = 0;
+  for (const auto& [key, frame] : steps) {
+    QTest::keyClick(W.get(), key);
+    ++n;
+    ASSERT_TRUE(WaitFor([&] { return Positions >= n; })) << n;
+    EXPECT_EQ(Positions, n);
+    EXPECT_EQ(Shown(), frame) << n;
+  }
   EXPECT_TRUE(W->FFPlayer1->Paused());
   EXPECT_TRUE(W->BtnPlay->Enabled());
   QTest::keyClick(W.get(), Qt::Key_Home);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 0; })) << Shown();
+  EXPECT_EQ(Positions, n + 1);
   // Picture and time both redrawn at once.
   EXPECT_TRUE(WaitFor([&] { return W->LabelTime->text().startsWith(QStringLiteral("00:00.000 / ")); }))
       << W->LabelTime->text().toStdString();
@@ -287,8 +309,7 @@ TEST_F(MainDesktop, StripShortcutsAndTextBoxesKeepTheirKeys) {
   TThumbItem* tile = W->Thumbnails->Items(1);
   QTest::keyClick(tile, Qt::Key_Right, Qt::ControlModifier);
   EXPECT_EQ(tile->ItemIndex(), 2);
-  QTest::qWait(150);
-  EXPECT_EQ(Shown(), s);
+  EXPECT_EQ(W->FFPlayer1->State(), psPause);  // a step would have made it psStep at once
   // A plain Right with a tile focused steps the player.
   QTest::keyClick(tile, Qt::Key_Right);
   ASSERT_TRUE(WaitFor([&] { return Shown() == s + 1; })) << Shown();
@@ -296,7 +317,11 @@ TEST_F(MainDesktop, StripShortcutsAndTextBoxesKeepTheirKeys) {
   QTest::keyClick(tile, Qt::Key_Delete);
   EXPECT_EQ(W->Thumbnails->ItemsCount(), 2);
 
-  // A text box in the window takes Space and the arrows itself.
+  // A text box in the window takes Space and the arrows itself: the player, paused again,
+  // neither resumes nor steps (either would change its state at once).
+  W->FFPlayer1->Resume();
+  W->FFPlayer1->Pause();
+  ASSERT_EQ(W->FFPlayer1->State(), psPause);
   auto* edit = new QLineEdit(W.get());
   edit->show();
   edit->setFocus();
@@ -305,9 +330,8 @@ TEST_F(MainDesktop, StripShortcutsAndTextBoxesKeepTheirKeys) {
   QTest::keyClick(edit, Qt::Key_Right);
   EXPECT_EQ(edit->text(), "a b");
   EXPECT_EQ(edit->cursorPosition(), 1);
-  QTest::qWait(150);
-  EXPECT_EQ(Shown(), s + 1);
-  EXPECT_TRUE(W->BtnPlay->Enabled());  // still paused
+  EXPECT_EQ(W->FFPlayer1->State(), psPause);
+  EXPECT_TRUE(W->FFPlayer1->Paused());
 }
 
 TEST_F(MainDesktop, SpaceAndTheArrowsReachThePlayerWhicheverImageButtonHasTheFocus) {
@@ -325,8 +349,8 @@ TEST_F(MainDesktop, SpaceAndTheArrowsReachThePlayerWhicheverImageButtonHasTheFoc
   EXPECT_FALSE(DialogShown);
   EXPECT_TRUE(RecordedBoxes().empty());
   if (!W->BtnPlay->Enabled()) QTest::keyClick(W->BtnOpen, Qt::Key_Space);
+  // Paused: the pictures posted but not yet shown were taken back, what is on screen stays.
   ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
-  QTest::qWait(150);
 
   // The arrows and Home with the Open button focused.
   W->BtnOpen->setFocus(Qt::TabFocusReason);
@@ -401,7 +425,7 @@ TEST_F(MainDesktop, EveryRoadThatReplacesTheStripAsksFirst) {
     asked.clear();
     road();
     ASSERT_TRUE(WaitFor([&] { return !asked.empty(); }));
-    QTest::qWait(50);
+    RunQueuedEvents();  // a second question, had one been queued, is asked by now
     EXPECT_EQ(asked, std::vector<int>{3});
     EXPECT_EQ(chosen, 0);  // the question comes before the dialog
     EXPECT_EQ(W->Thumbnails->ItemsCount(), 3);
@@ -492,7 +516,8 @@ TEST(KinoclipExecutable, StartsWithTheVideoGivenAsArgument) {
   EXPECT_TRUE(WaitFor([&] { return QFileInfo(lib).size() > 0 || app.state() == QProcess::NotRunning; }, 60000));
   EXPECT_GT(QFileInfo(lib).size(), 0);
 #endif
-  QTest::qWait(1500);
+  // The video is open once the process holds the file.
+  EXPECT_TRUE(WaitFor([&] { return ProcessHasFileOpen(app.processId(), video) || app.state() == QProcess::NotRunning; }));
   EXPECT_EQ(app.state(), QProcess::Running) << app.readAllStandardError().constData();
   ::kill(pid_t(app.processId()), SIGTERM);
   ASSERT_TRUE(app.waitForFinished(60000));

@@ -175,13 +175,14 @@ TEST_P(PlayerFileTest, StepsBackwardLandOnThePreviousFrame) {
   const size_t reports = rec.Positions.size();
   const size_t states = rec.States.size();
   p.StepToPreviousFrame();
-  QCoreApplication::processEvents();
-  QThread::msleep(50);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(rec.Positions.size(), reports);
-  EXPECT_EQ(rec.States.size(), states);
   EXPECT_TRUE(p.Paused());
   EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 0);
+  // A step forward after it: its picture, frame 1, is the very next position reported
+  // (anything the step backward had reported would come first), and no state follows.
+  p.StepToNextFrame();
+  ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() > reports; }));
+  EXPECT_EQ(rec.PositionIndices[reports], 1);
+  EXPECT_EQ(rec.States.size(), states);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, PlayerFileTest,
@@ -288,7 +289,9 @@ TEST_F(PlayerTest, PauseThenStepGoesOnFromThePictureOnScreen) {
   ASSERT_TRUE(p.Open(Video("h264_120.mp4")));
   for (int round = 0; round < 3; ++round) {
     ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() >= size_t(10 + 30 * round); }));
-    QThread::msleep(40);  // the player goes on posting pictures meanwhile
+    // Not a wait for an event: the UI thread sleeps so that the player posts pictures it has
+    // not yet taken, the case under test; the checks hold however many it posted.
+    QThread::msleep(40);
     p.Pause();
     const int onScreen = ReadFrameIndex(p.CurrentFrame());
     const size_t reports = rec.Positions.size();

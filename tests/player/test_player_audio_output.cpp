@@ -61,6 +61,20 @@ class AudioOutputTest : public ::testing::Test {
     AV.av_packet_free(&pkt);
     return n;
   }
+  // Pulls bytes as the device would and returns the clock read right after. The clock is
+  // anchored at the wall time of the pull and runs on from there, so what it says is the
+  // media time of the pull plus the wall time since; *since gets an upper bound of the
+  // latter (the pull's own duration included), whatever the machine's load.
+  int64_t PullAndReadClock(int bytes, int64_t* since, QByteArray* sound = nullptr) {
+    const int64_t before = ffplayer::NowUs();
+    const QByteArray pulled = Dev->Pull(bytes);
+    if (sound) *sound = pulled;
+    const int64_t now = ffplayer::NowUs();
+    int64_t clock = INT64_MIN;
+    EXPECT_TRUE(Out.ClockAt(now, &clock));
+    *since = now - before;
+    return clock;
+  }
   int BytesPerSecond() const { return Out.Format().Freq * Out.Format().Channels * 2; }
 
   AVFormatContext* Fmt = nullptr;
@@ -81,17 +95,22 @@ TEST_F(AudioOutputTest, PlaysTheSoundAndKeepsTheClockOnlyWhileUnpaused) {
   EXPECT_FALSE(Out.ClockAt(ffplayer::NowUs(), &clock));
 
   Out.SetPaused(false);
-  // The first half second of a 440 Hz sine (an eighth of full scale).
-  const QByteArray first = Dev->Pull(BytesPerSecond() / 2);
-  EXPECT_GT(Peak(first.mid(first.size() / 2)), 1000);
-  // The clock: the time of the first sample of the last pull, less what the device holds.
-  const int64_t now = ffplayer::NowUs();
-  ASSERT_TRUE(Out.ClockAt(now, &clock));
+  // Two half seconds of a 440 Hz sine (an eighth of full scale). After each pull the clock
+  // is the time of the pull's first sample, less what the device holds, plus the wall time
+  // since the pull: the media side exact but for rounding, the wall side measured, so no
+  // bound depends on the machine's speed.
   const int64_t deviceUs = int64_t(Out.Format().Samples) * kUs / Out.Format().Freq;
-  EXPECT_NEAR(double(clock), double(-deviceUs), 50000.0);
-  Dev->Pull(BytesPerSecond() / 2);
-  ASSERT_TRUE(Out.ClockAt(ffplayer::NowUs(), &clock));
-  EXPECT_NEAR(double(clock), double(500000 - deviceUs), 60000.0);
+  const int64_t roundingUs = 1000;
+  int64_t since = 0;
+  for (const int64_t start : {int64_t(0), int64_t(500000)}) {
+    SCOPED_TRACE(start);
+    QByteArray sound;
+    clock = PullAndReadClock(BytesPerSecond() / 2, &since, &sound);
+    EXPECT_GT(Peak(sound.mid(sound.size() / 2)), 1000);
+    const int64_t media = start - deviceUs;
+    EXPECT_GE(clock, media - roundingUs);
+    EXPECT_LE(clock, media + roundingUs + since);
+  }
   Out.ResetClock();
   EXPECT_FALSE(Out.ClockAt(ffplayer::NowUs(), &clock));
 
@@ -114,10 +133,12 @@ TEST_F(AudioOutputTest, ASeekFlushesAndDropsTheSoundBeforeItsTarget) {
   // The rest of the frame decoded before the seek still sounds; then the target's sound.
   Dev->Pull(4096);
   EXPECT_GT(Peak(Dev->Pull(4096)), 1000);
-  int64_t clock = 0;
-  ASSERT_TRUE(Out.ClockAt(ffplayer::NowUs(), &clock));
+  // The clock near the target: within the sound frames around it (what was left of the
+  // old frame, what the device holds), plus the wall time since the pull.
+  int64_t since = 0;
+  const int64_t clock = PullAndReadClock(4096, &since);
   EXPECT_GE(clock, 2 * kUs - 100000);
-  EXPECT_LT(clock, 2 * kUs + 100000);
+  EXPECT_LT(clock, 2 * kUs + 100000 + since);
 }
 
 TEST(AudioOutput, ANullDeviceNeverOpenedGivesSilence) {
