@@ -66,51 +66,62 @@ TEST(Preferences, ReadsAndKeepsTheIniFilesUsersHave) {
   EXPECT_FALSE(AskBeforeDiscardingFrames(old));
 }
 
+namespace {
+// As for kcp.dat: whatever stands at the name gives the default at once (nothing blocks,
+// nothing is read without bound), and a change leaves anything but a regular file as it
+// was, with the reason. Reason empty: the file is replaced.
+void ExpectOnlyARegularFileIsUsed(const TNotARegularFile& c) {
+  const QString dir = NewTestDir();
+  const QString path = dir + "/preferences.ini";
+  const QByteArray name = QFile::encodeName(path);
+  ASSERT_TRUE(c.Make(name)) << c.What << ": " << std::strerror(errno);
+  struct stat before;
+  ASSERT_EQ(::lstat(name.constData(), &before), 0);
+  bool ask = false, stored = true;
+  QString error;
+  ASSERT_TRUE(FinishesWithin(20000, [&] {
+    ask = AskBeforeDiscardingFrames(path);
+    stored = SetAskBeforeDiscardingFrames(false, &error, path);
+  }, c.What));
+  EXPECT_TRUE(ask) << c.What << ": the default, as nothing was read";
+  struct stat after;
+  ASSERT_EQ(::lstat(name.constData(), &after), 0);
+  if (*c.Reason) {
+    EXPECT_FALSE(stored) << c.What;
+    EXPECT_EQ(error, "The preferences file " + path + " could not be written: " + c.Reason + ".");
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.What;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.What;
+  } else {
+    EXPECT_TRUE(stored) << c.What << ": " << error.toStdString();
+    EXPECT_EQ(ReadWholeFile(path), kOff) << c.What;
+  }
+  EXPECT_EQ(namesIn(dir), QStringList({"preferences.ini"})) << c.What;
+}
+}  // namespace
+
 TEST(Preferences, OnlyARegularFileIsReadAndWritten) {
-  // As for kcp.dat: whatever stands at the name gives the default at once (nothing blocks,
-  // nothing is read without bound), and a change leaves anything but a regular file as it
-  // was, with the reason; a link's target, a user's file, is never written.
+  // A link's target, a user's file, is never written.
   const QString elsewhere = NewTestDir();
   const QByteArray users("[MainWindow]\nAskBeforeDiscardingFrames=false\n; the user's own notes\n");
   WriteWholeFile(elsewhere + "/notes.ini", users);
-  // Reason empty: the file is replaced.
   std::vector<TNotARegularFile> cases = NotRegularFiles(elsewhere + "/notes.ini");
+  TakeRootOnly(cases);
   cases.push_back(
       {"a 50 MB file", [](const QByteArray& n) {
          QFile f(QFile::decodeName(n));
          return f.open(QIODevice::WriteOnly) && f.write(kOff) > 0 && f.resize(50 << 20);
        }, ""});
-  for (const auto& c : cases) {
-    const QString dir = NewTestDir();
-    const QString path = dir + "/preferences.ini";
-    const QByteArray name = QFile::encodeName(path);
-    if (!c.Make(name)) {
-      std::printf("[ SKIPPED  ] %s: cannot be made here (%s); mknod needs root\n", c.What, std::strerror(errno));
-      continue;
-    }
-    struct stat before;
-    ASSERT_EQ(::lstat(name.constData(), &before), 0);
-    bool ask = false, stored = true;
-    QString error;
-    ASSERT_TRUE(FinishesWithin(20000, [&] {
-      ask = AskBeforeDiscardingFrames(path);
-      stored = SetAskBeforeDiscardingFrames(false, &error, path);
-    }, c.What));
-    EXPECT_TRUE(ask) << c.What << ": the default, as nothing was read";
-    struct stat after;
-    ASSERT_EQ(::lstat(name.constData(), &after), 0);
-    if (*c.Reason) {
-      EXPECT_FALSE(stored) << c.What;
-      EXPECT_EQ(error, "The preferences file " + path + " could not be written: " + c.Reason + ".");
-      EXPECT_EQ(after.st_ino, before.st_ino) << c.What;
-      EXPECT_EQ(after.st_mode, before.st_mode) << c.What;
-    } else {
-      EXPECT_TRUE(stored) << c.What << ": " << error.toStdString();
-      EXPECT_EQ(ReadWholeFile(path), kOff) << c.What;
-    }
-    EXPECT_EQ(namesIn(dir), QStringList({"preferences.ini"})) << c.What;
-  }
+  for (const auto& c : cases) ExpectOnlyARegularFileIsUsed(c);
   EXPECT_EQ(ReadWholeFile(elsewhere + "/notes.ini"), users) << "the link's target is never written";
+}
+
+TEST(Preferences, ADeviceAtTheNameIsLeftAlone) {
+  std::vector<TNotARegularFile> cases = NotRegularFiles(NewTestDir() + "/notes.ini");
+  for (const auto& c : TakeRootOnly(cases)) {
+    const QByteArray probe = QFile::encodeName(NewTestDir() + "/probe");
+    if (!c.Make(probe)) GTEST_SKIP() << c.What << " cannot be made here (" << std::strerror(errno) << "); mknod needs root";
+    ExpectOnlyARegularFileIsUsed(c);
+  }
 }
 
 TEST(Preferences, AFileThatCannotBeWrittenIsReportedAndKeptAsItWas) {

@@ -218,51 +218,61 @@ QStringList namesIn(const QString& dir) {
 }
 }  // namespace
 
+namespace {
+// Whatever stands at kcp.dat's name: the defaults come at once (nothing blocks, nothing is
+// read without end), and at the end whatever is not a plain file is left as it was, with a
+// message that says why. Reason empty: the file is (re)written.
+void ExpectOnlyARegularFileIsUsed(const TNotARegularFile& c) {
+  const QString dir = NewTestDir();
+  const QString path = dir + "/kcp.dat";
+  const QByteArray name = QFile::encodeName(path);
+  ASSERT_TRUE(c.Make(name)) << c.What << ": " << std::strerror(errno);
+  struct stat before;
+  ASSERT_EQ(::lstat(name.constData(), &before), 0);
+  ClearBoxes();
+  ASSERT_TRUE(FinishesWithin(20000, [&] {
+    TSettings s(path, SettingsFileKey());
+    EXPECT_EQ(s.GrabInterval, 200) << c.What;
+    EXPECT_FALSE(s.AddTimeWatermark) << c.What;
+    EXPECT_TRUE(s.OpenVideoFilePath.isEmpty()) << c.What;
+  }, c.What));
+  struct stat after;
+  ASSERT_EQ(::lstat(name.constData(), &after), 0);
+  if (*c.Reason) {
+    ASSERT_EQ(RecordedBoxes().size(), 1u) << c.What;
+    EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: " + c.Reason + ".");
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.What;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.What;
+  } else {
+    EXPECT_TRUE(RecordedBoxes().empty()) << c.What;
+    EXPECT_EQ(after.st_size, 96) << c.What;
+  }
+  EXPECT_EQ(namesIn(dir), QStringList({"kcp.dat"})) << c.What;
+}
+}  // namespace
+
 TEST(Settings, OnlyARegularFileIsReadAndWritten) {
-  // Whatever stands at the name: the defaults come at once (nothing blocks, nothing is read
-  // without end), and at the end whatever is not a plain file is left as it was, with a
-  // message that says why.
   const QString elsewhere = NewTestDir();
   const QByteArray other = fullFile(elsewhere, elsewhere);
   WriteWholeFile(elsewhere + "/other.dat", other);
-  // Reason empty: the file is (re)written.
   std::vector<TNotARegularFile> cases = NotRegularFiles(elsewhere + "/other.dat");
+  TakeRootOnly(cases);
   cases.push_back(
       {"file over the size bound", [&](const QByteArray& n) {
          QFile f(QFile::decodeName(n));
          return f.open(QIODevice::WriteOnly) && f.write(QByteArray(kMaxSettingsFileSize + 1 - other.size(), '\0') + other) > 0;
        }, ""});
-  for (const auto& c : cases) {
-    const QString dir = NewTestDir();
-    const QString path = dir + "/kcp.dat";
-    const QByteArray name = QFile::encodeName(path);
-    if (!c.Make(name)) {
-      std::printf("[ SKIPPED  ] %s: cannot be made here (%s); mknod needs root\n", c.What, std::strerror(errno));
-      continue;
-    }
-    struct stat before;
-    ASSERT_EQ(::lstat(name.constData(), &before), 0);
-    ClearBoxes();
-    ASSERT_TRUE(FinishesWithin(20000, [&] {
-      TSettings s(path, SettingsFileKey());
-      EXPECT_EQ(s.GrabInterval, 200) << c.What;
-      EXPECT_FALSE(s.AddTimeWatermark) << c.What;
-      EXPECT_TRUE(s.OpenVideoFilePath.isEmpty()) << c.What;
-    }, c.What));
-    struct stat after;
-    ASSERT_EQ(::lstat(name.constData(), &after), 0);
-    if (*c.Reason) {
-      ASSERT_EQ(RecordedBoxes().size(), 1u) << c.What;
-      EXPECT_EQ(RecordedBoxes()[0].Text, "The settings file " + path + " could not be written: " + c.Reason + ".");
-      EXPECT_EQ(after.st_ino, before.st_ino) << c.What;
-      EXPECT_EQ(after.st_mode, before.st_mode) << c.What;
-    } else {
-      EXPECT_TRUE(RecordedBoxes().empty()) << c.What;
-      EXPECT_EQ(after.st_size, 96) << c.What;
-    }
-    EXPECT_EQ(namesIn(dir), QStringList({"kcp.dat"})) << c.What;
-  }
+  for (const auto& c : cases) ExpectOnlyARegularFileIsUsed(c);
   EXPECT_EQ(ReadWholeFile(elsewhere + "/other.dat"), other) << "the link's target is never written";
+}
+
+TEST(Settings, ADeviceAtTheNameIsLeftAlone) {
+  std::vector<TNotARegularFile> cases = NotRegularFiles(NewTestDir() + "/other.dat");
+  for (const auto& c : TakeRootOnly(cases)) {
+    const QByteArray probe = QFile::encodeName(NewTestDir() + "/probe");
+    if (!c.Make(probe)) GTEST_SKIP() << c.What << " cannot be made here (" << std::strerror(errno) << "); mknod needs root";
+    ExpectOnlyARegularFileIsUsed(c);
+  }
 }
 
 TEST(Settings, FoldersReadBackOnlyWhenTheyAreFolders) {

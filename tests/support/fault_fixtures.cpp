@@ -65,9 +65,22 @@ std::vector<TNotARegularFile> NotRegularFiles(const QString& linkTarget) {
       {"link to a user's file", [target](const QByteArray& n) { return ::symlink(target.constData(), n.constData()) == 0; }, link},
       {"FIFO", [](const QByteArray& n) { return ::mkfifo(n.constData(), 0600) == 0; }, other},
       {"link to /dev/zero", [](const QByteArray& n) { return ::symlink("/dev/zero", n.constData()) == 0; }, link},
-      {"copy of /dev/zero", [](const QByteArray& n) { return ::mknod(n.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; }, other},
+      {"copy of /dev/zero", [](const QByteArray& n) { return ::mknod(n.constData(), S_IFCHR | 0600, makedev(1, 5)) == 0; }, other, true},
       {"dangling link", [](const QByteArray& n) { return ::symlink("/nonexistent/file", n.constData()) == 0; }, link},
   };
+}
+
+std::vector<TNotARegularFile> TakeRootOnly(std::vector<TNotARegularFile>& cases) {
+  std::vector<TNotARegularFile> rootOnly;
+  for (auto it = cases.begin(); it != cases.end();) {
+    if (it->NeedsRoot) {
+      rootOnly.push_back(*it);
+      it = cases.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return rootOnly;
 }
 
 bool FinishesWithin(int limitMs, const std::function<void()>& f, const char* what) {

@@ -39,8 +39,12 @@ struct TNotARegularFile {
   const char* What;
   std::function<bool(const QByteArray& name)> Make;
   const char* Reason;
+  bool NeedsRoot = false;  // only root can make it (a device node)
 };
 std::vector<TNotARegularFile> NotRegularFiles(const QString& linkTarget);
+// Moves the cases only root can make out of cases, for a test of their own that skips with
+// the reason where they cannot be made (so a skip never hides the cases that ran).
+std::vector<TNotARegularFile> TakeRootOnly(std::vector<TNotARegularFile>& cases);
 
 // Runs f on a thread of its own; true when it returned within limitMs. When it did not,
 // the test binary ends at once (with the failure printed) rather than hang the suite.
