@@ -220,7 +220,7 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
     }
     if (!right && fig.Wrong.size() < 40)
       fig.Wrong << QStringLiteral("%1: %2 instead of frame %3 (%4 us)").arg(what, describe(pts, sum)).arg(want).arg(ref.Frames[want].Pts);
-    if (number >= 0) {
+    if (number >= 0 && options.CheckNumbers) {
       ++fig.NumbersTotal;
       if (number == want)
         ++fig.NumbersRight;

@@ -62,6 +62,11 @@ struct TSweepOptions {
   // Frames whose pixels may differ from the full decode (damaged): an answer with the
   // right time counts as right, and the frame is listed in OtherPixels.
   bool AllowOtherPixels = false;
+  // Compare the frame number the player reports with the frame's place in the full decode.
+  // Off for a file where the decoder drops a damaged frame altogether: the player numbers
+  // frames by the stream's packets, so the dropped frame keeps its number and the frames
+  // after it are one above their place in the full decode.
+  bool CheckNumbers = true;
   // The most a file may take (its answers so far are kept, the file counts as failed);
   // 0: no limit.
   int TimeLimitMs = 0;

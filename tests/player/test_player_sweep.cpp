@@ -80,6 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(SweepTest, LightlyDamagedFileAnswersEveryStep) {
   TSweepOptions options;
   options.AllowOtherPixels = true;
+  options.CheckNumbers = false;  // a frame the decoder drops still has its packet
   const TSweepFigures fig = Sweep(TestVideoFolder() + "h264_damaged.mp4", options);
   EXPECT_GT(fig.Frames, 40);
   // What is shown instead of the exact picture: the frame at its own time, concealed from
