@@ -98,6 +98,21 @@ TEST_P(PlayerColourTest, CapturedFrameMatchesFfmpegsConversion) {
   }
 }
 
+// Formats read through the scaler (here semi-planar P010, as hardware decoders give) come
+// out as the planar ones do, but for the chroma interpolation.
+TEST_F(PlayerColourTest, HdrInAnotherPixelFormatGivesTheSamePicture) {
+  const QString file = ColourVideoFolder() + "hdr_pq_1280x720.mp4";
+  QImage pictures[2];
+  for (int i = 0; i < 2; ++i) {
+    TFFPlayer p;
+    if (i == 1) p.SetVideoFilters(QStringLiteral("format=p010le"));
+    ASSERT_TRUE(p.Open(file, nullptr, true));
+    pictures[i] = p.CurrentFrame().convertToFormat(QImage::Format_RGB888);
+    ASSERT_FALSE(pictures[i].isNull());
+  }
+  EXPECT_LT(MeanDifference(pictures[0], pictures[1]), 2.0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Videos, PlayerColourTest, ::testing::ValuesIn(ColourVideos()),
                          [](const ::testing::TestParamInfo<TColourVideo>& i) {
                            return i.param.Name.section('.', 0, 0).toStdString();
