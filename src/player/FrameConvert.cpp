@@ -166,12 +166,19 @@ void TPicturePool::Release(void* t) {
   delete tag;  // may end the pool: its lock is released by now
 }
 
-// The scaler for an SDR frame, set to the frame's matrix and range: as tagged, else BT.709
-// from 1280 x 720 up and BT.601 below; JPEG range when tagged or a JPEG pixel format.
+// The scaler for an SDR frame, set to the frame's matrix and range: as tagged; else the
+// matrix that goes with the tagged primaries; else BT.709 from 1280 x 720 up and BT.601
+// below. JPEG range when tagged or a JPEG pixel format.
 static bool PrepareSdrScaler(const AVFrame* f, TScaler& sc) {
   int space = f->colorspace;
-  if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED || space > AVCOL_SPC_BT2020_CL)
-    space = (f->width >= 1280 || f->height >= 720) ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
+  if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED || space > AVCOL_SPC_BT2020_CL) {
+    if (f->color_primaries == AVCOL_PRI_BT709)
+      space = AVCOL_SPC_BT709;
+    else if (f->color_primaries == AVCOL_PRI_BT470BG || f->color_primaries == AVCOL_PRI_SMPTE170M)
+      space = AVCOL_SPC_BT470BG;
+    else
+      space = (f->width >= 1280 || f->height >= 720) ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
+  }
   const AVPixelFormat fmt = AVPixelFormat(f->format);
   const bool jpegFmt = fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P ||
                        fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;

@@ -14,7 +14,7 @@
 namespace {
 
 // Bumped whenever the set of videos changes, so that stale folders are remade.
-const char kVersion[] = "colour-videos-1";
+const char kVersion[] = "colour-videos-2";
 
 // ffmpeg's tone mapping of PQ and HLG to SDR BT.709 (Hable, no desaturation).
 const QString kToneMapChain = QStringLiteral(
@@ -64,6 +64,10 @@ const std::vector<TColourVideo>& ColourVideos() {
        "scale=out_color_matrix=bt601:out_range=tv,format=yuv420p", H264("smpte170m", "tv"), SdrRef("bt601", "tv")},
       {"sdr_bt709_640x360.mp4", TestSource(640, 360, 1), "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
        H264("bt709", "tv"), SdrRef("bt709", "tv")},
+      // Only the primaries tagged: the matrix goes with them.
+      {"sdr_primaries_bt709_640x360.mp4", TestSource(640, 360, 1),
+       "scale=out_color_matrix=bt709:out_range=tv,format=yuv420p",
+       {"-c:v", "libx264", "-crf", "12", "-color_primaries", "bt709"}, SdrRef("bt709", "tv")},
       // Full range tagged on an ordinary pixel format, and JPEG-range MJPEG at 1280 x 720.
       {"sdr_full_range_640x360.mp4", TestSource(640, 360, 1),
        "scale=out_color_matrix=bt709:out_range=pc,format=yuv420p", H264("bt709", "pc"), SdrRef("bt709", "pc")},
