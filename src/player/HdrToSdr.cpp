@@ -177,7 +177,6 @@ double HdrSignalPeak(const AVFrame* f) {
   return std::max(nits / kReferenceWhite, 1.0);
 }
 
-
 void THdrToSdr::TFree::operator()(uint16_t* p) const { std::free(p); }
 
 THdrToSdr::~THdrToSdr() {
