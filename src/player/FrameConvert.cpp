@@ -1,5 +1,7 @@
 #include "player/FrameConvert.h"
 
+#include "player/HdrToSdr.h"
+
 #include <QTransform>
 #include <cmath>
 #include <algorithm>
@@ -12,6 +14,7 @@ void TScaler::Free() {
   if (Sws) AV.sws_freeContext(Sws);
   Sws = nullptr;
   Space = Range = -1;
+  Hdr.reset();
 }
 
 namespace {
@@ -163,12 +166,19 @@ void TPicturePool::Release(void* t) {
   delete tag;  // may end the pool: its lock is released by now
 }
 
-bool ConvertVideoFrame(const AVFrame* f, int rotation, QImage& out, QSize& display, TScaler& sc,
-                       TPicturePool* pool) {
-  if (f->width <= 0 || f->height <= 0 || f->format < 0 || !f->data[0]) return false;
+// The scaler for an SDR frame, set to the frame's matrix and range: as tagged; else the
+// matrix that goes with the tagged primaries; else BT.709 from 1280 x 720 up and BT.601
+// below. JPEG range when tagged or a JPEG pixel format.
+static bool PrepareSdrScaler(const AVFrame* f, TScaler& sc) {
   int space = f->colorspace;
-  if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED || space > AVCOL_SPC_BT2020_CL)
-    space = (f->width >= 1280 || f->height >= 720) ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
+  if (space == AVCOL_SPC_UNSPECIFIED || space == AVCOL_SPC_RESERVED || space > AVCOL_SPC_BT2020_CL) {
+    if (f->color_primaries == AVCOL_PRI_BT709)
+      space = AVCOL_SPC_BT709;
+    else if (f->color_primaries == AVCOL_PRI_BT470BG || f->color_primaries == AVCOL_PRI_SMPTE170M)
+      space = AVCOL_SPC_BT470BG;
+    else
+      space = (f->width >= 1280 || f->height >= 720) ? AVCOL_SPC_BT709 : AVCOL_SPC_BT470BG;
+  }
   const AVPixelFormat fmt = AVPixelFormat(f->format);
   const bool jpegFmt = fmt == AV_PIX_FMT_YUVJ420P || fmt == AV_PIX_FMT_YUVJ422P || fmt == AV_PIX_FMT_YUVJ444P ||
                        fmt == AV_PIX_FMT_YUVJ440P || fmt == AV_PIX_FMT_YUVJ411P;
@@ -192,12 +202,25 @@ bool ConvertVideoFrame(const AVFrame* f, int rotation, QImage& out, QSize& displ
     sc.Space = space;
     sc.Range = range;
   }
+  return true;
+}
+
+bool ConvertVideoFrame(const AVFrame* f, int rotation, QImage& out, QSize& display, TScaler& sc,
+                       TPicturePool* pool) {
+  if (f->width <= 0 || f->height <= 0 || f->format < 0 || !f->data[0]) return false;
+  const bool hdr = IsHdrFrame(f);
+  if (!hdr && !PrepareSdrScaler(f, sc)) return false;
   QImage img = pool && !rotation ? pool->NewImage(f->width, f->height, QImage::Format_RGB888)
                                   : QImage(f->width, f->height, QImage::Format_RGB888);
   if (img.isNull()) return false;
   uint8_t* dst[4] = {img.bits(), nullptr, nullptr, nullptr};
   int dstStride[4] = {int(img.bytesPerLine()), 0, 0, 0};
-  if (AV.sws_scale(sc.Sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) return false;
+  if (hdr) {
+    if (!sc.Hdr) sc.Hdr = std::make_shared<THdrToSdr>();
+    if (!sc.Hdr->Convert(f, dst[0], dstStride[0])) return false;
+  } else if (AV.sws_scale(sc.Sws, f->data, f->linesize, 0, f->height, dst, dstStride) <= 0) {
+    return false;
+  }
   AVRational sar = f->sample_aspect_ratio;
   if (sar.num <= 0 || sar.den <= 0) sar = AVRational{1, 1};
   int dw = f->width, dh = f->height;

@@ -13,10 +13,14 @@
 
 #include "desktop/AVLib.h"
 
-// A scaler to 24-bit RGB and the colour settings it was made for.
+class THdrToSdr;
+
+// A scaler to 24-bit RGB and the colour settings it was made for; HDR frames go through a
+// tone mapper of its own (HdrToSdr.h), made with the first of them.
 struct TScaler {
   SwsContext* Sws = nullptr;
   int Space = -1, Range = -1;
+  std::shared_ptr<THdrToSdr> Hdr;
   void Free();
 };
 
