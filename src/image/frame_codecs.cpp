@@ -259,18 +259,24 @@ QByteArray EncodePng(const QImage& frame0) {
   const QImage f = directFrame(frame0);
   const bool b24 = f.format() == QImage::Format_RGB888;
   const int w = f.width();
-  const std::vector<uint8_t> png = png_writer::EncodeRgb(w, f.height(), [&](int y, uint8_t* scratch) -> const uint8_t* {
+  const auto row = [&](int y, uint8_t* scratch) -> const uint8_t* {
     const uchar* s = f.constScanLine(y);
     if (b24) return s;
     // 32-bit pixels: the fourth byte (alpha or padding) is dropped.
     const QRgb* q = reinterpret_cast<const QRgb*>(s);
-    for (int x = 0; x < w; ++x, scratch += 3) {
-      scratch[0] = uint8_t(qRed(q[x]));
-      scratch[1] = uint8_t(qGreen(q[x]));
-      scratch[2] = uint8_t(qBlue(q[x]));
+    for (int x = 0; x < w; ++x) {
+      scratch[3 * x] = uint8_t(qRed(q[x]));
+      scratch[3 * x + 1] = uint8_t(qGreen(q[x]));
+      scratch[3 * x + 2] = uint8_t(qBlue(q[x]));
     }
-    return scratch - qsizetype(w) * 3;
-  });
+    return scratch;
+  };
+  std::vector<uint8_t> png;
+  try {
+    png = png_writer::EncodeRgb(w, f.height(), row);
+  } catch (const std::bad_alloc&) {
+    throw KcError(QStringLiteral("There is not enough memory to write the PNG file."));
+  }
   return QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
 }
 
