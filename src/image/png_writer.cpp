@@ -35,7 +35,7 @@ void huffmanLengths(const uint32_t* freq, int n, int limit, uint8_t* lens) {
 
   // Moffat and Katajainen's in-place minimum-redundancy code over the ascending counts:
   // afterwards a[i] is the depth of the i-th symbol in that order.
-  std::array<uint32_t, 320> a;
+  std::array<uint32_t, 320> a{};
   for (int i = 0; i < used; ++i) a[i] = syms[i].Freq;
   {
     const int m = used;

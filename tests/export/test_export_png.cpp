@@ -42,17 +42,17 @@ TEST(PngWriter, DeflateStreamInflatesToTheInput) {
   for (auto& c : noise) c = char(rng.bounded(256));
   QByteArray mixed;  // runs of every length up to 600 between noise, across block ends
   for (int len = 1; len <= 600; ++len) mixed.append(len, char(len & 255)).append(char(rng.bounded(256)));
-  // Counts that grow like the Fibonacci numbers give an optimal code deeper than the 15
-  // bits deflate allows; no two equal bytes side by side, so all of them are literals.
+  // Counts 1, 2, 3, 5, 8, ... (with the end code's 1 in front) give an optimal code
+  // 20 bits deep, beyond the 15 that deflate allows, within one block. Spread out so that no
+  // two equal bytes meet: all of them stay literals.
   QByteArray skewed;
   {
-    std::vector<int> left;
-    for (int a = 1, b = 1, k = 0; k < 26; ++k) { left.push_back(a); const int c = a + b; a = b; b = c; }
-    for (bool any = true; any;) {
-      any = false;
-      for (int k = 0; k < int(left.size()); ++k)
-        if (left[k] > 0) { skewed.append(char(k)); --left[k]; any = true; }
-    }
+    QByteArray byCount;  // the most frequent first
+    for (int a = 1, b = 2, k = 0; k < 20; ++k) { byCount.prepend(QByteArray(a, char(k))); const int c = a + b; a = b; b = c; }
+    skewed.resize(byCount.size());
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < skewed.size(); i += 2) skewed[i] = byCount[j++];
+    for (qsizetype i = 1; i < skewed.size(); i += 2) skewed[i] = byCount[j++];
   }
   const struct {
     const char* What;
