@@ -77,12 +77,13 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   std::setvbuf(stdout, nullptr, _IOLBF, 0);
   int n = 200, imFrames = 20;
-  QString work;
+  QString work, clip;
   for (int i = 1; i + 1 < argc; i += 2) {
     const QString a = argv[i];
     if (a == "--frames") n = atoi(argv[i + 1]);
     else if (a == "--im-frames") imFrames = atoi(argv[i + 1]);
     else if (a == "--work") work = argv[i + 1];
+    else if (a == "--clip") clip = argv[i + 1];
   }
   n = std::max(n, 16);  // the sheet takes 16
   imFrames = std::min(imFrames, n);
@@ -91,12 +92,21 @@ int main(int argc, char** argv) {
   QDir().mkpath(work);
   const QString raw = work + "/frames.rgb";
 
-  // The frames: ffmpeg's moving test pattern as raw RGB24, then into memory.
-  std::printf("making %d frames of %dx%d ...\n", n, W, H);
-  if (!runTool("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i",
-                         QString("testsrc2=size=%1x%2:rate=25").arg(W).arg(H), "-frames:v",
-                         QString::number(n), "-pix_fmt", "rgb24", "-f", "rawvideo", raw}))
+  // The frames: ffmpeg's moving test pattern (or the clip's first frames scaled to the
+  // same size) as raw RGB24, then into memory.
+  std::printf("making %d frames of %dx%d from %s ...\n", n, W, H, clip.isEmpty() ? "testsrc2" : qPrintable(clip));
+  QStringList source = {"-f", "lavfi", "-i", QString("testsrc2=size=%1x%2:rate=25").arg(W).arg(H)};
+  if (!clip.isEmpty()) source = {"-i", clip, "-an", "-vf", QString("scale=%1:%2").arg(W).arg(H)};
+  if (!runTool("ffmpeg", QStringList{"-v", "error", "-y"} + source +
+                             QStringList{"-frames:v", QString::number(n), "-pix_fmt", "rgb24", "-f", "rawvideo", raw}))
     return 1;
+  const int got = int(QFileInfo(raw).size() / (qint64(W) * H * 3));
+  if (got < n) {
+    std::printf("the source has only %d frames\n", got);
+    if (got < 16) return 1;
+    n = got;
+    imFrames = std::min(imFrames, n);
+  }
   QList<QImage> frames;
   {
     QFile f(raw);

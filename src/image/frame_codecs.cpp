@@ -11,11 +11,10 @@
 #include <gif_lib.h>
 #include <jpeglib.h>
 #include <libimagequant.h>
-#include <png.h>
-#include <zlib.h>
 
 #include "app/atomic_file.h"
 #include "app/kcp_common.h"
+#include "image/png_writer.h"
 
 namespace {
 
@@ -142,53 +141,6 @@ QString gifError(int code) {
   return QStringLiteral("The GIF encoder failed: %1.").arg(t ? QString::fromLatin1(t) : QString::number(code));
 }
 
-// ---- PNG --------------------------------------------------------------------------
-
-struct TPngSink {
-  QByteArray* Out;
-  char Error[256];
-};
-
-void pngWrite(png_structp png, png_bytep data, png_size_t n) {
-  static_cast<TPngSink*>(png_get_io_ptr(png))->Out->append(reinterpret_cast<const char*>(data), qsizetype(n));
-}
-void pngFlush(png_structp) {}
-void pngError(png_structp png, png_const_charp msg) {
-  auto* sink = static_cast<TPngSink*>(png_get_error_ptr(png));
-  std::snprintf(sink->Error, sizeof sink->Error, "%s", msg);
-  png_longjmp(png, 1);
-}
-void pngWarning(png_structp, png_const_charp) {}
-
-bool pngCompress(const QImage& f, TPngSink* sink) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, sink, pngError, pngWarning);
-  if (!png) { std::snprintf(sink->Error, sizeof sink->Error, "out of memory"); return false; }
-  png_infop info = png_create_info_struct(png);
-  if (!info || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, info ? &info : nullptr);
-    if (!info) std::snprintf(sink->Error, sizeof sink->Error, "out of memory");
-    return false;
-  }
-  png_set_write_fn(png, sink, pngWrite, pngFlush);
-  png_set_IHDR(png, info, png_uint_32(f.width()), png_uint_32(f.height()), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  // zlib's default level, with the Paeth filter on every row and run-length matching:
-  // files within a few percent of libpng's adaptive filtering on camera pictures, at a
-  // fraction of its time (the adaptive choice tries five filters on every row).
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
-  png_set_compression_strategy(png, Z_RLE);
-  png_write_info(png, info);
-  if (f.format() != QImage::Format_RGB888) {
-    // 32-bit pixels are B, G, R, X in memory: drop the fourth byte and swap red and blue.
-    png_set_filler(png, 0, PNG_FILLER_AFTER);
-    png_set_bgr(png);
-  }
-  for (int y = 0; y < f.height(); ++y) png_write_row(png, const_cast<png_bytep>(f.constScanLine(y)));
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return true;
-}
-
 }  // namespace
 
 QByteArray EncodeJpeg(const QImage& frame0, int quality) {
@@ -305,11 +257,27 @@ QByteArray EncodeGif(const QImage& frame0) {
 QByteArray EncodePng(const QImage& frame0) {
   requireFrame(frame0);
   const QImage f = directFrame(frame0);
-  QByteArray out;
-  out.reserve(qsizetype(f.width()) * f.height());
-  TPngSink sink{&out, {0}};
-  if (!pngCompress(f, &sink)) throw KcError(QStringLiteral("The PNG encoder failed: %1.").arg(QString::fromLocal8Bit(sink.Error)));
-  return out;
+  const bool b24 = f.format() == QImage::Format_RGB888;
+  const int w = f.width();
+  const auto row = [&](int y, uint8_t* scratch) -> const uint8_t* {
+    const uchar* s = f.constScanLine(y);
+    if (b24) return s;
+    // 32-bit pixels: the fourth byte (alpha or padding) is dropped.
+    const QRgb* q = reinterpret_cast<const QRgb*>(s);
+    for (int x = 0; x < w; ++x) {
+      scratch[3 * x] = uint8_t(qRed(q[x]));
+      scratch[3 * x + 1] = uint8_t(qGreen(q[x]));
+      scratch[3 * x + 2] = uint8_t(qBlue(q[x]));
+    }
+    return scratch;
+  };
+  std::vector<uint8_t> png;
+  try {
+    png = png_writer::EncodeRgb(w, f.height(), row);
+  } catch (const std::bad_alloc&) {
+    throw KcError(QStringLiteral("There is not enough memory to write the PNG file."));
+  }
+  return QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
 }
 
 void WriteFileData(const QString& path, const QByteArray& data) {

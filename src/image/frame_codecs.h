@@ -18,7 +18,7 @@ QByteArray EncodeBmp24(const QImage& frame);
 // Single-image GIF89a: 236 colours computed from the frame plus the 20 static system
 // colours, each pixel mapped to its nearest palette entry (no dithering).
 QByteArray EncodeGif(const QImage& frame);
-// PNG through libpng: RGB, 8 bits per channel, zlib's default compression level.
+// PNG: RGB, 8 bits per channel, through png_writer (the alpha of 32-bit frames is dropped).
 QByteArray EncodePng(const QImage& frame);
 
 // The 20 static colours of the system palette, as 0xRRGGBB; the first ten open the GIF
