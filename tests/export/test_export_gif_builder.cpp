@@ -407,7 +407,9 @@ TEST(GifBuilder, QualityTradesFileSizeForFidelity) {
     const QString file = Write(gif, QStringLiteral("q.gif"), frames);
     const qint64 size = QFileInfo(file).size();
     const double ssim = meanSsim(file);
-    if (c.is <= TVLGIF::kDefaultQuality) EXPECT_GE(size, lastSize);
+    if (c.is <= TVLGIF::kDefaultQuality) {
+      EXPECT_GE(size, lastSize);
+    }
     EXPECT_GE(ssim, lastSsim - 0.002) << ssim << " " << lastSsim;
     lastSize = size;
     lastSsim = ssim;

@@ -344,7 +344,9 @@ TEST_F(MainDesktop, SpaceAndTheArrowsReachThePlayerWhicheverImageButtonHasTheFoc
     const bool paused = W->BtnPlay->Enabled();
     QTest::keyClick(b, Qt::Key_Space);
     ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled() != paused; }));
-    if (b->isEnabled()) EXPECT_TRUE(b->hasFocus());  // Play and Pause give it up as they go grey
+    if (b->isEnabled()) {
+      EXPECT_TRUE(b->hasFocus());  // Play and Pause give it up as they go grey
+    }
   }
   EXPECT_FALSE(DialogShown);
   EXPECT_TRUE(RecordedBoxes().empty());

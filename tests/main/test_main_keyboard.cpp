@@ -195,7 +195,9 @@ TEST_F(MainKeyboard, TabReachesEveryButtonAndEveryImageButtonHasANameAndATip) {
   }
   for (TVLImgBtn* b : buttons) {
     SCOPED_TRACE(b->objectName().toStdString());
-    if (b->isEnabled()) EXPECT_TRUE(reached.count(b));
+    if (b->isEnabled()) {
+      EXPECT_TRUE(reached.count(b));
+    }
     EXPECT_FALSE(b->accessibleName().isEmpty());
     EXPECT_FALSE(b->toolTip().isEmpty());
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(b);
