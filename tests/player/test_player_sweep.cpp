@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "ColourVideos.h"
 #include "FrameSweep.h"
 #include "TestVideos.h"
 #include "desktop/AVLib.h"
@@ -73,6 +74,20 @@ INSTANTIATE_TEST_SUITE_P(
         if (!isalnum(static_cast<unsigned char>(c))) c = '_';
       return s;
     });
+
+// HDR video (10-bit HEVC, BT.2020, HLG and PQ) is as exact as any other: tone mapping
+// changes the pictures, not which frame is shown.
+TEST_F(SweepTest, HdrVideoIsFrameExact) {
+  QString error;
+  ASSERT_TRUE(MakeColourVideos(ColourVideoFolder(), &error)) << error.toStdString();
+  for (const TColourVideo& v : ColourVideos()) {
+    if (!v.Hdr) continue;
+    SCOPED_TRACE(v.Name.toStdString());
+    const TSweepFigures fig = Sweep(ColourVideoFolder() + v.Name);
+    EXPECT_GE(fig.Frames, 25);  // one or two seconds at 25 frames a second
+    EXPECT_TRUE(fig.OtherPixels.empty());
+  }
+}
 
 // A few bytes flipped in the middle of the file: every frame is still reached by its own
 // time; where the damaged pictures decode differently after a seek than in a full decode
