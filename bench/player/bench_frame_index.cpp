@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_common.h"
 #include "TestVideos.h"
 #include "app/kcp_common.h"
 #include "desktop/AVLib.h"
@@ -71,10 +72,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("(%.1f s)\n", Seconds(made));
-  const QString libs = QDir::tempPath() + "/kc_bench_player_libs/";
-  QDir().mkpath(libs);
-  ExtractDllLibTo(libs);
-  if (!LoadAVLib(libs, &error)) {
+  if (!LoadBenchMediaLibraries(QStringLiteral("kc_bench_player_libs"), &error)) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }

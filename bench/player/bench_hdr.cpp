@@ -12,18 +12,13 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_common.h"
 #include "ColourVideos.h"
 #include "app/media_libraries.h"
 #include "desktop/AVLib.h"
 #include "player/FrameConvert.h"
 
 namespace {
-
-double CpuSeconds(int who) {
-  rusage ru{};
-  getrusage(who, &ru);
-  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 // CPU seconds (all its threads) an ffmpeg run takes.
 double FfmpegCpu(const QStringList& args) {
@@ -92,10 +87,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
-  const QString libs = QDir::tempPath() + "/kc_bench_hdr_libs/";
-  QDir().mkpath(libs);
-  ExtractDllLibTo(libs);
-  if (!LoadAVLib(libs, &error)) {
+  if (!LoadBenchMediaLibraries(QStringLiteral("kc_bench_hdr_libs"), &error)) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_common.h"
 #include "TestVideos.h"
 #include "desktop/AVLib.h"
 #include "app/kcp_common.h"
@@ -23,12 +24,6 @@
 #include "player/FrameConvert.h"
 
 namespace {
-
-double CpuSeconds(int who) {
-  rusage ru{};
-  getrusage(who, &ru);
-  return double(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) + double(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-}
 
 // Seconds an ffmpeg run takes (output read and thrown away).
 double TimeFfmpeg(const QStringList& args) {
@@ -75,10 +70,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
-  const QString libs = QDir::tempPath() + "/kc_bench_player_libs/";
-  QDir().mkpath(libs);
-  ExtractDllLibTo(libs);
-  if (!LoadAVLib(libs, &error)) {
+  if (!LoadBenchMediaLibraries(QStringLiteral("kc_bench_player_libs"), &error)) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
