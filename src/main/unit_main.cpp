@@ -144,6 +144,11 @@ TFormMain::~TFormMain() {
   if (::Thumbnails == Thumbnails) ::Thumbnails = nullptr;
 }
 
+namespace {
+// The frame label starts right of the five player buttons (36 wide, 6 apart, from 2).
+constexpr int kFrameLabelLeft = 2 + 5 * (36 + 6);
+}  // namespace
+
 void TFormMain::BuildControls() {
   setObjectName(QStringLiteral("FormMain"));
   setWindowTitle(QStringLiteral("Kinoclip"));
@@ -234,7 +239,7 @@ void TFormMain::BuildControls() {
   {
     // Right-aligned in the free part of the button row, level with the time.
     auto* row = new QHBoxLayout(PanelPlayerBtnCenter);
-    row->setContentsMargins(2 + 5 * (36 + 6), 0, 6, 0);
+    row->setContentsMargins(kFrameLabelLeft, 0, 6, 0);
     row->addWidget(LabelFrame);
   }
   SetTimeLabelFont(9, 14);
@@ -530,7 +535,7 @@ void TFormMain::SetTimeLabelFont(int pointSize, int topMargin) {
   LabelTime->setFont(f);
   LabelTime->setGeometry(0, topMargin, PanelPlayerBtnRight->maximumWidth(), 44 - topMargin);
   LabelFrame->setFont(f);
-  LabelFrame->parentWidget()->layout()->setContentsMargins(2 + 5 * (36 + 6), topMargin, 6, 0);
+  LabelFrame->parentWidget()->layout()->setContentsMargins(kFrameLabelLeft, topMargin, 6, 0);
 }
 
 void TFormMain::FFPlayer1FileOpen(QObject*, qint64 ADuration, int AFrameWidth, int AFrameHeight, int*, int*) {
