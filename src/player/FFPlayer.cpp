@@ -125,7 +125,7 @@ void TFFPlayerPrivate::IndexReady(int generation, std::shared_ptr<const TFrameIn
   FIndexUs.reserve(index->Times.size());
   const AVRational tb{index->TimeBaseNum, index->TimeBaseDen};
   for (const int64_t t : index->Times) FIndexUs.push_back(Rescale(t - index->Times.front(), tb, AVRational{1, int(kUs)}));
-  FIndex = std::move(index);
+  FIndexReady = true;
   emit Q->OnIndexReady(Q, qint64(FIndexUs.size()));
 }
 
@@ -136,7 +136,7 @@ int64_t TFFPlayerPrivate::FrameNumberAt(int64_t ptsUs) const {
 
 void TFFPlayerPrivate::CloseSession() {
   FIndexer.Stop();
-  FIndex.reset();
+  FIndexReady = false;
   FIndexUs.clear();
   JoinThreads();
   FAudio.Close();  // waits for a running pull of the sound device
@@ -396,7 +396,7 @@ void TFFPlayer::Stop(bool AWaitForStop) {
   d->FShownPts = 0;
   d->FBack.Clear();
   d->FIndexer.Cancel();
-  d->FIndex.reset();
+  d->FIndexReady = false;
   d->FIndexUs.clear();
   d->FAbort = true;
   d->CvReader.notify_all();
@@ -438,7 +438,7 @@ QImage TFFPlayer::CurrentFrame() const { return d->FOpen ? d->FShownImage : QIma
 
 int64_t TFFPlayer::CurrentPTS() const { return d->FOpen ? d->FShownPts : 0; }
 int64_t TFFPlayer::CurrentFrameNumber() const { return d->FOpen ? d->FrameNumberAt(d->FShownPts) : -1; }
-int64_t TFFPlayer::FrameCount() const { return d->FOpen && d->FIndex ? int64_t(d->FIndexUs.size()) : -1; }
+int64_t TFFPlayer::FrameCount() const { return d->FOpen && d->FIndexReady ? int64_t(d->FIndexUs.size()) : -1; }
 int64_t TFFPlayer::FrameTime(int64_t ANumber) const {
   return d->FOpen && ANumber >= 0 && ANumber < int64_t(d->FIndexUs.size()) ? d->FIndexUs[size_t(ANumber)] : -1;
 }

@@ -71,10 +71,10 @@ class TFFPlayerPrivate {
   int FFrameWidth = 0, FFrameHeight = 0;
   TStepBackStore FBack;
   // The frame index of the open video, built by FIndexer on a thread of its own from Open
-  // on (cancelled by Stop, joined by CloseSession); null until it is ready. FIndexUs: its
-  // frames' times in microseconds from position 0, as the pictures are timed.
+  // on (cancelled by Stop, joined by CloseSession); FIndexReady once it has come. FIndexUs:
+  // its frames' times in microseconds from position 0, as the pictures are timed.
   TFrameIndexer FIndexer;
-  std::shared_ptr<const TFrameIndex> FIndex;
+  bool FIndexReady = false;
   std::vector<int64_t> FIndexUs;
 
   // ---- Fixed for a session (set in Open before the threads start) -----------------------
