@@ -2,9 +2,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontDatabase>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include "app/atomic_file.h"
+#include "controls/desktop_look.h"
 #include "main/capture.h"
 #include "main/fonts.h"
 
@@ -23,7 +26,32 @@ QString ThemeStyleSheet() {
   return QString::fromUtf8(f.readAll());
 }
 
-void InstallTheme(QApplication& app) {
+namespace {
+// The style's name as the application got it (from -style, QT_STYLE_OVERRIDE or the platform
+// theme), taken on the first call, before the theme replaces the style.
+QString& UserStyleName() {
+  static QString name;
+  return name;
+}
+}  // namespace
+
+QString DesktopStyleName() { return UserStyleName(); }
+
+void InstallTheme(QApplication& app, bool desktopLook) {
+  static const bool taken = [&app] {
+    if (QStyle* s = app.style()) UserStyleName() = s->name();
+    return true;
+  }();
+  (void)taken;
+  SetUsesDesktopLook(desktopLook);
+  if (desktopLook) {
+    app.setStyleSheet(QString());
+    QStyle* current = app.style();
+    if (!UserStyleName().isEmpty() && (!current || current->name().compare(UserStyleName(), Qt::CaseInsensitive) != 0))
+      if (QStyle* user = QStyleFactory::create(UserStyleName())) app.setStyle(user);
+    app.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
+    return;
+  }
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
   app.setFont(BaseFont());
   app.setStyleSheet(ThemeStyleSheet());

@@ -1,0 +1,103 @@
+// The checks that every window's texts are readable and not cut (tests/main/window_checks.h).
+#include "window_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHash>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <cmath>
+
+#include "controls/VLImgBtn.h"
+#include "controls/desktop_look.h"
+
+static double Channel(int c) {
+  const double s = c / 255.0;
+  return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+}
+static double Luminance(QColor c) { return 0.2126 * Channel(c.red()) + 0.7152 * Channel(c.green()) + 0.0722 * Channel(c.blue()); }
+double Contrast(QColor a, QColor b) {
+  const double la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor MainColour(const QImage& img, QRect r) {
+  r = r.intersected(img.rect());
+  QHash<QRgb, int> n;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) ++n[img.pixel(x, y)];
+  QRgb best = 0;
+  int most = -1;
+  for (auto it = n.cbegin(); it != n.cend(); ++it)
+    if (it.value() > most) most = it.value(), best = it.key();
+  return QColor::fromRgb(best);
+}
+
+QString TextOf(QWidget* w) {
+  if (auto* b = qobject_cast<TVLImgBtn*>(w)) return b->Caption();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  return {};
+}
+
+int NeededWidth(QWidget* w) {
+  if (auto* b = qobject_cast<TVLImgBtn*>(w)) return UsesDesktopLook() ? b->sizeHint().width() : 0;
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    if (l->wordWrap() || l->textFormat() == Qt::RichText || l->text().contains(QLatin1Char('<'))) return 0;
+    return l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 2 * l->margin();
+  }
+  if (qobject_cast<QAbstractButton*>(w)) return w->minimumSizeHint().width();
+  return 0;
+}
+
+void CheckWindow(QWidget* win, const QString& name) {
+  SCOPED_TRACE(name.toStdString());
+  win->show();
+  QApplication::processEvents();
+  for (bool enabled : {true, false}) {
+    win->setEnabled(enabled);
+    QApplication::processEvents();
+    const QImage shot = win->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal dpr = shot.devicePixelRatio();
+    int checked = 0;
+    for (QWidget* w : win->findChildren<QWidget*>()) {
+      if (!w->isVisibleTo(win) || w->width() <= 0 || w->height() <= 0) continue;
+      if (auto* b = qobject_cast<TVLImgBtn*>(w)) {
+        // The style draws an image button's caption in its own colours: only its width.
+        if (enabled && !b->Caption().isEmpty()) {
+          EXPECT_GE(b->width(), NeededWidth(b)) << "\"" << b->Caption().toStdString() << "\" is cut";
+        }
+        continue;
+      }
+      if (!qobject_cast<QLabel*>(w) && !qobject_cast<QRadioButton*>(w) && !qobject_cast<QCheckBox*>(w) &&
+          !qobject_cast<QPushButton*>(w) && !qobject_cast<QLineEdit*>(w))
+        continue;
+      if (qobject_cast<QLineEdit*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
+      const QString text = TextOf(w).trimmed();
+      if (text.isEmpty()) continue;
+      const QRect r(w->mapTo(win, QPoint(0, 0)) * dpr, w->size() * dpr);
+      // inside the widget's own border, if it draws one
+      const int in = qobject_cast<QLabel*>(w) ? 0 : qRound(3 * dpr);
+      const QColor back = MainColour(shot, r.adjusted(in, in, -in, -in));
+      const QPalette::ColorGroup group = w->isEnabled() ? QPalette::Active : QPalette::Disabled;
+      const QColor fore = w->palette().color(group, w->foregroundRole());
+      const double need = w->isEnabled() ? 4.5 : 3.0;
+      EXPECT_GE(Contrast(fore, back), need) << w->metaObject()->className() << " \"" << text.toStdString() << "\" ("
+                                            << w->objectName().toStdString() << ") " << fore.name().toStdString() << " on "
+                                            << back.name().toStdString() << (w->isEnabled() ? "" : ", disabled");
+      if (enabled) {
+        EXPECT_GE(w->width(), NeededWidth(w)) << "\"" << text.toStdString() << "\" is cut";
+      }
+      ++checked;
+    }
+    EXPECT_GT(checked, 0);
+  }
+  win->setEnabled(true);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The checks that every window's texts are readable and not cut, shared by the theme's test
+// and the desktop look's.
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+// The WCAG contrast ratio of two colours, 1 to 21.
+double Contrast(QColor a, QColor b);
+// The colour that covers most of the rectangle r of the picture: what the text sits on.
+QColor MainColour(const QImage& img, QRect r);
+// The text a label, button, edit box or image button (its caption) shows.
+QString TextOf(QWidget* w);
+// The width a text needs: the label's or button's own size hint (font metrics and the
+// style's margins); an image button's in the desktop look (its caption beside its icon).
+int NeededWidth(QWidget* w);
+// Checks every text of window win (shown): contrast against what it is drawn on, enabled
+// and then disabled, and that its width holds it.
+void CheckWindow(QWidget* win, const QString& name);
