@@ -27,31 +27,32 @@ QString ThemeStyleSheet() {
 }
 
 namespace {
-// The style's name as the application got it (from -style, QT_STYLE_OVERRIDE or the platform
-// theme), taken on the first call, before the theme replaces the style.
-QString& UserStyleName() {
-  static QString name;
-  return name;
+// The style the application started with (from -style, QT_STYLE_OVERRIDE or the platform
+// theme), taken on the first call. QApplication deletes the style it owns when another
+// takes its place, so while the skin's Fusion is in use this one is kept out of its hands.
+QStyle*& StartStyle() {
+  static QStyle* style = nullptr;
+  return style;
 }
 }  // namespace
 
-QString DesktopStyleName() { return UserStyleName(); }
+QStyle* DesktopStyle() { return StartStyle(); }
 
 void InstallTheme(QApplication& app, bool desktopLook) {
   static const bool taken = [&app] {
-    if (QStyle* s = app.style()) UserStyleName() = s->name();
+    StartStyle() = app.style();
     return true;
   }();
   (void)taken;
+  QStyle* user = StartStyle();
   SetUsesDesktopLook(desktopLook);
   if (desktopLook) {
     app.setStyleSheet(QString());
-    QStyle* current = app.style();
-    if (!UserStyleName().isEmpty() && (!current || current->name().compare(UserStyleName(), Qt::CaseInsensitive) != 0))
-      if (QStyle* user = QStyleFactory::create(UserStyleName())) app.setStyle(user);
+    if (user && app.style() != user) app.setStyle(user);  // the application owns it again
     app.setFont(QFontDatabase::systemFont(QFontDatabase::GeneralFont));
     return;
   }
+  if (user) user->setParent(nullptr);
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
   app.setFont(BaseFont());
   app.setStyleSheet(ThemeStyleSheet());

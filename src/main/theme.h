@@ -3,6 +3,7 @@
 #include <QString>
 
 class QApplication;
+class QStyle;
 
 // The theme's name in the resources.
 constexpr const char* kThemeName = "kcp";
@@ -15,8 +16,8 @@ QString ThemeStyleSheet();
 // (UsesDesktopLook). Either can follow the other while the windows are open; the main
 // window then rearranges itself (TFormMain::ApplyLook).
 void InstallTheme(QApplication& app, bool desktopLook = false);
-// The Qt style the application had before InstallTheme first replaced it.
-QString DesktopStyleName();
+// The Qt style the application had when InstallTheme was first called: the desktop look's.
+QStyle* DesktopStyle();
 // The resource path of the help page shipped with the application.
 QString HelpPageResource();
 // Writes the shipped help page into folder (ending with "/") as "help.html" and returns

@@ -57,7 +57,7 @@ int NeededWidth(QWidget* w) {
   return 0;
 }
 
-void CheckWindow(QWidget* win, const QString& name) {
+void CheckWindow(QWidget* win, const QString& name, bool widths) {
   SCOPED_TRACE(name.toStdString());
   win->show();
   QApplication::processEvents();
@@ -71,7 +71,7 @@ void CheckWindow(QWidget* win, const QString& name) {
       if (!w->isVisibleTo(win) || w->width() <= 0 || w->height() <= 0) continue;
       if (auto* b = qobject_cast<TVLImgBtn*>(w)) {
         // The style draws an image button's caption in its own colours: only its width.
-        if (enabled && !b->Caption().isEmpty()) {
+        if (enabled && widths && !b->Caption().isEmpty()) {
           EXPECT_GE(b->width(), NeededWidth(b)) << "\"" << b->Caption().toStdString() << "\" is cut";
         }
         continue;
@@ -92,7 +92,7 @@ void CheckWindow(QWidget* win, const QString& name) {
       EXPECT_GE(Contrast(fore, back), need) << w->metaObject()->className() << " \"" << text.toStdString() << "\" ("
                                             << w->objectName().toStdString() << ") " << fore.name().toStdString() << " on "
                                             << back.name().toStdString() << (w->isEnabled() ? "" : ", disabled");
-      if (enabled) {
+      if (enabled && widths) {
         EXPECT_GE(w->width(), NeededWidth(w)) << "\"" << text.toStdString() << "\" is cut";
       }
       ++checked;

@@ -18,5 +18,5 @@ QString TextOf(QWidget* w);
 // style's margins); an image button's in the desktop look (its caption beside its icon).
 int NeededWidth(QWidget* w);
 // Checks every text of window win (shown): contrast against what it is drawn on, enabled
-// and then disabled, and that its width holds it.
-void CheckWindow(QWidget* win, const QString& name);
+// and then disabled, and (with widths) that its width holds it.
+void CheckWindow(QWidget* win, const QString& name, bool widths = true);
