@@ -37,7 +37,8 @@ sleep 1
 shoot() {
   name=$1; prefs=$2; kde=$3; shift 3
   home=$work/$name
-  mkdir -p "$home/.local/share/Morvane/kcp" "$home/.config"
+  mkdir -p "$home/.local/share/Morvane/kcp" "$home/.config" "$home/run"
+  chmod 700 "$home/run"
   [ -n "$prefs" ] && printf '%s\n' "$prefs" >"$home/.local/share/Morvane/kcp/preferences.ini"
   if [ -n "$kde" ]; then
     printf '%s\n' "$kde" >"$home/.config/kdeglobals"
@@ -46,10 +47,10 @@ shoot() {
     desktop=
   fi
   env -i PATH="$PATH" HOME="$home" DISPLAY="$display" QT_QPA_PLATFORM=xcb SDL_AUDIODRIVER=dummy LANG=C.UTF-8 \
-    XDG_CURRENT_DESKTOP="$desktop" KDE_SESSION_VERSION=5 "$bin" "$@" ${video:+"$video"} &
+    XDG_RUNTIME_DIR="$home/run" XDG_CURRENT_DESKTOP="$desktop" KDE_SESSION_VERSION=5 "$bin" "$@" ${video:+"$video"} &
   app=$!
   sleep 8
-  import -silent -window root "$out/$name.png"
+  DISPLAY=$display import -silent -window root "$out/$name.png"
   kill "$app" 2>/dev/null || true
   wait "$app" 2>/dev/null || true
 }

@@ -163,6 +163,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   FPlayerLink = std::make_unique<TPlayerLink>(FFPlayer1);
   BuildControls();
   FormCreate();
+  ApplyLook();
   SetUpDesktopInput();
 }
 
@@ -366,7 +367,6 @@ void TFormMain::BuildControls() {
   connect(FFPlayer1, &TFFPlayer::OnIndexReady, this, &TFormMain::FFPlayer1IndexReady);
 
   for (TVLImgBtn* b : {BtnPlay, BtnPause, BtnStop, BtnStep}) b->setEnabled(false);
-  ApplyLook();
 }
 
 QFont TFormMain::TimeLabelFont(bool longVideo) const {
@@ -410,6 +410,7 @@ void TFormMain::ApplyLook() {
   const int line = QFontMetrics(font()).height();
   LabelTnsItems->setFixedHeight(std::max(22, line + 6));
   PanelStatusbar->setFixedHeight(std::max(20, line + 4));
+  Thumbnails->SetDesktopGround(desktop);
   for (TVLImgBtn* b : findChildren<TVLImgBtn*>()) b->update();
   FormResize();
 }
