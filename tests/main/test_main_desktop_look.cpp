@@ -229,44 +229,9 @@ TEST_F(LookOfWindows, LargerFontAndDarkPaletteHold) {
     dark.setColor(QPalette::Disabled, r, QColor(175, 175, 175));
   App().setPalette(dark);
   MakeMainWindow();
-  CheckWindow(M.get(), "main window");
-  {
-    TFormSettings d(M.get());
-    CheckWindow(&d, "Settings");
-  }
-  {
-    TFormOptions d(M.get(), M.get());
-    CheckWindow(&d, "Options");
-  }
-  {
-    TFormAbout d(M.get());
-    CheckWindow(&d, "About");
-  }
-  {
-    auto* d = new TFormExportFrames(M->Thumbnails->Model(), M.get());
-    CheckWindow(d, "Export captured frames");
-    delete d;
-  }
-  {
-    TFormSaveGIF d(M->Thumbnails->Model(), M.get());
-    CheckWindow(&d, "Save As GIF Image", false);
-  }
-  {
-    auto* d = new TFormSaveThumb(M->Thumbnails, M.get());
-    CheckWindow(d, "contact sheet");
-    delete d;
-  }
-  {
-    QMessageBox box(QMessageBox::Information, "Information", "No Captured Frames Selected", QMessageBox::Ok, M.get());
-    CheckWindow(&box, "message box");
-  }
-  TFormEditKCP E(M.get());
-  E.FormInit(M->Thumbnails->Items(0)->Bitmap(), 1, M->Thumbnails);
-  CheckWindow(&E, "editor");
-  E.BtnAddTextWM->click();
-  ASSERT_TRUE(WaitFor([&] { return !E.PanelBtn->isVisible(); }));
-  CheckWindow(&E, "text watermark panel", false);
-  E.hide();
+  const QStringList notYet{QStringLiteral("Save As GIF Image"), QStringLiteral("text watermark panel")};
+  CheckMainWindowAndDialogs(M.get(), notYet);
+  CheckEditorAndPanels(M.get(), notYet);
 }
 
 }  // namespace

@@ -98,64 +98,8 @@ class ThemedWindows : public ::testing::Test {
   std::unique_ptr<TFormMain> M;
 };
 
-TEST_F(ThemedWindows, MainWindowAndItsDialogs) {
-  CheckWindow(M.get(), "main window");
-  {
-    TFormSettings d(M.get());
-    CheckWindow(&d, "Settings");
-  }
-  {
-    TFormOptions d(M.get(), M.get());
-    CheckWindow(&d, "Options");
-  }
-  {
-    TFormAbout d(M.get());
-    CheckWindow(&d, "About");
-  }
-  {
-    auto* d = new TFormExportFrames(M->Thumbnails->Model(), M.get());
-    CheckWindow(d, "Export captured frames");
-    delete d;
-  }
-  {
-    TFormSaveGIF d(M->Thumbnails->Model(), M.get());
-    CheckWindow(&d, "Save As GIF Image");
-  }
-  {
-    auto* d = new TFormSaveThumb(M->Thumbnails, M.get());
-    CheckWindow(d, "contact sheet");
-    delete d;
-  }
-  {
-    QMessageBox box(QMessageBox::Information, "Information", "No Captured Frames Selected", QMessageBox::Ok, M.get());
-    CheckWindow(&box, "message box");
-  }
-  {
-    QFileDialog d(M.get(), "Select Images");
-    d.setOption(QFileDialog::DontUseNativeDialog, true);
-    CheckWindow(&d, "file dialog");
-  }
-}
+TEST_F(ThemedWindows, MainWindowAndItsDialogs) { CheckMainWindowAndDialogs(M.get()); }
 
-TEST_F(ThemedWindows, EditorAndItsPanels) {
-  TFormEditKCP E(M.get());
-  E.FormInit(M->Thumbnails->Items(0)->Bitmap(), 1, M->Thumbnails);
-  CheckWindow(&E, "editor");
-  TWatermarkTools* tools = WatermarkToolsOf(&E);
-  ASSERT_NE(tools, nullptr);
-  E.BtnAddTextWM->click();
-  ASSERT_TRUE(WaitFor([&] { return !E.PanelBtn->isVisible(); }));
-  CheckWindow(&E, "text watermark panel");
-  tools->TextPanel->BtnTextWMCancel->click();
-  ASSERT_TRUE(WaitFor([&] { return E.PanelBtn->isVisible() && !E.PanelTextWM->isVisible(); }));
-  E.BtnAddImgWM->click();
-  ASSERT_TRUE(WaitFor([&] { return !E.PanelBtn->isVisible(); }));
-  CheckWindow(&E, "image watermark panel");
-  tools->ImgPanel->BtnImgWMCancel->click();
-  ASSERT_TRUE(WaitFor([&] { return E.PanelBtn->isVisible() && !E.PanelImgWM->isVisible(); }));
-  TFormChanged prompt(&E);
-  CheckWindow(&prompt, "Save prompt");
-  E.hide();
-}
+TEST_F(ThemedWindows, EditorAndItsPanels) { CheckEditorAndPanels(M.get()); }
 
 }  // namespace

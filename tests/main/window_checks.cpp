@@ -14,8 +14,24 @@
 #include <QRadioButton>
 #include <cmath>
 
+#include <QFileDialog>
+#include <QMessageBox>
+
 #include "controls/VLImgBtn.h"
 #include "controls/desktop_look.h"
+#include "editor/form_edit_kcp.h"
+#include "editor/form_edit_kcp_changed.h"
+#include "editor/form_edit_kcp_wm.h"
+#include "editor/watermark_panels.h"
+#include "export/form_export_frames.h"
+#include "export/save_gif.h"
+#include "main/form_about.h"
+#include "main/form_options.h"
+#include "main/form_settings.h"
+#include "main/unit_main.h"
+#include "strip/save_thumb.h"
+#include "strip/thumbnails.h"
+#include "support/testenv.h"
 
 static double Channel(int c) {
   const double s = c / 255.0;
@@ -100,4 +116,70 @@ void CheckWindow(QWidget* win, const QString& name, bool widths) {
     EXPECT_GT(checked, 0);
   }
   win->setEnabled(true);
+}
+
+void CheckMainWindowAndDialogs(TFormMain* main, const QStringList& widthsLeftOut) {
+  const auto check = [&](QWidget* w, const char* name) {
+    CheckWindow(w, QString::fromLatin1(name), !widthsLeftOut.contains(QLatin1String(name)));
+  };
+  check(main, "main window");
+  {
+    TFormSettings d(main);
+    check(&d, "Settings");
+  }
+  {
+    TFormOptions d(main, main);
+    check(&d, "Options");
+  }
+  {
+    TFormAbout d(main);
+    check(&d, "About");
+  }
+  {
+    auto* d = new TFormExportFrames(main->Thumbnails->Model(), main);
+    check(d, "Export captured frames");
+    delete d;
+  }
+  {
+    TFormSaveGIF d(main->Thumbnails->Model(), main);
+    check(&d, "Save As GIF Image");
+  }
+  {
+    auto* d = new TFormSaveThumb(main->Thumbnails, main);
+    check(d, "contact sheet");
+    delete d;
+  }
+  {
+    QMessageBox box(QMessageBox::Information, "Information", "No Captured Frames Selected", QMessageBox::Ok, main);
+    check(&box, "message box");
+  }
+  {
+    QFileDialog d(main, "Select Images");
+    d.setOption(QFileDialog::DontUseNativeDialog, true);
+    check(&d, "file dialog");
+  }
+}
+
+void CheckEditorAndPanels(TFormMain* main, const QStringList& widthsLeftOut) {
+  const auto check = [&](QWidget* w, const char* name) {
+    CheckWindow(w, QString::fromLatin1(name), !widthsLeftOut.contains(QLatin1String(name)));
+  };
+  TFormEditKCP E(main);
+  E.FormInit(main->Thumbnails->Items(0)->Bitmap(), 1, main->Thumbnails);
+  check(&E, "editor");
+  TWatermarkTools* tools = WatermarkToolsOf(&E);
+  ASSERT_NE(tools, nullptr);
+  E.BtnAddTextWM->click();
+  ASSERT_TRUE(WaitFor([&] { return !E.PanelBtn->isVisible(); }));
+  check(&E, "text watermark panel");
+  tools->TextPanel->BtnTextWMCancel->click();
+  ASSERT_TRUE(WaitFor([&] { return E.PanelBtn->isVisible() && !E.PanelTextWM->isVisible(); }));
+  E.BtnAddImgWM->click();
+  ASSERT_TRUE(WaitFor([&] { return !E.PanelBtn->isVisible(); }));
+  check(&E, "image watermark panel");
+  tools->ImgPanel->BtnImgWMCancel->click();
+  ASSERT_TRUE(WaitFor([&] { return E.PanelBtn->isVisible() && !E.PanelImgWM->isVisible(); }));
+  TFormChanged prompt(&E);
+  check(&prompt, "Save prompt");
+  E.hide();
 }

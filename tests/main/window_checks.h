@@ -5,8 +5,10 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
+class TFormMain;
 
 // The WCAG contrast ratio of two colours, 1 to 21.
 double Contrast(QColor a, QColor b);
@@ -20,3 +22,8 @@ int NeededWidth(QWidget* w);
 // Checks every text of window win (shown): contrast against what it is drawn on, enabled
 // and then disabled, and (with widths) that its width holds it.
 void CheckWindow(QWidget* win, const QString& name, bool widths = true);
+// CheckWindow on the main window (shown, with frames in its strip) and on each of its
+// dialogs; on the frame editor with its watermark panels and its "Save" prompt. The windows
+// named in widthsLeftOut are checked for contrast only.
+void CheckMainWindowAndDialogs(TFormMain* main, const QStringList& widthsLeftOut = {});
+void CheckEditorAndPanels(TFormMain* main, const QStringList& widthsLeftOut = {});
