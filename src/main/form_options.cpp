@@ -11,7 +11,7 @@
 
 TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(owner), FCapture(capture) {
   setObjectName(QStringLiteral("FormOptions"));
-  setWindowTitle(QStringLiteral("Options"));
+  setWindowTitle(tr("Options"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setFixedSize(414, 271);
   setModal(true);
@@ -42,24 +42,24 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
   RB2->setGeometry(30, 116, 20, 22);
   RB1->setChecked(true);
 
-  Label1 = label(QStringLiteral("Label1"), QStringLiteral("Capture next "), 54, 56);
+  Label1 = label(QStringLiteral("Label1"), tr("Capture next "), 54, 56);
   Edit1 = edit(QStringLiteral("Edit1"), QStringLiteral("10"), Label1->x() + Label1->width() + 4, 56, 50);
-  Label2 = label(QStringLiteral("Label2"), QStringLiteral("frames every "), Edit1->x() + 58, 56);
+  Label2 = label(QStringLiteral("Label2"), tr("frames every "), Edit1->x() + 58, 56);
   Edit2 = edit(QStringLiteral("Edit2"), QStringLiteral("5"), Label2->x() + Label2->width() + 4, 56, 50);
-  Label3 = label(QStringLiteral("Label3"), QStringLiteral("frames"), Edit2->x() + 58, 56);
-  Label4 = label(QStringLiteral("Label4"), QStringLiteral("Capture one frame every  "), 54, 116);
+  Label3 = label(QStringLiteral("Label3"), tr("frames"), Edit2->x() + 58, 56);
+  Label4 = label(QStringLiteral("Label4"), tr("Capture one frame every  "), 54, 116);
   Edit3 = edit(QStringLiteral("Edit3"), QStringLiteral("1000"), Label4->x() + Label4->width() + 4, 116, 64);
-  Label5 = label(QStringLiteral("Label5"), QStringLiteral("milliseconds"), Edit3->x() + 72, 116);
-  auto* note = new QLabel(QStringLiteral("1 second = 1000 millisenconds"), this);
+  Label5 = label(QStringLiteral("Label5"), tr("milliseconds"), Edit3->x() + 72, 116);
+  auto* note = new QLabel(tr("1 second = 1000 millisenconds"), this);
   note->setObjectName(QStringLiteral("LabelNote"));
   note->adjustSize();
   note->move(54, 150);
 
-  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  BtnOK = new QPushButton(tr("OK"), this);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
   BtnOK->setGeometry(414 - 2 * 90 - 24, 271 - 50, 84, 28);
   BtnOK->setDefault(true);
-  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnCancel = new QPushButton(tr("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   BtnCancel->setGeometry(414 - 90 - 18, 271 - 50, 84, 28);
 
