@@ -54,6 +54,11 @@ QFont FittingArtFont(const QString& text, qreal px, bool bold, qreal width) {
   return f;
 }
 
+// Caption sizes: below the icon (the strip's buttons) and beside it (the capture buttons),
+// and the width each has.
+constexpr qreal kStackedPx = 11, kBesidePx = 12;
+qreal CaptionRoom(QSizeF button, bool stacked) { return stacked ? button.width() - 2 : button.width() - 38; }
+
 const QHash<QString, TArt>& Table() {
   static const QHash<QString, TArt> t = [] {
     QHash<QString, TArt> h;
@@ -341,7 +346,7 @@ void DrawButtonState(QPainter& p, const TArt& a, int state) {
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
     const QString label = QCoreApplication::translate("TSkinArt", a.Label);
-    p.setFont(FittingArtFont(label, 11, false, sz.width() - 2));
+    p.setFont(FittingArtFont(label, kStackedPx, false, CaptionRoom(sz, true)));
     p.setPen(ink);
     p.drawText(QRectF(0, 23, sz.width(), 16).translated(shift), Qt::AlignHCenter | Qt::AlignVCenter, label);
     p.restore();
@@ -351,7 +356,7 @@ void DrawButtonState(QPainter& p, const TArt& a, int state) {
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
     const QString label = QCoreApplication::translate("TSkinArt", a.Label);
-    p.setFont(FittingArtFont(label, 12, true, sz.width() - 38));
+    p.setFont(FittingArtFont(label, kBesidePx, true, CaptionRoom(sz, false)));
     p.setPen(ink);
     p.drawText(QRectF(32, 0, sz.width() - 38, sz.height()).translated(shift), Qt::AlignHCenter | Qt::AlignVCenter, label);
     p.restore();
@@ -470,4 +475,19 @@ QPixmap TSkinArt::Picture(const QString& name, qreal dpr) {
   pm.setDevicePixelRatio(dpr);
   cache.insert(key, pm);
   return pm;
+}
+
+QString TSkinArt::Caption(const QString& name) {
+  const auto it = Table().constFind(name);
+  return it == Table().cend() || !it->Label ? QString() : QCoreApplication::translate("TSkinArt", it->Label);
+}
+
+bool TSkinArt::CaptionFits(const QString& name) {
+  const auto it = Table().constFind(name);
+  if (it == Table().cend() || !it->Label) return true;
+  const bool stacked = it->Button.height() >= 40;
+  const qreal px = stacked ? kStackedPx : kBesidePx;
+  const QString label = Caption(name);
+  const QFont f = FittingArtFont(label, px, !stacked, CaptionRoom(it->Button, stacked));
+  return f.pixelSize() >= qRound(px * 0.75) && QFontMetricsF(f).horizontalAdvance(label) <= CaptionRoom(it->Button, stacked);
 }

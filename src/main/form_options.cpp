@@ -4,6 +4,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "controls/digits_only.h"
 #include "main/capture.h"
 #include "main/main_widgets.h"
@@ -55,13 +58,18 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
   note->adjustSize();
   note->move(54, 150);
 
+  // Wider than the usual 414 pixels where a language's sentences need it.
+  int W = 414;
+  for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label5, note}) W = std::max(W, w->x() + w->width() + 30);
+  setFixedSize(W, 271);
+
   BtnOK = new QPushButton(tr("OK"), this);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
-  BtnOK->setGeometry(414 - 2 * 90 - 24, 271 - 50, 84, 28);
+  BtnOK->setGeometry(W - 2 * 90 - 24, 271 - 50, 84, 28);
   BtnOK->setDefault(true);
   BtnCancel = new QPushButton(tr("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setGeometry(414 - 90 - 18, 271 - 50, 84, 28);
+  BtnCancel->setGeometry(W - 90 - 18, 271 - 50, 84, 28);
 
   // "Capture next ", "frames every " and "frames" select the first mode.
   for (TClickLabel* l : {Label1, Label2, Label3}) connect(l, &TClickLabel::clicked, this, &TFormOptions::Label2Click);

@@ -10,26 +10,12 @@
 
 #include "support/testenv.h"
 #include "support/virtual_desktop.h"
+#include "window_tour_names.h"
 
 namespace {
 
 TVirtualDesktop* gDesktop = nullptr;
 QString gWhy;
-
-// Every window and menu the tour must show: the main window's before and after the editor
-// has been opened, and the editor's own.
-QStringList ExpectedWindows() {
-  QStringList names{QStringLiteral("main"), QStringLiteral("main-after-editor")};
-  for (const char* round : {"before", "after"})
-    for (const char* w : {"export-menu", "wallpaper-menu", "settings", "options", "about", "open-video", "export-frames",
-                          "export-frames-formats", "save-gif", "gif-complete-box", "contact-sheet", "select-images",
-                          "strip-menu", "info-box"})
-      names << QString::fromLatin1(round) + QLatin1Char('-') + QString::fromLatin1(w);
-  for (const char* w : {"editor", "editor-percent-menu", "editor-crop-menu", "editor-resize-menu", "editor-text-watermark",
-                        "editor-image-watermark", "editor-watermark-file", "editor-save-prompt"})
-    names << QString::fromLatin1(w);
-  return names;
-}
 
 class WindowsOnX : public ::testing::TestWithParam<int> {
  protected:
@@ -71,7 +57,7 @@ TEST_P(WindowsOnX, EveryWindowIsDrawn) {
     const QStringList f = line.split(QLatin1Char(' '));
     if (f.size() >= 3 && f[0] == QLatin1String("WINDOW")) seen[f[1]] = line;
   }
-  for (const QString& name : ExpectedWindows()) {
+  for (const QString& name : TourWindowNames()) {
     auto it = seen.find(name);
     if (it == seen.end()) {
       ADD_FAILURE() << "scale " << scale << ": the tour did not show " << name.toStdString();
