@@ -675,7 +675,7 @@ Tasten des Hauptfensters:
     </message>
     <message>
         <source>Capture Next 10 Frames</source>
-        <translation>Nächste 10 Einzelbilder aufnehmen</translation>
+        <translation>10 Einzelbilder aufnehmen</translation>
     </message>
     <message>
         <source>Capture the 10 frames after the one shown</source>
@@ -683,7 +683,7 @@ Tasten des Hauptfensters:
     </message>
     <message>
         <source>Capture Next 50 Frames</source>
-        <translation>Nächste 50 Einzelbilder aufnehmen</translation>
+        <translation>50 Einzelbilder aufnehmen</translation>
     </message>
     <message>
         <source>Capture the 50 frames after the one shown</source>
@@ -723,7 +723,7 @@ Tasten des Hauptfensters:
     </message>
     <message>
         <source>select 0 pictures, total 0 pictures</source>
-        <translation>0 Bilder ausgewählt, insgesamt 0 Bilder</translation>
+        <translation>Bilder ausgewählt: 0, insgesamt: 0</translation>
     </message>
     <message>
         <source>Edit the selected images</source>
@@ -805,7 +805,7 @@ Tasten des Hauptfensters:
     </message>
     <message>
         <source>select %1 pictures, total %2 pictures</source>
-        <translation>%1 Bilder ausgewählt, insgesamt %2 Bilder</translation>
+        <translation>Bilder ausgewählt: %1, insgesamt: %2</translation>
     </message>
 </context>
 <context>
@@ -1038,7 +1038,7 @@ Tasten des Hauptfensters:
     </message>
     <message>
         <source>%1 of %2 frames do not fit and will be left out.</source>
-        <translation>%1 von %2 Einzelbildern passen nicht und werden weggelassen.</translation>
+        <translation>Nicht alle Einzelbilder passen; weggelassen: %1 von %2.</translation>
     </message>
     <message>
         <source>Error</source>
@@ -1108,7 +1108,7 @@ Tasten des Hauptfensters:
     </message>
     <message>
         <source>Only %1 of the %2 frames were captured because the end of the video was reached.</source>
-        <translation>Nur %1 der %2 Einzelbilder wurden aufgenommen, da das Ende des Videos erreicht war.</translation>
+        <translation>Nur %1 von %2 Einzelbildern aufgenommen: Das Ende des Videos war erreicht.</translation>
     </message>
 </context>
 <context>
@@ -1162,11 +1162,11 @@ Tasten des Hauptfensters:
     </message>
     <message>
         <source>Capture Next 10 Frames</source>
-        <translation>Nächste 10 Einzelbilder aufnehmen</translation>
+        <translation>10 Einzelbilder aufnehmen</translation>
     </message>
     <message>
         <source>Capture Next 50 Frames</source>
-        <translation>Nächste 50 Einzelbilder aufnehmen</translation>
+        <translation>50 Einzelbilder aufnehmen</translation>
     </message>
     <message>
         <source>Still frames out of video files</source>

@@ -70,10 +70,19 @@ TTextWMPanel::TTextWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   CheckBoxItalic = new QCheckBox(tr("Italic"), panel);
   CheckBoxUnderline = new QCheckBox(tr("Underline"), panel);
   CheckBoxStrikeOut = new QCheckBox(tr("Strike Out"), panel);
-  styles->addWidget(CheckBoxBold, 0, 0);
-  styles->addWidget(CheckBoxItalic, 0, 1);
-  styles->addWidget(CheckBoxUnderline, 1, 0);
-  styles->addWidget(CheckBoxStrikeOut, 1, 1);
+  // Two by two where the captions fit side by side in the panel (200 pixels wide, less its
+  // margins), else one below the other.
+  int widest = 0;
+  for (QCheckBox* c : {CheckBoxBold, CheckBoxItalic, CheckBoxUnderline, CheckBoxStrikeOut}) {
+    c->ensurePolished();
+    widest = std::max(widest, c->sizeHint().width());
+  }
+  const int columns = 2 * widest + 6 <= 200 - 16 ? 2 : 1;
+  int at = 0;
+  for (QCheckBox* c : {CheckBoxBold, CheckBoxItalic, CheckBoxUnderline, CheckBoxStrikeOut}) {
+    styles->addWidget(c, at / columns, at % columns);
+    ++at;
+  }
   lay->addLayout(styles);
 
   AddLabel(lay, panel, tr("Font Size : "));

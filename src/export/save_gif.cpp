@@ -1,5 +1,7 @@
 #include "export/save_gif.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -29,6 +31,7 @@
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/VLLinePanel.h"
+#include "controls/fit_text.h"
 #include "export/VLGIFForm.h"
 #include "strip/thumbnails_model.h"
 
@@ -67,12 +70,12 @@ QLineEdit* NumberBox(QWidget* parent, const QString& text, int x, int y) {
 
 QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w, bool bold = false) {
   auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 22);
   if (bold) {
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
   }
+  l->setGeometry(x, y, std::max(w, l->sizeHint().width()), 22);  // never narrower than its text
   return l;
 }
 
@@ -82,18 +85,17 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   setObjectName(QStringLiteral("FormSaveGIF"));
   setWindowTitle(tr("Save As GIF Image"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  const int W = 420;
+  int W = 420;
   const int extra = 90;  // the quality, the frame-difference box and the size estimate
-  setFixedSize(W, 392 + extra);
 
   panel_source_frame = LinePanel(this);
   panel_source_frame->setGeometry(8, 8, W - 16, 64);
   Label3 = Label(panel_source_frame, tr("Source Frames:"), 12, 6, 300, true);
   Rb_allframes = new QRadioButton(tr("All frames"), panel_source_frame);
-  Rb_allframes->setGeometry(24, 32, 150, 22);
+  Rb_allframes->setGeometry(24, 32, std::max(150, Rb_allframes->sizeHint().width()), 22);
   Rb_allframes->setChecked(true);
   Rb_selected = new QRadioButton(tr("Selected frames"), panel_source_frame);
-  Rb_selected->setGeometry(190, 32, 180, 22);
+  Rb_selected->setGeometry(190, 32, std::max(180, Rb_selected->sizeHint().width()), 22);
 
   VLLinePanel1 = LinePanel(this);
   VLLinePanel1->setGeometry(8, 80, W - 16, 236 + extra);
@@ -108,7 +110,7 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   ImageCP->setPixmap(ChainPicture());
   ImageCP->setGeometry(214, 48, 24, 25);
   CheckBoxCP = new QCheckBox(tr("Constrain Proportions"), VLLinePanel1);
-  CheckBoxCP->setGeometry(244, 50, 150, 22);
+  CheckBoxCP->setGeometry(244, 50, std::max(150, CheckBoxCP->sizeHint().width()), 22);
   CheckBoxCP->setChecked(true);
   lb_framedelay = Label(VLLinePanel1, tr("Frame Delay : "), 24, 100, 110);
   edit_delay = NumberBox(VLLinePanel1, QStringLiteral("150"), 136, 100);
@@ -120,9 +122,9 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   UpDown_Loops = new TUpDown(edit_loops, 0, 32767, 1, VLLinePanel1);
   lb_zero = Label(VLLinePanel1, tr("(0 means loop forever)"), 216, 130, 180);
   CheckBoxGray = new QCheckBox(tr("256 grayscale GIF image"), VLLinePanel1);
-  CheckBoxGray->setGeometry(24, 166, 300, 22);
+  CheckBoxGray->setGeometry(24, 166, std::max(300, CheckBoxGray->sizeHint().width()), 22);
   CheckBoxTransColor = new QCheckBox(tr("Transparent"), VLLinePanel1);
-  CheckBoxTransColor->setGeometry(24, 196, 300, 22);
+  CheckBoxTransColor->setGeometry(24, 196, std::max(300, CheckBoxTransColor->sizeHint().width()), 22);
   CheckBoxTransColor->setToolTip(tr("Use the lower left pixel as the transparent color"));
   lb_quality = Label(VLLinePanel1, tr("Quality : "), 24, 226, 110);
   TrackBarQuality = new QSlider(Qt::Horizontal, VLLinePanel1);
@@ -133,16 +135,24 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   TrackBarQuality->setToolTip(tr("Lower makes a smaller file, higher a picture closer to the frames"));
   lb_quality_value = Label(VLLinePanel1, QString::number(TrackBarQuality->value()), 346, 226, 40);
   CheckBoxFrameDiff = new QCheckBox(tr("Smaller file (frame differences)"), VLLinePanel1);
-  CheckBoxFrameDiff->setGeometry(24, 256, 330, 22);
+  CheckBoxFrameDiff->setGeometry(24, 256, std::max(330, CheckBoxFrameDiff->sizeHint().width()), 22);
   CheckBoxFrameDiff->setToolTip(tr("Write only what changed from frame to frame (not with Transparent)"));
   lb_estimate = Label(VLLinePanel1, QString(), 24, 288, 360);
+  // Wider than 420 pixels where a language's texts need it.
+  for (QWidget* panel : {static_cast<QWidget*>(panel_source_frame), static_cast<QWidget*>(VLLinePanel1)})
+    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) W = std::max(W, w->geometry().right() + 1 + 12 + 16);
+  setFixedSize(W, 392 + extra);
+  panel_source_frame->resize(W - 16, panel_source_frame->height());
+  VLLinePanel1->resize(W - 16, VLLinePanel1->height());
 
   panel_bottom = LinePanel(this);
   panel_bottom->setGeometry(8, 324 + extra, W - 16, 48);
   Btn_Save = new QPushButton(tr("Save"), panel_bottom);
   Btn_Save->setGeometry(W - 16 - 200, 10, 88, 28);
+  WidenToText(Btn_Save);
   Btn_Cancel = new QPushButton(tr("Cancel"), panel_bottom);
   Btn_Cancel->setGeometry(W - 16 - 104, 10, 88, 28);
+  WidenToText(Btn_Cancel);
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setGeometry(0, 392 + extra - 14, W, 14);
   ProgressBar1->setTextVisible(false);

@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "controls/digits_only.h"
+#include "controls/fit_text.h"
 #include "main/capture.h"
 #include "main/main_widgets.h"
 #include "app/number_box_keys.h"
@@ -66,10 +67,12 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
   BtnOK = new QPushButton(tr("OK"), this);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
   BtnOK->setGeometry(W - 2 * 90 - 24, 271 - 50, 84, 28);
+  WidenToText(BtnOK);
   BtnOK->setDefault(true);
   BtnCancel = new QPushButton(tr("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   BtnCancel->setGeometry(W - 90 - 18, 271 - 50, 84, 28);
+  WidenToText(BtnCancel);
 
   // "Capture next ", "frames every " and "frames" select the first mode.
   for (TClickLabel* l : {Label1, Label2, Label3}) connect(l, &TClickLabel::clicked, this, &TFormOptions::Label2Click);

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "app/kcp_common.h"
+#include "controls/fit_text.h"
 #include "main/main_widgets.h"
 
 TFormSettings* FormSettings = nullptr;
@@ -26,10 +27,12 @@ TFormSettings::TFormSettings(QWidget* owner) : QDialog(owner) {
   BtnOK = new QPushButton(tr("OK"), this);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
   BtnOK->setGeometry(414 - 2 * 90 - 24, 224 - 50, 84, 28);
+  WidenToText(BtnOK);
   BtnOK->setDefault(true);
   BtnCancel = new QPushButton(tr("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   BtnCancel->setGeometry(414 - 90 - 18, 224 - 50, 84, 28);
+  WidenToText(BtnCancel);
 
   connect(LabelAddWatermark, &TClickLabel::clicked, this, &TFormSettings::LabelAddWatermarkClick);
   connect(BtnOK, &QPushButton::clicked, this, &TFormSettings::BtnOKClick);

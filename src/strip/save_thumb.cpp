@@ -21,6 +21,7 @@
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/digits_only.h"
+#include "controls/fit_text.h"
 #include "strip/setwallpaper.h"
 #include "strip/sheet_layout.h"
 #include "strip/thumbnails.h"
@@ -69,10 +70,10 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
 
   Label3 = label(tr("Source Frames:"), this, 16, 12, true);
   Rb_allframes = new QRadioButton(tr("All frames"), this);
-  Rb_allframes->setGeometry(36, 34, 160, 20);
+  Rb_allframes->setGeometry(36, 34, std::max(160, Rb_allframes->sizeHint().width()), 20);
   Rb_allframes->setChecked(true);
   Rb_selected = new QRadioButton(tr("Selected frames"), this);
-  Rb_selected->setGeometry(36, 56, 160, 20);
+  Rb_selected->setGeometry(36, 56, std::max(160, Rb_selected->sizeHint().width()), 20);
 
   Label1 = label(tr("Thumbnails Settings:"), this, 16, 90, true);
   Label2 = label(tr("Image Width:"), this, 36, 118);
@@ -90,9 +91,9 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
   UpDownColumns->SetPosition(4);
 
   CheckBoxLabelTime = new QCheckBox(tr("Label with play time"), this);
-  CheckBoxLabelTime->setGeometry(36, 204, 250, 20);
+  CheckBoxLabelTime->setGeometry(36, 204, std::max(250, CheckBoxLabelTime->sizeHint().width()), 20);
   CheckBoxFitAll = new QCheckBox(tr("Fit all frames"), this);
-  CheckBoxFitAll->setGeometry(36, 226, 250, 20);
+  CheckBoxFitAll->setGeometry(36, 226, std::max(250, CheckBoxFitAll->sizeHint().width()), 20);
   LabelLeftOut = new QLabel(this);
   LabelLeftOut->setGeometry(36, 248, 260, 28);
   LabelLeftOut->setWordWrap(true);
@@ -100,9 +101,11 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
 
   btn_save = new QPushButton(tr("Save"), this);
   btn_save->setGeometry(64, 276, 84, 26);
+  WidenToText(btn_save);
   btn_save->setDefault(true);
   btn_cancel = new QPushButton(tr("Cancel"), this);
   btn_cancel->setGeometry(164, 276, 84, 26);
+  WidenToText(btn_cancel);
 
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setGeometry(0, kHeight - 14, 311, 14);

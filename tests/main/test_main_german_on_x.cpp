@@ -71,6 +71,15 @@ TEST(GermanOnX, EveryWindowSpeaksGermanAndEveryTextFits) {
   const TVocabulary vocabulary = ReadVocabulary(&error);
   ASSERT_TRUE(error.isEmpty()) << error.toStdString();
   ASSERT_GT(vocabulary.English.size(), 300);
+  // The check itself: an English caption is caught, its German one and a name are not.
+  const auto englishWords = [&](const QString& t) {
+    QStringList found;
+    for (const QString& w : Words(t))
+      if (vocabulary.English.contains(w) && !vocabulary.German.contains(w)) found << w;
+    return found;
+  };
+  ASSERT_EQ(englishWords(QStringLiteral("Capture Next 10 Frames")), QStringList({"capture", "next", "frames"}));
+  ASSERT_TRUE(englishWords(QStringLiteral("Export als animiertes GIF: movie-0001.png")).isEmpty());
 
   const QString out = NewTestDir(QStringLiteral("tour-de"));
   QProcessEnvironment env = HomeEnvironment(NewTestDir(QStringLiteral("tour-de-home")));
@@ -97,9 +106,7 @@ TEST(GermanOnX, EveryWindowSpeaksGermanAndEveryTextFits) {
     const QString& shown = f[4];
     ++textsOf[window];
     ++checked;
-    QStringList english;
-    for (const QString& w : Words(shown))
-      if (vocabulary.English.contains(w) && !vocabulary.German.contains(w)) english << w;
+    const QStringList english = englishWords(shown);
     EXPECT_TRUE(english.isEmpty()) << window.toStdString() << " " << kind.toStdString() << " \"" << shown.toStdString()
                                    << "\" is English (" << english.join(QLatin1Char(' ')).toStdString() << ")";
     EXPECT_FALSE(f[3].startsWith(QLatin1String("cut")))

@@ -48,6 +48,12 @@ inline void PrintTexts(QWidget* top, const QString& window) {
       if (a->isVisible() && !a->isSeparator()) PrintText(window, "menu", QStringLiteral("-"), QString(a->text()).remove(QLatin1Char('&')));
     return;
   }
+  if (qobject_cast<QComboBox*>(top->parentWidget())) {  // a list opened from a combo box: its entries
+    if (auto* view = top->findChild<QAbstractItemView*>())
+      for (int i = 0; i < view->model()->rowCount(); ++i)
+        PrintText(window, "item", QStringLiteral("-"), view->model()->index(i, 0).data().toString());
+    return;
+  }
   QList<QWidget*> all = top->findChildren<QWidget*>();
   all.prepend(top);
   for (QWidget* w : all) {
