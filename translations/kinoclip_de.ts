@@ -31,7 +31,7 @@
         <translation>Der Arbeitsspeicher reicht nicht, um die Größe der Einzelbilder auf %1 × %2 Pixel zu ändern.</translation>
     </message>
     <message>
-        <source>The watermark picture "%1" cannot be read.</source>
+        <source>The watermark picture &quot;%1&quot; cannot be read.</source>
         <translation>Das Wasserzeichenbild „%1“ kann nicht gelesen werden.</translation>
     </message>
 </context>
@@ -74,7 +74,7 @@
         <translation>das erste ausgewählte Einzelbild des Filmstreifens kopieren</translation>
     </message>
     <message>
-        <source>insert the clipboard's picture into the strip</source>
+        <source>insert the clipboard&apos;s picture into the strip</source>
         <translation>das Bild der Zwischenablage in den Filmstreifen einfügen</translation>
     </message>
     <message>
@@ -110,7 +110,7 @@
         <translation>Eine Videodatei (oder file:-URL) zum Öffnen; nach -- ist jedes Argument eine Datei.</translation>
     </message>
     <message>
-        <source>%1: %2 Try '%1 --help'.
+        <source>%1: %2 Try &apos;%1 --help&apos;.
 </source>
         <translation>%1: %2 Siehe „%1 --help“.
 </translation>
@@ -397,7 +397,7 @@ Tasten des Hauptfensters:
         <translation>Dieselben Bearbeitungsschritte auf jedes aufgenommene Einzelbild anwenden</translation>
     </message>
     <message>
-        <source>Don't save</source>
+        <source>Don&apos;t save</source>
         <translation>Nicht speichern</translation>
     </message>
     <message>
@@ -551,7 +551,7 @@ Tasten des Hauptfensters:
         <translation>Nach Abspielzeit benennen</translation>
     </message>
     <message>
-        <source>Name each file after its frame's time in the video, such as movie-00.01.02.345.png</source>
+        <source>Name each file after its frame&apos;s time in the video, such as movie-00.01.02.345.png</source>
         <translation>Jede Datei nach der Zeit ihres Einzelbilds im Video benennen, etwa film-00.01.02.345.png</translation>
     </message>
     <message>
@@ -559,7 +559,7 @@ Tasten des Hauptfensters:
         <translation>Nach Einzelbildnummer benennen</translation>
     </message>
     <message>
-        <source>Name each file after its frame's number in the video, such as movie-1234.png; pictures without one keep their position number</source>
+        <source>Name each file after its frame&apos;s number in the video, such as movie-1234.png; pictures without one keep their position number</source>
         <translation>Jede Datei nach der Nummer ihres Einzelbilds im Video benennen, etwa film-1234.png; Bilder ohne Nummer behalten ihre Positionsnummer</translation>
     </message>
     <message>
@@ -962,7 +962,7 @@ Tasten des Hauptfensters:
         <translation>Geschätzte Dateigröße: …</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value.</source>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
         <translation>„%1“ ist keine gültige ganze Zahl.</translation>
     </message>
     <message>
@@ -981,7 +981,7 @@ Tasten des Hauptfensters:
 <context>
     <name>TFormSaveThumb</name>
     <message>
-        <source>'%1' is not a valid integer value.</source>
+        <source>&apos;%1&apos; is not a valid integer value.</source>
         <translation>„%1“ ist keine gültige ganze Zahl.</translation>
     </message>
     <message>
@@ -1367,7 +1367,7 @@ Tasten des Hauptfensters:
         <translation>Abbrechen</translation>
     </message>
     <message>
-        <source>The picture "%1" cannot be loaded: %2.</source>
+        <source>The picture &quot;%1&quot; cannot be loaded: %2.</source>
         <translation>Das Bild „%1“ kann nicht geladen werden: %2.</translation>
     </message>
 </context>
@@ -1433,7 +1433,7 @@ Tasten des Hauptfensters:
         <translation>Öffnen</translation>
     </message>
     <message>
-        <source>The picture file "%1" cannot be read.</source>
+        <source>The picture file &quot;%1&quot; cannot be read.</source>
         <translation>Die Bilddatei „%1“ kann nicht gelesen werden.</translation>
     </message>
 </context>
