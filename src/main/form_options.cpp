@@ -61,7 +61,7 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
 
   // Wider than the usual 414 pixels where a language's sentences need it.
   int W = 414;
-  for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label5, note}) W = std::max(W, w->x() + w->width() + 30);
+  for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label5, note}) W = std::max(W, w->x() + w->width() + 24);
   setFixedSize(W, 271);
 
   BtnOK = new QPushButton(tr("OK"), this);
