@@ -10,14 +10,13 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
 #include <map>
 
 #include "support/testenv.h"
 #include "support/virtual_desktop.h"
-#include "window_tour_names.h"
+#include "window_tour_client.h"
 
 namespace {
 
@@ -82,18 +81,12 @@ TEST(GermanOnX, EveryWindowSpeaksGermanAndEveryTextFits) {
   ASSERT_TRUE(englishWords(QStringLiteral("Export als animiertes GIF: movie-0001.png")).isEmpty());
 
   const QString out = NewTestDir(QStringLiteral("tour-de"));
-  QProcessEnvironment env = HomeEnvironment(NewTestDir(QStringLiteral("tour-de-home")));
-  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
-  env.insert(QStringLiteral("KC_TOUR_TEXTS"), QStringLiteral("1"));
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), desktop.Display);
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  QProcess tour;
-  tour.setProcessEnvironment(env);
-  tour.start(QStringLiteral(KC_BINARY_DIR "/tests/main/kc_window_tour"), {out});
-  ASSERT_TRUE(tour.waitForStarted(30000));
-  ASSERT_TRUE(tour.waitForFinished(600000)) << "the tour hung";
-  const QString text = QString::fromUtf8(tour.readAllStandardOutput());
+  QProcessEnvironment extra;
+  extra.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+  extra.insert(QStringLiteral("KC_TOUR_TEXTS"), QStringLiteral("1"));
+  const TTourRun run = RunWindowTour(out, desktop.Display, extra);
+  ASSERT_TRUE(run.Ended) << "the tour hung or crashed: " << run.Err.toStdString();
+  const QString& text = run.Out;
   ASSERT_TRUE(text.contains(QStringLiteral("TOUR done"))) << text.toStdString();
 
   std::map<QString, int> textsOf;

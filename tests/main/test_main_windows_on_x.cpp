@@ -10,7 +10,7 @@
 
 #include "support/testenv.h"
 #include "support/virtual_desktop.h"
-#include "window_tour_names.h"
+#include "window_tour_client.h"
 
 namespace {
 
@@ -36,21 +36,12 @@ TEST_P(WindowsOnX, EveryWindowIsDrawn) {
   if (!gDesktop) GTEST_SKIP() << gWhy.toStdString();
   const int scale = GetParam();
   const QString out = NewTestDir(QStringLiteral("tour-x%1").arg(scale));
-  const QString home = NewTestDir(QStringLiteral("tour-home"));
-  QProcessEnvironment env = HomeEnvironment(home);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), gDesktop->Display);
-  env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  QProcess tour;
-  tour.setProcessEnvironment(env);
-  tour.start(QStringLiteral(KC_BINARY_DIR "/tests/main/kc_window_tour"), {out});
-  ASSERT_TRUE(tour.waitForStarted(30000));
-  ASSERT_TRUE(tour.waitForFinished(600000)) << "the tour hung";
-  const QString text = QString::fromLocal8Bit(tour.readAllStandardOutput());
-  const QString err = QString::fromLocal8Bit(tour.readAllStandardError());
-  ASSERT_EQ(tour.exitStatus(), QProcess::NormalExit) << err.toStdString();
-  ASSERT_TRUE(text.contains(QStringLiteral("TOUR done"))) << text.toStdString() << err.toStdString();
+  QProcessEnvironment extra;
+  extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+  const TTourRun run = RunWindowTour(out, gDesktop->Display, extra);
+  ASSERT_TRUE(run.Ended) << "the tour hung or crashed: " << run.Err.toStdString();
+  const QString& text = run.Out;
+  ASSERT_TRUE(text.contains(QStringLiteral("TOUR done"))) << text.toStdString() << run.Err.toStdString();
 
   std::map<QString, QString> seen;
   for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
