@@ -29,4 +29,8 @@ class TSkinArt {
   // keeps every state row on whole device pixels.
   static QPixmap Picture(const QString& name, qreal dpr = 0);
   static qreal ScreenRatio();
+  // The caption painted on a button, in the user's language (empty for none), and whether
+  // it fits the button's room in a font no smaller than three quarters of the usual one.
+  static QString Caption(const QString& name);
+  static bool CaptionFits(const QString& name);
 };

@@ -38,6 +38,7 @@
 #include "strip/save_thumb.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
+#include "support/widget_text.h"
 
 namespace {
 
@@ -71,24 +72,6 @@ QColor MainColour(const QImage& img, QRect r) {
   return QColor::fromRgb(best);
 }
 
-QString TextOf(QWidget* w) {
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-  return {};
-}
-
-// The widths a text needs: the label's or button's own size hint (font metrics and the
-// style's margins).
-int NeededWidth(QWidget* w) {
-  if (auto* l = qobject_cast<QLabel*>(w)) {
-    if (l->wordWrap() || l->textFormat() == Qt::RichText || l->text().contains(QLatin1Char('<'))) return 0;
-    return l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 2 * l->margin();
-  }
-  if (qobject_cast<QAbstractButton*>(w)) return w->minimumSizeHint().width();
-  return 0;
-}
-
 // Checks every text of window win (shown): contrast against what it is drawn on, enabled
 // and then disabled, and that its width holds it.
 void CheckWindow(QWidget* win, const QString& name) {
@@ -107,7 +90,7 @@ void CheckWindow(QWidget* win, const QString& name) {
           !qobject_cast<QPushButton*>(w) && !qobject_cast<QLineEdit*>(w))
         continue;
       if (qobject_cast<QLineEdit*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
-      const QString text = TextOf(w).trimmed();
+      const QString text = WidgetText(w).trimmed();
       if (text.isEmpty()) continue;
       const QRect r(w->mapTo(win, QPoint(0, 0)) * dpr, w->size() * dpr);
       // inside the widget's own border, if it draws one
@@ -120,7 +103,7 @@ void CheckWindow(QWidget* win, const QString& name) {
                                             << w->objectName().toStdString() << ") " << fore.name().toStdString() << " on "
                                             << back.name().toStdString() << (w->isEnabled() ? "" : ", disabled");
       if (enabled) {
-        EXPECT_GE(w->width(), NeededWidth(w)) << "\"" << text.toStdString() << "\" is cut";
+        EXPECT_GE(w->width(), NeededTextWidth(w)) << "\"" << text.toStdString() << "\" is cut";
       }
       ++checked;
     }
