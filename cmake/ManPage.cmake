@@ -7,7 +7,8 @@
 # ending with ":" and entries indented by two spaces. An option's entry is its names, two or
 # more spaces, and its text; any other entry is one word and its text. Deeper indented
 # lines continue the text of the entry above.
-execute_process(COMMAND "${KC_EXE}" --help OUTPUT_VARIABLE _help RESULT_VARIABLE _rc
+# In English whatever the builder's language: the page is the English one.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C.UTF-8 LANGUAGE= "${KC_EXE}" --help OUTPUT_VARIABLE _help RESULT_VARIABLE _rc
                 ERROR_VARIABLE _err)
 if(NOT _rc EQUAL 0)
   message(FATAL_ERROR "${KC_EXE} --help failed (${_rc}): ${_err}")

@@ -43,8 +43,9 @@ watermarks them with undo and redo, and can repeat the same edits on every
 frame. They leave as numbered JPG, BMP, GIF or PNG files, an animated GIF
 with a preview page, a contact sheet, or the desktop wallpaper.")
 # Native on Wayland with Qt's Wayland plugin; feh sets the wallpaper where the desktop
-# has no tool of its own.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, feh")
+# has no tool of its own; Qt's own translations put its dialogs and buttons in the
+# user's language beside ours.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, feh, qt6-translations-l10n")
 set(CPACK_DEBIAN_COMPRESSION_TYPE gzip)  # quick to make; xz saves little on the executable
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)  # DebDepends.cmake runs dpkg-shlibdeps itself
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/DebDepends.cmake)

@@ -1,5 +1,6 @@
 #include "app/CustomSettings.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -212,7 +213,7 @@ void TCustomSettings::WriteSettingsToFile() {
   if (FSettingsFileName.isEmpty()) throw KcError(QStringLiteral("No Settings File"));
   const QFileInfo info(FSettingsFileName);
   if (!QDir().mkpath(info.absolutePath())) {
-    ErrorBox(nullptr, QStringLiteral("CANNOT Create DAT File, contact author!"), QStringLiteral("Error"));
+    ErrorBox(nullptr, QCoreApplication::translate("Settings", "CANNOT Create DAT File, contact author!"), QStringLiteral("Error"));
     return;
   }
   const QByteArray plain = SettingsStream();
@@ -225,7 +226,7 @@ void TCustomSettings::WriteSettingsToFile() {
   TAtomicFile f(FSettingsFileName, TAtomicFile::TOther::LeaveAlone);
   if (!f.Open() || !f.Write(body) || !f.Write(trailer) || !f.Commit()) {
     ErrorBox(nullptr,
-             QStringLiteral("The settings file %1 could not be written: %2.")
+             QCoreApplication::translate("Settings", "The settings file %1 could not be written: %2.")
                  .arg(QDir::toNativeSeparators(FSettingsFileName), f.ErrorString()),
              QStringLiteral("Error"));
   }

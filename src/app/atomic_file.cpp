@@ -1,5 +1,6 @@
 #include "app/atomic_file.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QSet>
@@ -134,7 +135,7 @@ void TAtomicFile::SetSyncFunctionForTests(TSyncFunction sync) { gSync = sync; }
 bool TAtomicFile::failWith(int error, const char* what) {
   if (FError == 0) {
     FError = error ? error : EIO;
-    if (what) FWhat = QString::fromUtf8(what);
+    if (what) FWhat = QCoreApplication::translate("TAtomicFile", what);
   }
   Discard();
   return false;
@@ -163,10 +164,10 @@ bool TAtomicFile::Open() {
   bool replacing = false;
   struct stat st;
   if (::lstat(FPath.constData(), &st) == 0) {
-    if (S_ISDIR(st.st_mode)) return failWith(EISDIR, "a folder of that name exists");
+    if (S_ISDIR(st.st_mode)) return failWith(EISDIR, QT_TRANSLATE_NOOP("TAtomicFile", "a folder of that name exists"));
     if (!S_ISREG(st.st_mode) && FOther == TOther::LeaveAlone)
-      return failWith(EEXIST, S_ISLNK(st.st_mode) ? "it is a symbolic link, which was left as it is"
-                                                  : "it is not a regular file, and it was left as it is");
+      return failWith(EEXIST, S_ISLNK(st.st_mode) ? QT_TRANSLATE_NOOP("TAtomicFile", "it is a symbolic link, which was left as it is")
+                                                  : QT_TRANSLATE_NOOP("TAtomicFile", "it is not a regular file, and it was left as it is"));
     if (S_ISREG(st.st_mode)) {
       replacing = true;
       keepMode = st.st_mode & 07777;
@@ -258,8 +259,8 @@ bool TAtomicFile::Commit() {
     struct stat st;
     if (::lstat(FPath.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
       releaseLock();
-      return failWith(EEXIST, S_ISLNK(st.st_mode) ? "it is a symbolic link, which was left as it is"
-                                                  : "it is not a regular file, and it was left as it is");
+      return failWith(EEXIST, S_ISLNK(st.st_mode) ? QT_TRANSLATE_NOOP("TAtomicFile", "it is a symbolic link, which was left as it is")
+                                                  : QT_TRANSLATE_NOOP("TAtomicFile", "it is not a regular file, and it was left as it is"));
     }
   }
   if (::rename(FTempPath.constData(), FPath.constData()) != 0) {
@@ -286,7 +287,7 @@ QString TAtomicFile::FileName() const { return QFile::decodeName(FPath); }
 
 QString TAtomicFile::ErrorSentence() const {
   if (!FError) return QString();
-  return (FOpenFailed ? QStringLiteral("Cannot create the file %1: %2.") : QStringLiteral("Cannot write the file %1: %2."))
+  return (FOpenFailed ? QCoreApplication::translate("TAtomicFile", "Cannot create the file %1: %2.") : QCoreApplication::translate("TAtomicFile", "Cannot write the file %1: %2."))
       .arg(FileName(), ErrorString());
 }
 

@@ -1,6 +1,7 @@
 #include "app/command_line.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -23,23 +24,28 @@ QString ProgramName(const QStringList& arguments) {
 QString VersionLine() { return QStringLiteral("Kinoclip " KC_VERSION_TEXT); }
 
 QStringList MainWindowKeys() {
-  return {
-      QStringLiteral("Ctrl+O\topen a video"),
-      QStringLiteral("F1\tshow the help page"),
-      QStringLiteral("Ctrl+Q\tquit"),
-      QStringLiteral("Space\tplay or pause"),
-      QStringLiteral("Right\tstep one frame forward"),
-      QStringLiteral("Left\tstep one frame back"),
-      QStringLiteral("Home\tgo to the start of the video"),
-      QStringLiteral("Ctrl+G\tgo to a frame by its number or play time"),
-      QStringLiteral("Ctrl+C\tcopy the first-selected frame of the strip"),
-      QStringLiteral("Ctrl+V\tinsert the clipboard's picture into the strip"),
-      QStringLiteral("Del\tdelete the selected frames of the strip"),
-      QStringLiteral("Ctrl+Left\tmove the selected frames one place back"),
-      QStringLiteral("Ctrl+Right\tmove the selected frames one place forward"),
-      QStringLiteral("Ctrl+Home\tmove the selected frames to the front"),
-      QStringLiteral("Ctrl+End\tmove the selected frames to the end"),
+  // The keys as the keyboard names them; what each does in the user's language.
+  static const char* const kKeys[][2] = {
+      {"Ctrl+O", QT_TRANSLATE_NOOP("CommandLine", "open a video")},
+      {"F1", QT_TRANSLATE_NOOP("CommandLine", "show the help page")},
+      {"Ctrl+Q", QT_TRANSLATE_NOOP("CommandLine", "quit")},
+      {"Space", QT_TRANSLATE_NOOP("CommandLine", "play or pause")},
+      {"Right", QT_TRANSLATE_NOOP("CommandLine", "step one frame forward")},
+      {"Left", QT_TRANSLATE_NOOP("CommandLine", "step one frame back")},
+      {"Home", QT_TRANSLATE_NOOP("CommandLine", "go to the start of the video")},
+      {"Ctrl+G", QT_TRANSLATE_NOOP("CommandLine", "go to a frame by its number or play time")},
+      {"Ctrl+C", QT_TRANSLATE_NOOP("CommandLine", "copy the first-selected frame of the strip")},
+      {"Ctrl+V", QT_TRANSLATE_NOOP("CommandLine", "insert the clipboard's picture into the strip")},
+      {"Del", QT_TRANSLATE_NOOP("CommandLine", "delete the selected frames of the strip")},
+      {"Ctrl+Left", QT_TRANSLATE_NOOP("CommandLine", "move the selected frames one place back")},
+      {"Ctrl+Right", QT_TRANSLATE_NOOP("CommandLine", "move the selected frames one place forward")},
+      {"Ctrl+Home", QT_TRANSLATE_NOOP("CommandLine", "move the selected frames to the front")},
+      {"Ctrl+End", QT_TRANSLATE_NOOP("CommandLine", "move the selected frames to the end")},
   };
+  QStringList keys;
+  for (const auto& k : kKeys)
+    keys << QString::fromLatin1(k[0]) + QLatin1Char('\t') + QCoreApplication::translate("CommandLine", k[1]);
+  return keys;
 }
 
 TCommandLine ParseCommandLine(const QStringList& arguments) {
@@ -47,9 +53,9 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   QCommandLineParser parser;
   // -platform, -style: Qt's single-dash words stay whole words.
   parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help and exit."));
+  const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QCoreApplication::translate("CommandLine", "Show this help and exit."));
   const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                   QStringLiteral("Show the version and exit."));
+                                   QCoreApplication::translate("CommandLine", "Show the version and exit."));
   parser.addOption(help);
   parser.addOption(version);
   for (const char* name : kQtValueOptions) {
@@ -63,7 +69,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
     parser.addOption(o);
   }
   parser.addPositionalArgument(QStringLiteral("file"),
-                               QStringLiteral("A video file (or file: URL) to open; after -- every argument is a file."),
+                               QCoreApplication::translate("CommandLine", "A video file (or file: URL) to open; after -- every argument is a file."),
                                QStringLiteral("[file]"));
 
   TCommandLine result;
@@ -71,11 +77,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments) {
   if (args.isEmpty()) args << program;
   if (!parser.parse(args)) {
     result.Action = TCommandLine::Refuse;
-    result.Text = QStringLiteral("%1: %2 Try '%1 --help'.\n").arg(program, parser.errorText());
+    result.Text = QCoreApplication::translate("CommandLine", "%1: %2 Try '%1 --help'.\n").arg(program, parser.errorText());
     return result;
   }
   if (parser.isSet(help)) {
-    QString text = QStringLiteral("Usage: %1 [options] [file]\n"
+    QString text = QCoreApplication::translate("CommandLine",
+                                               "Usage: %1 [options] [file]\n"
                                   "Takes still frames out of video files.\n\n"
                                   "Options:\n"
                                   "  -h, --help     Show this help and exit.\n"

@@ -1,5 +1,6 @@
 #include "app/kcp_common.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,7 +91,7 @@ QString GetDataFolder(const QString& maker, const QString& product) {
   QString path = GetAppDataFolder() + QLatin1Char('/') + maker;
   const auto ensure = [](const QString& p) {
     if (!QFileInfo(p).isDir() && !QDir().mkdir(p))
-      ErrorBox(nullptr, QStringLiteral("Create directory error! Please contact the author!"), QStringLiteral("Error"));
+      ErrorBox(nullptr, QCoreApplication::translate("Settings", "Create directory error! Please contact the author!"), QStringLiteral("Error"));
   };
   ensure(path);
   path += QLatin1Char('/') + product;

@@ -1,5 +1,6 @@
 #include "app/media_libraries.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cstring>
 
@@ -14,7 +15,7 @@ void ExtractDllLibTo(const QString& folder) {
     // already maps is never changed under it, and a failed write leaves the old one.
     TAtomicFile f(target);
     if (!f.Open() || !f.Write(e.Data, qint64(e.Size)) || !f.Commit())
-      throw KcError(QStringLiteral("Cannot write the media library %1: %2.").arg(target, f.ErrorString()));
+      throw KcError(QCoreApplication::translate("Settings", "Cannot write the media library %1: %2.").arg(target, f.ErrorString()));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "app/preferences.h"
 
 #include <QByteArrayList>
+#include <QCoreApplication>
 #include <QDir>
 
 #include "app/atomic_file.h"
@@ -77,7 +78,7 @@ bool storeValue(const QString& fileName, const QByteArray& section, const QByteA
   TAtomicFile file(fileName, TAtomicFile::TOther::LeaveAlone);
   if (file.Open() && file.Write(lines.join('\n') + '\n') && file.Commit()) return true;
   if (error)
-    *error = QStringLiteral("The preferences file %1 could not be written: %2.")
+    *error = QCoreApplication::translate("Settings", "The preferences file %1 could not be written: %2.")
                  .arg(QDir::toNativeSeparators(fileName), file.ErrorString());
   return false;
 }

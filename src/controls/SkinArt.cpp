@@ -1,6 +1,8 @@
 #include "controls/SkinArt.h"
 
+#include <QCoreApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QScreen>
 #include <cmath>
@@ -23,7 +25,7 @@ enum TIcon {
 struct TArt {
   QSize Button;     // one state's size; strips are 4 x as high
   TIcon Icon;
-  QString Label;    // drawn right of the icon
+  const char* Label = nullptr;  // drawn right of (or below) the icon, in the user's language
   int Pos = -1;     // for the position buttons: 0..8, row by row
   bool Dark = false;  // sits on the dark player bar
 };
@@ -41,27 +43,43 @@ QFont ArtFont(qreal px, bool bold) {
   return f;
 }
 
+// The art font at px pixels, made smaller (down to three quarters) where a caption in a
+// longer language would be wider than width.
+QFont FittingArtFont(const QString& text, qreal px, bool bold, qreal width) {
+  QFont f = ArtFont(px, bold);
+  for (qreal size = px; size > px * 0.75; size -= 0.5) {
+    f = ArtFont(size, bold);
+    if (QFontMetricsF(f).horizontalAdvance(text) <= width) break;
+  }
+  return f;
+}
+
+// Caption sizes: below the icon (the strip's buttons) and beside it (the capture buttons),
+// and the width each has.
+constexpr qreal kStackedPx = 11, kBesidePx = 12;
+qreal CaptionRoom(QSizeF button, bool stacked) { return stacked ? button.width() - 2 : button.width() - 38; }
+
 const QHash<QString, TArt>& Table() {
   static const QHash<QString, TArt> t = [] {
     QHash<QString, TArt> h;
-    h.insert("BtnSettings", {QSize(16, 16), icGear, {}});
-    h.insert("BtnHelp", {QSize(16, 16), icHelp, {}});
-    h.insert("BtnAbout", {QSize(16, 16), icAbout, {}});
+    h.insert("BtnSettings", {QSize(16, 16), icGear});
+    h.insert("BtnHelp", {QSize(16, 16), icHelp});
+    h.insert("BtnAbout", {QSize(16, 16), icAbout});
     const char* pos[9] = {"BtnTL", "BtnTM", "BtnTR", "BtnML", "BtnMM", "BtnMR", "BtnBL", "BtnBM", "BtnBR"};
-    for (int i = 0; i < 9; ++i) h.insert(pos[i], {QSize(18, 18), icPos, {}, i});
-    h.insert("BtnOpen", {QSize(36, 29), icOpen, {}, -1, true});
-    h.insert("BtnPlay", {QSize(36, 29), icPlay, {}, -1, true});
-    h.insert("BtnPause", {QSize(36, 29), icPause, {}, -1, true});
-    h.insert("BtnStop", {QSize(36, 29), icStop, {}, -1, true});
-    h.insert("BtnStep", {QSize(36, 29), icStep, {}, -1, true});
-    h.insert("BtnEdit", {QSize(66, 42), icEdit, "Edit"});
-    h.insert("BtnExport", {QSize(66, 42), icExport, "Export"});
-    h.insert("BtnSetWallpaper", {QSize(66, 42), icWallpaper, "Wallpaper"});
-    h.insert("BtnSingleCapture", {QSize(149, 32), icCamera, "Single Capture"});
-    h.insert("BtnStopCapture", {QSize(149, 32), icStopRec, "Stop Capture"});
-    h.insert("BtnCustomCapture", {QSize(149, 32), icCustom, "Custom Capture"});
-    h.insert("BtnNext10", {QSize(232, 32), icFilm, "Capture Next 10 Frames"});
-    h.insert("BtnNext50", {QSize(232, 32), icFilm, "Capture Next 50 Frames"});
+    for (int i = 0; i < 9; ++i) h.insert(pos[i], {QSize(18, 18), icPos, nullptr, i});
+    h.insert("BtnOpen", {QSize(36, 29), icOpen, nullptr, -1, true});
+    h.insert("BtnPlay", {QSize(36, 29), icPlay, nullptr, -1, true});
+    h.insert("BtnPause", {QSize(36, 29), icPause, nullptr, -1, true});
+    h.insert("BtnStop", {QSize(36, 29), icStop, nullptr, -1, true});
+    h.insert("BtnStep", {QSize(36, 29), icStep, nullptr, -1, true});
+    h.insert("BtnEdit", {QSize(66, 42), icEdit, QT_TRANSLATE_NOOP("TSkinArt", "Edit")});
+    h.insert("BtnExport", {QSize(66, 42), icExport, QT_TRANSLATE_NOOP("TSkinArt", "Export")});
+    h.insert("BtnSetWallpaper", {QSize(66, 42), icWallpaper, QT_TRANSLATE_NOOP("TSkinArt", "Wallpaper")});
+    h.insert("BtnSingleCapture", {QSize(149, 32), icCamera, QT_TRANSLATE_NOOP("TSkinArt", "Single Capture")});
+    h.insert("BtnStopCapture", {QSize(149, 32), icStopRec, QT_TRANSLATE_NOOP("TSkinArt", "Stop Capture")});
+    h.insert("BtnCustomCapture", {QSize(149, 32), icCustom, QT_TRANSLATE_NOOP("TSkinArt", "Custom Capture")});
+    h.insert("BtnNext10", {QSize(232, 32), icFilm, QT_TRANSLATE_NOOP("TSkinArt", "Capture Next 10 Frames")});
+    h.insert("BtnNext50", {QSize(232, 32), icFilm, QT_TRANSLATE_NOOP("TSkinArt", "Capture Next 50 Frames")});
     return h;
   }();
   return t;
@@ -317,7 +335,7 @@ void DrawButtonState(QPainter& p, const TArt& a, int state) {
 
   const QPointF shift = state == 3 ? QPointF(0, 1) : QPointF(0, 0);
   const qreal pad = sz.height() < 20 ? 2.0 : 6.0;
-  if (a.Label.isEmpty()) {
+  if (!a.Label) {
     DrawIcon(p, a.Icon, all.adjusted(pad, pad, -pad, -pad).translated(shift), ink, a.Pos);
     return;
   }
@@ -327,18 +345,20 @@ void DrawButtonState(QPainter& p, const TArt& a, int state) {
     DrawIcon(p, a.Icon, icon.translated(shift), ink, a.Pos);
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(ArtFont(11, false));
+    const QString label = QCoreApplication::translate("TSkinArt", a.Label);
+    p.setFont(FittingArtFont(label, kStackedPx, false, CaptionRoom(sz, true)));
     p.setPen(ink);
-    p.drawText(QRectF(0, 23, sz.width(), 16).translated(shift), Qt::AlignHCenter | Qt::AlignVCenter, a.Label);
+    p.drawText(QRectF(0, 23, sz.width(), 16).translated(shift), Qt::AlignHCenter | Qt::AlignVCenter, label);
     p.restore();
   } else {
     const QRectF icon(8, (sz.height() - 18) / 2, 18, 18);
     DrawIcon(p, a.Icon, icon.translated(shift), ink, a.Pos);
     p.save();
     p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(ArtFont(12, true));
+    const QString label = QCoreApplication::translate("TSkinArt", a.Label);
+    p.setFont(FittingArtFont(label, kBesidePx, true, CaptionRoom(sz, false)));
     p.setPen(ink);
-    p.drawText(QRectF(32, 0, sz.width() - 38, sz.height()).translated(shift), Qt::AlignHCenter | Qt::AlignVCenter, a.Label);
+    p.drawText(QRectF(32, 0, sz.width() - 38, sz.height()).translated(shift), Qt::AlignHCenter | Qt::AlignVCenter, label);
     p.restore();
   }
 }
@@ -369,7 +389,7 @@ void DrawAbout(QPainter& p, QSizeF sz) {
   p.setPen(kAccent);
   p.setFont(ArtFont(13, false));
   p.drawText(QRectF(22, 64, sz.width() - 40, 24), Qt::AlignLeft | Qt::AlignVCenter,
-             QStringLiteral("Still frames out of video files"));
+             QCoreApplication::translate("TSkinArt", "Still frames out of video files"));
 }
 
 void DrawBarPiece(QPainter& p, const QString& name, QSizeF sz) {
@@ -484,4 +504,19 @@ QIcon TSkinArt::GlyphIcon(const QString& name, const QColor& ink, const QColor& 
     }
   }
   return icon;
+}
+
+QString TSkinArt::Caption(const QString& name) {
+  const auto it = Table().constFind(name);
+  return it == Table().cend() || !it->Label ? QString() : QCoreApplication::translate("TSkinArt", it->Label);
+}
+
+bool TSkinArt::CaptionFits(const QString& name) {
+  const auto it = Table().constFind(name);
+  if (it == Table().cend() || !it->Label) return true;
+  const bool stacked = it->Button.height() >= 40;
+  const qreal px = stacked ? kStackedPx : kBesidePx;
+  const QString label = Caption(name);
+  const QFont f = FittingArtFont(label, px, !stacked, CaptionRoom(it->Button, stacked));
+  return f.pixelSize() >= qRound(px * 0.75) && QFontMetricsF(f).horizontalAdvance(label) <= CaptionRoom(it->Button, stacked);
 }

@@ -37,4 +37,8 @@ class TSkinArt {
   static QImage Glyph(const QString& name, const QColor& ink, int side, qreal dpr = 1.0);
   // The symbol as an icon in a few sizes: normal in ink, disabled in disabledInk.
   static QIcon GlyphIcon(const QString& name, const QColor& ink, const QColor& disabledInk);
+  // The caption painted on a button, in the user's language (empty for none), and whether
+  // it fits the button's room in a font no smaller than three quarters of the usual one.
+  static QString Caption(const QString& name);
+  static bool CaptionFits(const QString& name);
 };

@@ -9,6 +9,7 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <vector>
 
@@ -130,7 +131,7 @@ bool LoadAVLib(const QString& path, QString* error) {
       QString why;
       h = openFromMemory(file, kFiles[i], &why);
       if (!h)
-        return fail(error, QStringLiteral("The folder %1 is on a file system that does not allow running programs "
+        return fail(error, QCoreApplication::translate("AVLib", "The folder %1 is on a file system that does not allow running programs "
                                           "(noexec), and loading %2 from memory failed too: %3")
                                .arg(path, QString::fromLatin1(kFiles[i]), why));
     }
@@ -139,7 +140,7 @@ bool LoadAVLib(const QString& path, QString* error) {
   }
 #define KC_AV_RESOLVE(lib, fn)                                                             \
   AV.fn = reinterpret_cast<decltype(AV.fn)>(dlsym(handles[lib], #fn));                    \
-  if (!AV.fn) return fail(error, QStringLiteral("Missing entry point %1 in %2.").arg(#fn, kFiles[lib]));
+  if (!AV.fn) return fail(error, QCoreApplication::translate("AVLib", "Missing entry point %1 in %2.").arg(#fn, kFiles[lib]));
   KC_AV_FUNCS(KC_AV_RESOLVE)
 #undef KC_AV_RESOLVE
 #endif
@@ -158,12 +159,12 @@ bool LoadAVLib(const QString& path, QString* error) {
   };
   for (const auto& c : checks)
     if (major(c.got) != major(c.want) || minor(c.got) < minor(c.want))
-      return fail(error, QStringLiteral("%1 has version %2.%3, expected %4.%5.")
+      return fail(error, QCoreApplication::translate("AVLib", "%1 has version %2.%3, expected %4.%5.")
                              .arg(c.name).arg(major(c.got)).arg(minor(c.got)).arg(major(c.want)).arg(minor(c.want)));
   SDL_version sdlv;
   AV.SDL_GetVersion(&sdlv);
   if (sdlv.major != SDL_MAJOR_VERSION || sdlv.minor < SDL_MINOR_VERSION)
-    return fail(error, QStringLiteral("libSDL2 has version %1.%2, expected %3.%4.")
+    return fail(error, QCoreApplication::translate("AVLib", "libSDL2 has version %1.%2, expected %3.%4.")
                            .arg(sdlv.major).arg(sdlv.minor).arg(SDL_MAJOR_VERSION).arg(SDL_MINOR_VERSION));
   gLoaded = true;
   return true;

@@ -1,5 +1,6 @@
 #include "editor/BatchReplay.h"
 
+#include <QCoreApplication>
 #include <QDomElement>
 
 #include <algorithm>
@@ -64,7 +65,7 @@ void DoBatchCrop(TFrameAccess& frames, const TCropParam& value, const TReplayPro
   for (int i = 0; i < n; ++i) {
     const QImage out = BatchCropFrame(frames.Bitmap(i), value);
     if (out.isNull())
-      throw KcError(QStringLiteral("There is not enough memory to crop the frames to %1 x %2 pixels.").arg(value.Width).arg(value.Height));
+      throw KcError(QCoreApplication::translate("BatchReplay", "There is not enough memory to crop the frames to %1 x %2 pixels.").arg(value.Width).arg(value.Height));
     frames.SetBitmap(i, out);
     Report(progress, i, n);
   }
@@ -77,7 +78,7 @@ void DoBatchResize(TFrameAccess& frames, int width, int height, const TReplayPro
     const QImage in = frames.Bitmap(i);
     const QImage out = BatchResizeFrame(in, width, height);
     if (out.isNull() && !in.isNull())
-      throw KcError(QStringLiteral("There is not enough memory to resize the frames to %1 x %2 pixels.").arg(width).arg(height));
+      throw KcError(QCoreApplication::translate("BatchReplay", "There is not enough memory to resize the frames to %1 x %2 pixels.").arg(width).arg(height));
     if (!out.isNull()) frames.SetBitmap(i, out);
     Report(progress, i, n);
   }
@@ -98,7 +99,7 @@ void DoBatchImgWM(TFrameAccess& frames, int X, int Y, int width, int height, int
                   const TReplayProgress& progress) {
   const QImage wm = LoadWatermarkPicture(imgWM);
   if (wm.isNull())
-    throw KcError(QStringLiteral("The watermark picture \"%1\" cannot be read.").arg(imgWM));
+    throw KcError(QCoreApplication::translate("BatchReplay", "The watermark picture \"%1\" cannot be read.").arg(imgWM));
   if (width <= 0 || height <= 0) return;
   const QImage work = StretchNearest(wm, width, height);
   const int n = frames.ItemsCount();

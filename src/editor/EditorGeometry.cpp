@@ -1,5 +1,7 @@
 #include "editor/EditorGeometry.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -101,8 +103,8 @@ QSize PercentSize(QSize picture, int percent) {
 }
 
 QString RubberbandInfoText(int x, int y, int w, int h, bool showPos, bool showSize) {
-  if (showPos && showSize) return QStringLiteral("X: %1, Y: %2   Size: %3 X %4").arg(x).arg(y).arg(w).arg(h);
-  if (showPos) return QStringLiteral("X: %1, Y: %2").arg(x).arg(y);
-  if (showSize) return QStringLiteral("Size: %1 X %2").arg(w).arg(h);
+  if (showPos && showSize) return QCoreApplication::translate("TFormEditKCP", "X: %1, Y: %2   Size: %3 X %4").arg(x).arg(y).arg(w).arg(h);
+  if (showPos) return QCoreApplication::translate("TFormEditKCP", "X: %1, Y: %2").arg(x).arg(y);
+  if (showSize) return QCoreApplication::translate("TFormEditKCP", "Size: %1 X %2").arg(w).arg(h);
   return QString();
 }

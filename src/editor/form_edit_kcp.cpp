@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QCursor>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -58,7 +59,7 @@ QToolButton* runningToolPicture(QWidget* parent, const QString& name, const QStr
   b->setAutoRaise(true);
   b->setIcon(runningToolIcon(text));
   b->setIconSize(QSize(kBtnW - 6, kBtnH - 6));
-  b->setToolTip(QStringLiteral("Click to cancel"));
+  b->setToolTip(QCoreApplication::translate("TFormEditKCP", "Click to cancel"));
   b->setCursor(Qt::PointingHandCursor);
   b->hide();
   return b;
@@ -100,7 +101,7 @@ QFrame* linePanel(QWidget* parent, const QString& name) {
 
 TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("FormEditKCP"));
-  setWindowTitle(QStringLiteral("Frame Edit"));
+  setWindowTitle(tr("Frame Edit"));
   setModal(true);
   resize(804, 444);
 
@@ -114,28 +115,28 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   // The button panel.
   PanelBtn = linePanel(FClient, QStringLiteral("PanelBtn"));
   int y = 20;
-  BtnPrevious = button(PanelBtn, QStringLiteral("BtnPrevious"), QStringLiteral("< Prev"), {kBtnX, y, 68, kBtnH});
-  BtnNext = button(PanelBtn, QStringLiteral("BtnNext"), QStringLiteral("Next >"), {kBtnX + 72, y, 68, kBtnH});
+  BtnPrevious = button(PanelBtn, QStringLiteral("BtnPrevious"), tr("< Prev"), {kBtnX, y, 68, kBtnH});
+  BtnNext = button(PanelBtn, QStringLiteral("BtnNext"), tr("Next >"), {kBtnX + 72, y, 68, kBtnH});
   BtnPrevious->installEventFilter(this);
   BtnNext->installEventFilter(this);
   y += 50;
-  BtnCrop = button(PanelBtn, QStringLiteral("BtnCrop"), QStringLiteral("Crop"), {kBtnX, y, kBtnW, kBtnH});
-  ImageCrop = runningToolPicture(PanelBtn, QStringLiteral("ImageCrop"), QStringLiteral("Cropping"));
+  BtnCrop = button(PanelBtn, QStringLiteral("BtnCrop"), tr("Crop"), {kBtnX, y, kBtnW, kBtnH});
+  ImageCrop = runningToolPicture(PanelBtn, QStringLiteral("ImageCrop"), tr("Cropping"));
   ImageCrop->setGeometry(0, y, kBtnW, kBtnH);  // moved over the button by FormInit
   y += 36;
-  BtnResize = button(PanelBtn, QStringLiteral("BtnResize"), QStringLiteral("Resize"), {kBtnX, y, kBtnW - 32, kBtnH});
+  BtnResize = button(PanelBtn, QStringLiteral("BtnResize"), tr("Resize"), {kBtnX, y, kBtnW - 32, kBtnH});
   BtnResize_1 = button(PanelBtn, QStringLiteral("BtnResize_1"), QStringLiteral("%"), {kBtnX + kBtnW - 28, y, 28, kBtnH});
-  ImageResize = runningToolPicture(PanelBtn, QStringLiteral("ImageResize"), QStringLiteral("Resizing"));
+  ImageResize = runningToolPicture(PanelBtn, QStringLiteral("ImageResize"), tr("Resizing"));
   ImageResize->setGeometry(0, y, kBtnW - 32, kBtnH);
   ImageResize->setIconSize(QSize(kBtnW - 38, kBtnH - 6));
-  ImageResize->setIcon(runningToolIcon(QStringLiteral("Resizing"), kBtnW - 32));
+  ImageResize->setIcon(runningToolIcon(tr("Resizing"), kBtnW - 32));
   y += 50;
-  BtnAddTextWM = button(PanelBtn, QStringLiteral("BtnAddTextWM"), QStringLiteral("Add Text Watermark"), {kBtnX, y, kBtnW, kBtnH});
+  BtnAddTextWM = button(PanelBtn, QStringLiteral("BtnAddTextWM"), tr("Add Text Watermark"), {kBtnX, y, kBtnW, kBtnH});
   y += 36;
-  BtnAddImgWM = button(PanelBtn, QStringLiteral("BtnAddImgWM"), QStringLiteral("Add Image Watermark"), {kBtnX, y, kBtnW, kBtnH});
+  BtnAddImgWM = button(PanelBtn, QStringLiteral("BtnAddImgWM"), tr("Add Image Watermark"), {kBtnX, y, kBtnW, kBtnH});
   y += 50;
-  BtnUndo = button(PanelBtn, QStringLiteral("BtnUndo"), QStringLiteral("Undo"), {kBtnX, y, 68, kBtnH});
-  BtnRedo = button(PanelBtn, QStringLiteral("BtnRedo"), QStringLiteral("Redo"), {kBtnX + 72, y, 68, kBtnH});
+  BtnUndo = button(PanelBtn, QStringLiteral("BtnUndo"), tr("Undo"), {kBtnX, y, 68, kBtnH});
+  BtnRedo = button(PanelBtn, QStringLiteral("BtnRedo"), tr("Redo"), {kBtnX + 72, y, 68, kBtnH});
 
   PanelTextWM = linePanel(FClient, QStringLiteral("PanelTextWM"));
   PanelImgWM = linePanel(FClient, QStringLiteral("PanelImgWM"));
@@ -192,18 +193,18 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   // Menus.
   PopupMenuCrop = new QMenu(this);
   PopupMenuCrop->setObjectName(QStringLiteral("PopupMenuCrop"));
-  QAction* itemCrop = PopupMenuCrop->addAction(QStringLiteral("Crop"));
+  QAction* itemCrop = PopupMenuCrop->addAction(tr("Crop"));
   itemCrop->setObjectName(QStringLiteral("ItemCrop"));
-  QAction* itemCancel = PopupMenuCrop->addAction(QStringLiteral("Cancel"));
+  QAction* itemCancel = PopupMenuCrop->addAction(tr("Cancel"));
   itemCancel->setObjectName(QStringLiteral("ItemCancel"));
   connect(itemCrop, &QAction::triggered, this, [this] { ApplyCrop(); });
   connect(itemCancel, &QAction::triggered, this, [this] { EndCropMode(); });
 
   PopupMenuResize = new QMenu(this);
   PopupMenuResize->setObjectName(QStringLiteral("PopupMenuResize"));
-  QAction* itemResize = PopupMenuResize->addAction(QStringLiteral("Resize"));
+  QAction* itemResize = PopupMenuResize->addAction(tr("Resize"));
   itemResize->setObjectName(QStringLiteral("ItemResize"));
-  QAction* itemCancelResize = PopupMenuResize->addAction(QStringLiteral("Cancel"));
+  QAction* itemCancelResize = PopupMenuResize->addAction(tr("Cancel"));
   itemCancelResize->setObjectName(QStringLiteral("ItemCancelResize"));
   connect(itemResize, &QAction::triggered, this, [this] { ApplyResize(); });
   connect(itemCancelResize, &QAction::triggered, this, [this] {
@@ -313,13 +314,13 @@ void TFormEditKCP::fitButtonColumn() {
   if (col != kBtnW) {
     ImageCrop->setGeometry(ImageCrop->x(), ImageCrop->y(), col, kBtnH);
     ImageCrop->setIconSize(QSize(col - 6, kBtnH - 6));
-    ImageCrop->setIcon(runningToolIcon(QStringLiteral("Cropping"), col));
+    ImageCrop->setIcon(runningToolIcon(tr("Cropping"), col));
   }
   const int rw = col - pct - 4;
   if (rw != kBtnW - 32) {
     ImageResize->setGeometry(ImageResize->x(), ImageResize->y(), rw, kBtnH);
     ImageResize->setIconSize(QSize(rw - 6, kBtnH - 6));
-    ImageResize->setIcon(runningToolIcon(QStringLiteral("Resizing"), rw));
+    ImageResize->setIcon(runningToolIcon(tr("Resizing"), rw));
   }
 }
 
@@ -374,7 +375,7 @@ void TFormEditKCP::ShowInfoOnStatusBar(const QString& Value) { LabelBottom3->set
 void TFormEditKCP::ClearStatusBar() { LabelBottom3->clear(); }
 
 void TFormEditKCP::ShowFrameInfo() {
-  LabelBottom1->setText(QStringLiteral("Index: %1  Size: %2 X %3").arg(ThumbIndex).arg(Picture().width()).arg(Picture().height()));
+  LabelBottom1->setText(tr("Index: %1  Size: %2 X %3").arg(ThumbIndex).arg(Picture().width()).arg(Picture().height()));
   FitStatusField(LabelBottom1, 142);
 }
 
@@ -486,8 +487,8 @@ bool TFormEditKCP::eventFilter(QObject* o, QEvent* e) {
       break;
     }
     case QEvent::Enter:
-      if (o == BtnNext) ShowInfoOnStatusBar(QStringLiteral("Show next frame"));
-      else if (o == BtnPrevious) ShowInfoOnStatusBar(QStringLiteral("Show previous frame"));
+      if (o == BtnNext) ShowInfoOnStatusBar(tr("Show next frame"));
+      else if (o == BtnPrevious) ShowInfoOnStatusBar(tr("Show previous frame"));
       break;
     case QEvent::Leave:
       if (o == BtnNext || o == BtnPrevious) ClearStatusBar();
@@ -640,7 +641,7 @@ void TFormEditKCP::BeginCrop() {
   FCropRBLayer->MouseEvents = true;
   FCropRBLayer->SetVisible(true);
   ShowRubberbandInfo(true, true);
-  LabelBottom3->setText(QStringLiteral("Right click on image to execute crop or cancel"));
+  LabelBottom3->setText(tr("Right click on image to execute crop or cancel"));
 }
 
 void TFormEditKCP::ApplyCrop() {
@@ -702,7 +703,7 @@ void TFormEditKCP::BeginResize() {
   FResizeRBLayer->MouseEvents = true;
   FResizeRBLayer->SetVisible(true);
   Image1->update();
-  LabelBottom3->setText(QStringLiteral("Right click on image to execute resize or cancel"));
+  LabelBottom3->setText(tr("Right click on image to execute resize or cancel"));
   ShowRubberbandInfo(false, true);
 }
 

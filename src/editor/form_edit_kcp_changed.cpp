@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDomDocument>
 #include <QLabel>
 #include <QProgressBar>
@@ -19,33 +20,33 @@
 TFormChanged* FormChanged = nullptr;
 
 TFormChanged::TFormChanged(QWidget* owner) : QDialog(owner) {
-  setWindowTitle(QStringLiteral("Save"));
+  setWindowTitle(tr("Save"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(12, 10, 12, 0);
   lay->setSpacing(4);
-  LabelPosition = new QLabel(QStringLiteral("The current image has been modified,  save changes?  "), this);
+  LabelPosition = new QLabel(tr("The current image has been modified,  save changes?  "), this);
   QFont bold = LabelPosition->font();
   bold.setBold(true);
   LabelPosition->setFont(bold);
   // White on a dark plate, readable with or without the application's theme.
   LabelPosition->setStyleSheet(QStringLiteral("color: white; background: #3c4650; padding: 3px;"));
   lay->addWidget(LabelPosition);
-  RBSave = new QRadioButton(QStringLiteral("Yes, save it"), this);
-  RBSaveAll = new QRadioButton(QStringLiteral("Repeat the same editing actions for each captured frames"), this);
-  RBNotSave = new QRadioButton(QStringLiteral("Don't save"), this);
+  RBSave = new QRadioButton(tr("Yes, save it"), this);
+  RBSaveAll = new QRadioButton(tr("Repeat the same editing actions for each captured frames"), this);
+  RBNotSave = new QRadioButton(tr("Don't save"), this);
   RBSave->setChecked(true);
   lay->addWidget(RBSave);
   lay->addWidget(RBSaveAll);
   lay->addWidget(RBNotSave);
   auto* row = new QHBoxLayout;
   row->addStretch();
-  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  BtnOK = new QPushButton(tr("OK"), this);
   BtnOK->setDefault(true);
   row->addWidget(BtnOK);
   // Shown while the edits are repeated on every frame.
-  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnCancel = new QPushButton(tr("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   BtnCancel->hide();
   row->addWidget(BtnCancel);
@@ -104,8 +105,8 @@ namespace {
 QString noFrameChanged(QString reason) {
   reason = reason.trimmed();
   while (reason.endsWith(QLatin1Char('.'))) reason.chop(1);
-  if (reason.isEmpty()) reason = QStringLiteral("The edits could not be repeated on every frame");
-  return reason + QStringLiteral("; no frame was changed.");
+  if (reason.isEmpty()) reason = QCoreApplication::translate("TFormChanged", "The edits could not be repeated on every frame");
+  return QCoreApplication::translate("TFormChanged", "%1; no frame was changed.").arg(reason);
 }
 }  // namespace
 
@@ -132,7 +133,7 @@ void TFormChanged::BtnOKClick() {
       } catch (const KcError& e) {
         error = noFrameChanged(e.Text);
       } catch (const std::bad_alloc&) {
-        error = noFrameChanged(QStringLiteral("There is not enough memory to repeat the edits on every frame"));
+        error = noFrameChanged(tr("There is not enough memory to repeat the edits on every frame"));
       } catch (const std::exception& e) {
         error = noFrameChanged(QString::fromLocal8Bit(e.what()));
       } catch (...) {
@@ -145,7 +146,7 @@ void TFormChanged::BtnOKClick() {
       if (cancelled || !error.isEmpty()) {
         TeProgressBar1->setValue(TeProgressBar1->minimum());
         if (cancelled)
-          InfoBox(this, QStringLiteral("The replay was cancelled and every frame is as it was before."),
+          InfoBox(this, tr("The replay was cancelled and every frame is as it was before."),
                   QStringLiteral("Information"));
         else
           ErrorBox(this, error);

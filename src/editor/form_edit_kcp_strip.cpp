@@ -1,5 +1,7 @@
 // How the frame editor reaches the frame strip, and the ways into the editor.
 #include "app/kcp_common.h"
+
+#include <QCoreApplication>
 #include "editor/form_edit_kcp.h"
 
 #include "strip/thumbnails.h"
@@ -37,7 +39,7 @@ void ConnectFrameEditor(TThumbnails* Thumbs) {
 
 void EditSelectedFrames(TThumbnails* Thumbs, QWidget* owner) {
   if (!Thumbs || Thumbs->Selected().isEmpty()) {
-    InfoBox(owner, QStringLiteral("No Captured Frames Selected"));
+    InfoBox(owner, QCoreApplication::translate("TFormEditKCP", "No Captured Frames Selected"));
     return;
   }
   Thumbs->EditSelectedFrame();

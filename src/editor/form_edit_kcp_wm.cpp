@@ -1,6 +1,7 @@
 #include "editor/form_edit_kcp_wm.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFrame>
 #include <QLineEdit>
@@ -32,9 +33,9 @@ TWatermarkTools::TWatermarkTools(TFormEditKCP* form) : QObject(form), Form(form)
   connect(ImgPanel->BtnImgWMOK, &QPushButton::clicked, this, &TWatermarkTools::BtnImgWMOKClick);
   connect(ImgPanel->BtnImgWMCancel, &QPushButton::clicked, this, &TWatermarkTools::BtnImgWMCancelClick);
 
-  ItemMergeWM = form->PopupMenuImgWM->addAction(QStringLiteral("Merge"));
+  ItemMergeWM = form->PopupMenuImgWM->addAction(QCoreApplication::translate("TWatermarkTools", "Merge"));
   ItemMergeWM->setObjectName(QStringLiteral("ItemMergeWM"));
-  ItemDeleteWM = form->PopupMenuImgWM->addAction(QStringLiteral("Delete"));
+  ItemDeleteWM = form->PopupMenuImgWM->addAction(QCoreApplication::translate("TWatermarkTools", "Delete"));
   ItemDeleteWM->setObjectName(QStringLiteral("ItemDeleteWM"));
   connect(ItemMergeWM, &QAction::triggered, this, &TWatermarkTools::MergeImageWatermark);
   connect(ItemDeleteWM, &QAction::triggered, this, &TWatermarkTools::DiscardImageWatermark);
@@ -98,7 +99,7 @@ void TWatermarkTools::BtnOpenImgFileClick() {
   const QString start = ImgPanel->EditImgFile->text().isEmpty()
                             ? GetSpecialFolder(CSIDL_PERSONAL)
                             : QFileInfo(ImgPanel->EditImgFile->text()).absolutePath();
-  const QString file = QFileDialog::getOpenFileName(Form, QStringLiteral("Open"), start, PictureFileFilter());
+  const QString file = QFileDialog::getOpenFileName(Form, QCoreApplication::translate("TWatermarkTools", "Open"), start, PictureFileFilter());
   if (!file.isEmpty()) OpenImageFile(file);
 }
 
@@ -107,7 +108,7 @@ void TWatermarkTools::OpenImageFile(const QString& fileName) {
   const QImage B = LoadWatermarkPicture(fileName);
   if (B.isNull()) {
     DiscardImageWatermark();  // nothing stays pending, OK merges nothing
-    ErrorBox(Form, QStringLiteral("The picture file \"%1\" cannot be read.").arg(QFileInfo(fileName).fileName()));
+    ErrorBox(Form, QCoreApplication::translate("TWatermarkTools", "The picture file \"%1\" cannot be read.").arg(QFileInfo(fileName).fileName()));
     return;
   }
   ShowImageWatermark(B);

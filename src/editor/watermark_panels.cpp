@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGridLayout>
@@ -22,19 +23,19 @@
 
 const std::array<TNamedColor, 20>& WatermarkColorList() {
   static const std::array<TNamedColor, 20> list{{
-      {"Black", 0x000000}, {"Maroon", 0x800000}, {"Green", 0x008000},      {"Olive", 0x808000},
-      {"Navy", 0x000080},  {"Purple", 0x800080}, {"Teal", 0x008080},       {"Gray", 0x808080},
-      {"Silver", 0xC0C0C0}, {"Red", 0xFF0000},   {"Lime", 0x00FF00},       {"Yellow", 0xFFFF00},
-      {"Blue", 0x0000FF},  {"Fuchsia", 0xFF00FF}, {"Aqua", 0x00FFFF},      {"White", 0xFFFFFF},
-      {"Money Green", 0xC0DCC0}, {"Sky Blue", 0xA6CAF0}, {"Cream", 0xFFFBF0}, {"Medium Gray", 0xA0A0A4},
+      {QT_TRANSLATE_NOOP("WatermarkColors", "Black"), 0x000000}, {QT_TRANSLATE_NOOP("WatermarkColors", "Maroon"), 0x800000}, {QT_TRANSLATE_NOOP("WatermarkColors", "Green"), 0x008000},      {QT_TRANSLATE_NOOP("WatermarkColors", "Olive"), 0x808000},
+      {QT_TRANSLATE_NOOP("WatermarkColors", "Navy"), 0x000080},  {QT_TRANSLATE_NOOP("WatermarkColors", "Purple"), 0x800080}, {QT_TRANSLATE_NOOP("WatermarkColors", "Teal"), 0x008080},       {QT_TRANSLATE_NOOP("WatermarkColors", "Gray"), 0x808080},
+      {QT_TRANSLATE_NOOP("WatermarkColors", "Silver"), 0xC0C0C0}, {QT_TRANSLATE_NOOP("WatermarkColors", "Red"), 0xFF0000},   {QT_TRANSLATE_NOOP("WatermarkColors", "Lime"), 0x00FF00},       {QT_TRANSLATE_NOOP("WatermarkColors", "Yellow"), 0xFFFF00},
+      {QT_TRANSLATE_NOOP("WatermarkColors", "Blue"), 0x0000FF},  {QT_TRANSLATE_NOOP("WatermarkColors", "Fuchsia"), 0xFF00FF}, {QT_TRANSLATE_NOOP("WatermarkColors", "Aqua"), 0x00FFFF},      {QT_TRANSLATE_NOOP("WatermarkColors", "White"), 0xFFFFFF},
+      {QT_TRANSLATE_NOOP("WatermarkColors", "Money Green"), 0xC0DCC0}, {QT_TRANSLATE_NOOP("WatermarkColors", "Sky Blue"), 0xA6CAF0}, {QT_TRANSLATE_NOOP("WatermarkColors", "Cream"), 0xFFFBF0}, {QT_TRANSLATE_NOOP("WatermarkColors", "Medium Gray"), 0xA0A0A4},
   }};
   return list;
 }
 
 namespace {
 
-QLabel* AddLabel(QVBoxLayout* lay, QWidget* parent, const char* text) {
-  auto* l = new QLabel(QString::fromUtf8(text), parent);
+QLabel* AddLabel(QVBoxLayout* lay, QWidget* parent, const QString& text) {
+  auto* l = new QLabel(text, parent);
   lay->addWidget(l);
   return l;
 }
@@ -53,47 +54,56 @@ TTextWMPanel::TTextWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   lay->setContentsMargins(8, 8, 8, 8);
   lay->setSpacing(4);
 
-  AddLabel(lay, panel, "Text : ");
-  EditText = new QLineEdit(QStringLiteral("Sample Text"), panel);
+  AddLabel(lay, panel, tr("Text : "));
+  EditText = new QLineEdit(tr("Sample Text"), panel);
   EditText->setObjectName(QStringLiteral("EditText"));
   lay->addWidget(EditText);
 
-  AddLabel(lay, panel, "Font Name : ");
+  AddLabel(lay, panel, tr("Font Name : "));
   ComboBoxFonts = new QComboBox(panel);
   ComboBoxFonts->setObjectName(QStringLiteral("ComboBoxFonts"));
   lay->addWidget(ComboBoxFonts);
 
-  AddLabel(lay, panel, "Font Style : ");
+  AddLabel(lay, panel, tr("Font Style : "));
   auto* styles = new QGridLayout;
-  CheckBoxBold = new QCheckBox(QStringLiteral("Bold"), panel);
-  CheckBoxItalic = new QCheckBox(QStringLiteral("Italic"), panel);
-  CheckBoxUnderline = new QCheckBox(QStringLiteral("Underline"), panel);
-  CheckBoxStrikeOut = new QCheckBox(QStringLiteral("Strike Out"), panel);
-  styles->addWidget(CheckBoxBold, 0, 0);
-  styles->addWidget(CheckBoxItalic, 0, 1);
-  styles->addWidget(CheckBoxUnderline, 1, 0);
-  styles->addWidget(CheckBoxStrikeOut, 1, 1);
+  CheckBoxBold = new QCheckBox(tr("Bold"), panel);
+  CheckBoxItalic = new QCheckBox(tr("Italic"), panel);
+  CheckBoxUnderline = new QCheckBox(tr("Underline"), panel);
+  CheckBoxStrikeOut = new QCheckBox(tr("Strike Out"), panel);
+  // Two by two where the captions fit side by side in the panel (200 pixels wide, less its
+  // margins), else one below the other.
+  int widest = 0;
+  for (QCheckBox* c : {CheckBoxBold, CheckBoxItalic, CheckBoxUnderline, CheckBoxStrikeOut}) {
+    c->ensurePolished();
+    widest = std::max(widest, c->sizeHint().width());
+  }
+  const int columns = 2 * widest + 6 <= 200 - 16 ? 2 : 1;
+  int at = 0;
+  for (QCheckBox* c : {CheckBoxBold, CheckBoxItalic, CheckBoxUnderline, CheckBoxStrikeOut}) {
+    styles->addWidget(c, at / columns, at % columns);
+    ++at;
+  }
   lay->addLayout(styles);
 
-  AddLabel(lay, panel, "Font Size : ");
+  AddLabel(lay, panel, tr("Font Size : "));
   ComboBoxFontSize = new QComboBox(panel);
   for (int s = 8; s <= 25; ++s) ComboBoxFontSize->addItem(QString::number(s));
   for (int s : {30, 35, 40, 45, 50, 55, 60, 70, 80, 90, 100}) ComboBoxFontSize->addItem(QString::number(s));
   ComboBoxFontSize->setCurrentText(QStringLiteral("16"));
   lay->addWidget(ComboBoxFontSize);
 
-  AddLabel(lay, panel, "Font Color : ");
+  AddLabel(lay, panel, tr("Font Color : "));
   ColorBox = new QComboBox(panel);
   for (const TNamedColor& c : WatermarkColorList()) {
     QPixmap swatch(16, 12);
     swatch.fill(QColor::fromRgb(c.RGB));
-    ColorBox->addItem(QIcon(swatch), QString::fromLatin1(c.Name), QVariant::fromValue(uint(c.RGB)));
+    ColorBox->addItem(QIcon(swatch), QCoreApplication::translate("WatermarkColors", c.Name), QVariant::fromValue(uint(c.RGB)));
   }
-  ColorBox->setCurrentText(QStringLiteral("Red"));
+  ColorBox->setCurrentIndex(ColorBox->findData(QVariant::fromValue(uint(0xFF0000))));
   lay->addWidget(ColorBox);
 
   auto* transRow = new QHBoxLayout;
-  transRow->addWidget(new QLabel(QStringLiteral("Transpance : "), panel));
+  transRow->addWidget(new QLabel(tr("Transpance : "), panel));
   LabelTrans = new QLabel(QStringLiteral("180"), panel);
   transRow->addStretch();
   transRow->addWidget(LabelTrans);
@@ -101,19 +111,27 @@ TTextWMPanel::TTextWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   TrackBarTrans = NewTrackBar(panel, 180);
   lay->addWidget(TrackBarTrans);
 
-  AddLabel(lay, panel, "Position :  ");
+  AddLabel(lay, panel, tr("Position :  "));
   auto* grid = new QGridLayout;
   grid->setSpacing(2);
   static const char* const names[TextWMPosCount] = {"BtnTL", "BtnTM", "BtnTR", "BtnML", "BtnMM",
                                                     "BtnMR", "BtnBL", "BtnBM", "BtnBR"};
-  static const char* const places[TextWMPosCount] = {"Top Left",     "Top Middle",    "Top Right",
-                                                     "Middle Left",  "Middle",        "Middle Right",
-                                                     "Bottom Left",  "Bottom Middle", "Bottom Right"};
+  // "Text at <place>" names the button; its tool tip names the place in a sentence.
+  static const char* const places[TextWMPosCount][2] = {
+      {QT_TR_NOOP("Text at Top Left"), QT_TR_NOOP("Put a copy of the text at the top left of the picture")},
+      {QT_TR_NOOP("Text at Top Middle"), QT_TR_NOOP("Put a copy of the text at the top middle of the picture")},
+      {QT_TR_NOOP("Text at Top Right"), QT_TR_NOOP("Put a copy of the text at the top right of the picture")},
+      {QT_TR_NOOP("Text at Middle Left"), QT_TR_NOOP("Put a copy of the text at the middle left of the picture")},
+      {QT_TR_NOOP("Text at Middle"), QT_TR_NOOP("Put a copy of the text at the middle of the picture")},
+      {QT_TR_NOOP("Text at Middle Right"), QT_TR_NOOP("Put a copy of the text at the middle right of the picture")},
+      {QT_TR_NOOP("Text at Bottom Left"), QT_TR_NOOP("Put a copy of the text at the bottom left of the picture")},
+      {QT_TR_NOOP("Text at Bottom Middle"), QT_TR_NOOP("Put a copy of the text at the bottom middle of the picture")},
+      {QT_TR_NOOP("Text at Bottom Right"), QT_TR_NOOP("Put a copy of the text at the bottom right of the picture")}};
   for (int k = 0; k < TextWMPosCount; ++k) {
     auto* b = new TVLImgBtn(panel);
     b->setObjectName(QString::fromLatin1(names[k]));
-    b->setAccessibleName(QStringLiteral("Text at %1").arg(QLatin1String(places[k])));
-    b->setToolTip(QStringLiteral("Put a copy of the text at the %1 of the picture").arg(QString::fromLatin1(places[k]).toLower()));
+    b->setAccessibleName(tr(places[k][0]));
+    b->setToolTip(tr(places[k][1]));
     b->SetPic(TSkinArt::Picture(QString::fromLatin1(names[k])));
     b->SetHoldDown(true);  // latching: stays down until clicked again
     b->setFixedSize(18, 18);
@@ -126,13 +144,13 @@ TTextWMPanel::TTextWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   gridRow->addStretch();
   lay->addLayout(gridRow);
 
-  CheckBoxTile = new QCheckBox(QStringLiteral("Tile"), panel);
+  CheckBoxTile = new QCheckBox(tr("Tile"), panel);
   lay->addWidget(CheckBoxTile);
   lay->addStretch();
 
   auto* btns = new QHBoxLayout;
-  BtnTextWMOK = new QPushButton(QStringLiteral("OK"), panel);
-  BtnTextWMCancel = new QPushButton(QStringLiteral("Cancel"), panel);
+  BtnTextWMOK = new QPushButton(tr("OK"), panel);
+  BtnTextWMCancel = new QPushButton(tr("Cancel"), panel);
   btns->addWidget(BtnTextWMOK);
   btns->addWidget(BtnTextWMCancel);
   lay->addLayout(btns);
@@ -200,7 +218,7 @@ TImgWMPanel::TImgWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   auto* lay = new QVBoxLayout(panel);
   lay->setContentsMargins(8, 8, 8, 8);
   lay->setSpacing(4);
-  Label3 = new QLabel(QStringLiteral("Image file : "), panel);
+  Label3 = new QLabel(tr("Image file : "), panel);
   lay->addWidget(Label3);
   auto* fileRow = new QHBoxLayout;
   EditImgFile = new QLineEdit(panel);
@@ -212,7 +230,7 @@ TImgWMPanel::TImgWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   fileRow->addWidget(BtnOpenImgFile);
   lay->addLayout(fileRow);
   auto* transRow = new QHBoxLayout;
-  Label1 = new QLabel(QStringLiteral("Transpance : "), panel);
+  Label1 = new QLabel(tr("Transpance : "), panel);
   LabelImgWmTrans = new QLabel(QStringLiteral("80"), panel);
   transRow->addWidget(Label1);
   transRow->addStretch();
@@ -222,8 +240,8 @@ TImgWMPanel::TImgWMPanel(QFrame* panel) : QObject(panel), Panel(panel) {
   lay->addWidget(TrackBarImgWmTrans);
   lay->addStretch();
   auto* btns = new QHBoxLayout;
-  BtnImgWMOK = new QPushButton(QStringLiteral("OK"), panel);
-  BtnImgWMCancel = new QPushButton(QStringLiteral("Cancel"), panel);
+  BtnImgWMOK = new QPushButton(tr("OK"), panel);
+  BtnImgWMCancel = new QPushButton(tr("Cancel"), panel);
   btns->addWidget(BtnImgWMOK);
   btns->addWidget(BtnImgWMCancel);
   lay->addLayout(btns);
@@ -238,5 +256,5 @@ void TImgWMPanel::TrackBarImgWmTransChange() {
 QString PictureFileFilter() {
   QStringList pats;
   for (const QByteArray& f : QImageReader::supportedImageFormats()) pats << QStringLiteral("*.") + QString::fromLatin1(f);
-  return QStringLiteral("All pictures (%1);;All files (*)").arg(pats.join(QLatin1Char(' ')));
+  return QCoreApplication::translate("TImgWMPanel", "All pictures (%1);;All files (*)").arg(pats.join(QLatin1Char(' ')));
 }

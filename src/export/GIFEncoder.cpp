@@ -4,6 +4,7 @@
 #include "export/GIFEncoder.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <algorithm>
 #include <functional>
 #include <gif_lib.h>
@@ -20,7 +21,7 @@ int writeToSink(GifFileType* gif, const GifByteType* data, int len) {
 }
 
 void gifCheck(int rc, GifFileType* gif) {
-  if (rc != GIF_OK) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(gif->Error))));
+  if (rc != GIF_OK) throw KcError(QCoreApplication::translate("TVLGIF", "The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(gif->Error))));
 }
 
 // A giflib writer into a byte array or any sink; closed (and freed) on every path.
@@ -33,7 +34,7 @@ struct TGifWriter {
   explicit TGifWriter(TGifSink sink) : Sink(std::move(sink)) {
     int err = 0;
     Gif = EGifOpen(&Sink, writeToSink, &err);
-    if (!Gif) throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
+    if (!Gif) throw KcError(QCoreApplication::translate("TVLGIF", "The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
   }
   ~TGifWriter() {
     if (Gif) EGifCloseFile(Gif, nullptr);
@@ -46,7 +47,7 @@ struct TGifWriter {
     GifFileType* g = Gif;
     Gif = nullptr;
     if (EGifCloseFile(g, &err) != GIF_OK)
-      throw KcError(QStringLiteral("The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
+      throw KcError(QCoreApplication::translate("TVLGIF", "The GIF image could not be encoded: %1.").arg(QString::fromUtf8(GifErrorString(err))));
   }
   TGifSink Sink;  // giflib holds its address
   GifFileType* Gif = nullptr;
@@ -88,12 +89,12 @@ void CompressGIFFrame(TGIFFrame& f) {
   // Header (6) and screen descriptor (7), then the image: ',' and 9 bytes, the colour
   // table, the code size, the sub-blocks up to a zero length, and the trailer.
   qsizetype at = 13;
-  if (out.size() < at + 12 || out[at] != ',') throw KcError(QStringLiteral("The GIF image could not be encoded."));
+  if (out.size() < at + 12 || out[at] != ',') throw KcError(QCoreApplication::translate("TVLGIF", "The GIF image could not be encoded."));
   const uchar packed = uchar(out[at + 9]);
   at += 10 + ((packed & 0x80) ? 3 * (1 << ((packed & 7) + 1)) : 0) + 1;
   const qsizetype begin = at;
   while (at < out.size() && out[at] != 0) at += 1 + uchar(out[at]);
-  if (at >= out.size()) throw KcError(QStringLiteral("The GIF image could not be encoded."));
+  if (at >= out.size()) throw KcError(QCoreApplication::translate("TVLGIF", "The GIF image could not be encoded."));
   f.Compressed = out.mid(begin, at - begin);
 }
 

@@ -3,6 +3,8 @@
 // the LZW-aware pass of the rate control; or the 256-shade grey ramp.
 #include "export/GIFFrameReduction.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <cmath>
 #include <omp.h>
@@ -143,7 +145,7 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
   if (img) liq_image_destroy(img);
   liq_attr_destroy(attr);
   if (err != LIQ_OK || f.Palette.empty()) {
-    f.Error = QStringLiteral("A frame could not be reduced to 256 colours (error %1).").arg(int(err));
+    f.Error = QCoreApplication::translate("TVLGIF", "A frame could not be reduced to 256 colours (error %1).").arg(int(err));
     return;
   }
   if (keep && trans < 0) keep = nullptr;  // no transparent entry: every pixel is written
@@ -218,7 +220,7 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const 
     f.DelayCs = uint16_t(std::min<uint32_t>(s.Delay / 10, 65535));
     const QImage sized = (frame.width() != s.Width || frame.height() != s.Height) ? StretchNearest(frame, s.Width, s.Height) : frame;
     if (sized.isNull()) {
-      f.Error = QStringLiteral("A frame could not be prepared for the GIF image.");
+      f.Error = QCoreApplication::translate("TVLGIF", "A frame could not be prepared for the GIF image.");
       return f;
     }
     QImage rgba = OpaqueRGBA(sized);
@@ -264,7 +266,7 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const 
     }
   } catch (const std::bad_alloc&) {
     f.Pixels.clear();
-    f.Error = QStringLiteral("There is not enough memory to build the GIF image.");
+    f.Error = QCoreApplication::translate("TVLGIF", "There is not enough memory to build the GIF image.");
   } catch (const KcError& e) {
     f.Error = e.Text;
   }

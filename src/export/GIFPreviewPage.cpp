@@ -1,4 +1,5 @@
 // The HTML page that shows a finished animation with its facts.
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QStringView>
@@ -135,7 +136,7 @@ QString GIFPreviewFolder() {
   // The usual name is taken by something that is not ours: a new private folder instead.
   QByteArray tmpl = QFile::encodeName(base + QStringLiteral("kinoclip-XXXXXX"));
   if (mkdtemp(tmpl.data())) return QFile::decodeName(tmpl) + QLatin1Char('/');
-  throw KcError(QStringLiteral("No private folder for the preview page could be made in %1.").arg(QDir::toNativeSeparators(base)));
+  throw KcError(QCoreApplication::translate("TVLGIF", "No private folder for the preview page could be made in %1.").arg(QDir::toNativeSeparators(base)));
 }
 
 QString GIFSizeText(TVLGIF& GIF) { return GIFSizeText(GIF.EncodedSize()); }
@@ -147,6 +148,6 @@ QString TVLGIF::MakeGIFPreview() {
   for (const QString& l : lines) bytes += l.toUtf8() + "\r\n";
   TAtomicFile file(page);
   if (!file.Open() || !file.Write(bytes) || !file.Commit())
-    throw KcError(QStringLiteral("The preview page %1 could not be written: %2.").arg(QDir::toNativeSeparators(page), file.ErrorString()));
+    throw KcError(QCoreApplication::translate("TVLGIF", "The preview page %1 could not be written: %2.").arg(QDir::toNativeSeparators(page), file.ErrorString()));
   return page;
 }

@@ -1,5 +1,6 @@
 #include "export/VLGIFForm.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QThread>
@@ -23,7 +24,7 @@ TVLGIF::~TVLGIF() {
 }
 
 QString TVLGIF::EmptyGIFMessage() {
-  return QStringLiteral("Cannot save empty GIF, please contact author (%1)!").arg(SupportEmail());
+  return QCoreApplication::translate("TVLGIF", "Cannot save empty GIF, please contact author (%1)!").arg(SupportEmail());
 }
 
 void TVLGIF::SetQuality(int quality) {
@@ -55,8 +56,8 @@ TGIFFrameSettings TVLGIF::FrameSettings(bool differences) const {
 
 void TVLGIF::AddFrame(const QImage& Frame) {
   if (GIFWidth <= 0 || GIFHeight <= 0 || GIFWidth > 65535 || GIFHeight > 65535)
-    throw KcError(QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
-  if (Frame.isNull()) throw KcError(QStringLiteral("An empty frame cannot be added to the GIF image."));
+    throw KcError(QCoreApplication::translate("TVLGIF", "The GIF width and height must be whole numbers from 1 to 65535."));
+  if (Frame.isNull()) throw KcError(QCoreApplication::translate("TVLGIF", "An empty frame cannot be added to the GIF image."));
   const bool differences = FrameDifferences && !Transparent;
   const TGIFFrameSettings s = FrameSettings(differences);
   if (FJobs.empty()) FRepeatCount = GIFRepeatCount(Loops);
@@ -69,7 +70,7 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   std::shared_ptr<TGIFFrameDelta> delta;
   if (differences) {
     frame = OpaqueRGBA((Frame.width() != GIFWidth || Frame.height() != GIFHeight) ? StretchNearest(Frame, GIFWidth, GIFHeight) : Frame);
-    if (frame.isNull()) throw KcError(QStringLiteral("A frame could not be prepared for the GIF image."));
+    if (frame.isNull()) throw KcError(QCoreApplication::translate("TVLGIF", "A frame could not be prepared for the GIF image."));
     delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference, ChangeThreshold));
   }
   const TGIFFrameSettings whole = FrameSettings(false);
@@ -123,7 +124,7 @@ bool TVLGIF::SaveToDisk() {
   // the target only when all of it is on the disk: an old file is replaced whole or not at all.
   TAtomicFile file(NativeGIFFileName());
   const auto fail = [&] {
-    return KcError(QStringLiteral("The GIF file %1 could not be written: %2.")
+    return KcError(QCoreApplication::translate("TVLGIF", "The GIF file %1 could not be written: %2.")
                        .arg(QDir::toNativeSeparators(file.FileName()), file.ErrorString()));
   };
   if (!file.Open()) throw fail();

@@ -34,10 +34,10 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
       FStrip(strip) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FormExportFrames"));
-  setWindowTitle(QStringLiteral("Export captured frames"));
+  setWindowTitle(tr("Export captured frames"));
   ChooseFolder = [](QWidget* o) {
     // Folders only, no preselected folder, and no button for making a new folder.
-    return QFileDialog::getExistingDirectory(o, QStringLiteral("Select the output folder"), QString(),
+    return QFileDialog::getExistingDirectory(o, tr("Select the output folder"), QString(),
                                              QFileDialog::ShowDirsOnly | QFileDialog::ReadOnly);
   };
 
@@ -50,9 +50,9 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
   PanelSrcFrame->SetBorderColor1(QColor(160, 160, 160));
   auto* src = new QHBoxLayout(PanelSrcFrame);
   src->setContentsMargins(8, 6, 8, 6);
-  Label3 = new QLabel(QStringLiteral("Export:"), PanelSrcFrame);
-  RBAll = new QRadioButton(QStringLiteral("All frames"), PanelSrcFrame);
-  RBSelect = new QRadioButton(QStringLiteral("Selected frames"), PanelSrcFrame);
+  Label3 = new QLabel(tr("Export:"), PanelSrcFrame);
+  RBAll = new QRadioButton(tr("All frames"), PanelSrcFrame);
+  RBSelect = new QRadioButton(tr("Selected frames"), PanelSrcFrame);
   RBAll->setChecked(true);
   src->addWidget(Label3);
   src->addSpacing(12);
@@ -63,7 +63,7 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
   root->addWidget(PanelSrcFrame);
 
   auto* folder = new QHBoxLayout;
-  BtnOutFolder = new QPushButton(QStringLiteral("Select the output folder"), this);
+  BtnOutFolder = new QPushButton(tr("Select the output folder"), this);
   EditOutputFolder = new QLineEdit(this);
   EditOutputFolder->setMinimumWidth(260);
   folder->addWidget(BtnOutFolder);
@@ -71,7 +71,7 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
   root->addLayout(folder);
 
   auto* name = new QHBoxLayout;
-  Label1 = new QLabel(QStringLiteral("Output file name:"), this);
+  Label1 = new QLabel(tr("Output file name:"), this);
   EditFileName = new QLineEdit(this);
   EditFileCount = new QLineEdit(QStringLiteral("1"), this);
   EditFileCount->setFixedWidth(56);
@@ -89,7 +89,7 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
     CBFileFormat->view()->setTextElideMode(Qt::ElideNone);
     CBFileFormat->view()->setMinimumWidth(widest + 4 * CBFileFormat->view()->frameWidth() + 24);
   }
-  Label4 = new QLabel(QStringLiteral("file format"), this);
+  Label4 = new QLabel(tr("file format"), this);
   name->addWidget(Label1);
   name->addWidget(EditFileName, 1);
   name->addWidget(EditFileCount);
@@ -98,10 +98,10 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
   name->addWidget(Label4);
   root->addLayout(name);
 
-  CheckBoxNameByTime = new QCheckBox(QStringLiteral("Name by play time"), this);
-  CheckBoxNameByTime->setToolTip(QStringLiteral("Name each file after its frame's time in the video, such as movie-00.01.02.345.png"));
-  CheckBoxNameByFrame = new QCheckBox(QStringLiteral("Name by frame number"), this);
-  CheckBoxNameByFrame->setToolTip(QStringLiteral(
+  CheckBoxNameByTime = new QCheckBox(tr("Name by play time"), this);
+  CheckBoxNameByTime->setToolTip(tr("Name each file after its frame's time in the video, such as movie-00.01.02.345.png"));
+  CheckBoxNameByFrame = new QCheckBox(tr("Name by frame number"), this);
+  CheckBoxNameByFrame->setToolTip(tr(
       "Name each file after its frame's number in the video, such as movie-1234.png; pictures without one keep "
       "their position number"));
   auto* naming = new QHBoxLayout;
@@ -119,7 +119,7 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
   PanelJPGQuality = new QWidget(this);
   auto* q = new QHBoxLayout(PanelJPGQuality);
   q->setContentsMargins(0, 0, 0, 0);
-  Label5 = new QLabel(QStringLiteral("JPG quality:"), PanelJPGQuality);
+  Label5 = new QLabel(tr("JPG quality:"), PanelJPGQuality);
   TrackBarQuality = new QSlider(Qt::Horizontal, PanelJPGQuality);
   TrackBarQuality->setRange(5, 10);
   TrackBarQuality->setPageStep(1);
@@ -138,8 +138,8 @@ TFormExportFrames::TFormExportFrames(TThumbsModel* strip, QWidget* owner)
   root->addWidget(PanelJPGQuality);
 
   auto* buttons = new QHBoxLayout;
-  BtnOK = new QPushButton(QStringLiteral("OK"), this);
-  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnOK = new QPushButton(tr("OK"), this);
+  BtnCancel = new QPushButton(tr("Cancel"), this);
   BtnOK->setDefault(true);
   buttons->addStretch(1);
   buttons->addWidget(BtnOK);
@@ -195,7 +195,7 @@ void TFormExportFrames::TrackBarQualityChange() { LabelQuality->setText(QString:
 
 void TFormExportFrames::BtnOKClick() {
   if (EditOutputFolder->text().isEmpty()) {
-    WarningBox(this, QStringLiteral("Please select the output folder at first!"), QStringLiteral("Warning"));
+    WarningBox(this, tr("Please select the output folder at first!"), tr("Warning"));
     return;
   }
   TFrameExportJob job;
@@ -209,7 +209,7 @@ void TFormExportFrames::BtnOKClick() {
     }
   }
   if (job.Frames.isEmpty()) {
-    WarningBox(this, QStringLiteral("No Captured Frames Found."), QStringLiteral("Warning"));
+    WarningBox(this, tr("No Captured Frames Found."), tr("Warning"));
     return;
   }
   // A missing desktop folder is made, or another folder takes its place; the box then
@@ -246,22 +246,22 @@ void TFormExportFrames::BtnOKClick() {
   }
   if (FStrip) FStrip->MarkExported(frames.mid(0, written));
   if (!error.isEmpty()) {
-    ErrorBox(this, error, QStringLiteral("Error"));  // the bar stays where the run ended
+    ErrorBox(this, error, tr("Error"));  // the bar stays where the run ended
     return;
   }
   TeProgressBar->setValue(0);
   if (cancelled) {
-    InfoBox(this, QStringLiteral("The export was cancelled after %1 of %2 files.").arg(written).arg(n),
-            QStringLiteral("Information"));
+    InfoBox(this, tr("The export was cancelled after %1 of %2 files.").arg(written).arg(n),
+            tr("Information"));
     return;
   }
   if (job.Folder == chosen)
-    InfoBox(this, QStringLiteral("Task completed !"), QStringLiteral("Done"));
+    InfoBox(this, tr("Task completed !"), tr("Done"));
   else
     InfoBox(this,
-            QStringLiteral("Task completed: the files are in %1, as the desktop folder %2 could not be created.")
+            tr("Task completed: the files are in %1, as the desktop folder %2 could not be created.")
                 .arg(QDir::toNativeSeparators(job.Folder), QDir::toNativeSeparators(chosen)),
-            QStringLiteral("Done"));
+            tr("Done"));
 }
 
 void TFormExportFrames::BtnCancelClick() { close(); }

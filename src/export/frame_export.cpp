@@ -1,5 +1,6 @@
 #include "export/frame_export.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QSet>
 #include <QThread>
@@ -103,7 +104,7 @@ QByteArray EncodeFrame(const QImage& frame, TFrameFileFormat format, int jpegQua
     case TFrameFileFormat::Gif: return EncodeGif(frame);
     case TFrameFileFormat::Png: return EncodePng(frame);
   }
-  throw KcError(QStringLiteral("Unknown file format."));
+  throw KcError(QCoreApplication::translate("FrameExport", "Unknown file format."));
 }
 
 namespace {
@@ -140,7 +141,7 @@ qsizetype ExportFrameFiles(const TFrameExportJob& job, const TFrameProgress& pro
         } catch (const KcError& e) {
           return {QByteArray(), e.Text};
         } catch (const std::bad_alloc&) {
-          return {QByteArray(), QStringLiteral("There is not enough memory to encode the frame.")};
+          return {QByteArray(), QCoreApplication::translate("FrameExport", "There is not enough memory to encode the frame.")};
         }
       }));
       ++next;

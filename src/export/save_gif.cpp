@@ -1,5 +1,7 @@
 #include "export/save_gif.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -29,6 +31,7 @@
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/VLLinePanel.h"
+#include "controls/fit_text.h"
 #include "export/VLGIFForm.h"
 #include "strip/thumbnails_model.h"
 
@@ -67,12 +70,12 @@ QLineEdit* NumberBox(QWidget* parent, const QString& text, int x, int y) {
 
 QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w, bool bold = false) {
   auto* l = new QLabel(text, parent);
-  l->setGeometry(x, y, w, 22);
   if (bold) {
     QFont f = l->font();
     f.setBold(true);
     l->setFont(f);
   }
+  l->setGeometry(x, y, std::max(w, l->sizeHint().width()), 22);  // never narrower than its text
   return l;
 }
 
@@ -80,69 +83,76 @@ QLabel* Label(QWidget* parent, const QString& text, int x, int y, int w, bool bo
 
 TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(parent), FStrip(strip) {
   setObjectName(QStringLiteral("FormSaveGIF"));
-  setWindowTitle(QStringLiteral("Save As GIF Image"));
+  setWindowTitle(tr("Save As GIF Image"));
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-  const int W = 420;
+  int W = 420;
   const int extra = 90;  // the quality, the frame-difference box and the size estimate
-  setFixedSize(W, 392 + extra);
 
   panel_source_frame = LinePanel(this);
   panel_source_frame->setGeometry(8, 8, W - 16, 64);
-  Label3 = Label(panel_source_frame, QStringLiteral("Source Frames:"), 12, 6, 300, true);
-  Rb_allframes = new QRadioButton(QStringLiteral("All frames"), panel_source_frame);
-  Rb_allframes->setGeometry(24, 32, 150, 22);
+  Label3 = Label(panel_source_frame, tr("Source Frames:"), 12, 6, 300, true);
+  Rb_allframes = new QRadioButton(tr("All frames"), panel_source_frame);
+  Rb_allframes->setGeometry(24, 32, std::max(150, Rb_allframes->sizeHint().width()), 22);
   Rb_allframes->setChecked(true);
-  Rb_selected = new QRadioButton(QStringLiteral("Selected frames"), panel_source_frame);
-  Rb_selected->setGeometry(190, 32, 180, 22);
+  Rb_selected = new QRadioButton(tr("Selected frames"), panel_source_frame);
+  Rb_selected->setGeometry(190, 32, std::max(180, Rb_selected->sizeHint().width()), 22);
 
   VLLinePanel1 = LinePanel(this);
   VLLinePanel1->setGeometry(8, 80, W - 16, 236 + extra);
-  Label4 = Label(VLLinePanel1, QStringLiteral("GIF Animation Settings:"), 12, 6, 300, true);
-  Label1 = Label(VLLinePanel1, QStringLiteral("GIF Width : "), 24, 36, 110);
+  Label4 = Label(VLLinePanel1, tr("GIF Animation Settings:"), 12, 6, 300, true);
+  Label1 = Label(VLLinePanel1, tr("GIF Width : "), 24, 36, 110);
   Edit_width = NumberBox(VLLinePanel1, QStringLiteral("1"), 136, 36);
   UpDown_Width = new TUpDown(Edit_width, 1, 10000, 10, VLLinePanel1);
-  Label2 = Label(VLLinePanel1, QStringLiteral("GIF Height : "), 24, 66, 110);
+  Label2 = Label(VLLinePanel1, tr("GIF Height : "), 24, 66, 110);
   Edit_Height = NumberBox(VLLinePanel1, QStringLiteral("1"), 136, 66);
   UpDownHeight = new TUpDown(Edit_Height, 1, 10000, 10, VLLinePanel1);
   ImageCP = new QLabel(VLLinePanel1);
   ImageCP->setPixmap(ChainPicture());
   ImageCP->setGeometry(214, 48, 24, 25);
-  CheckBoxCP = new QCheckBox(QStringLiteral("Constrain Proportions"), VLLinePanel1);
-  CheckBoxCP->setGeometry(244, 50, 150, 22);
+  CheckBoxCP = new QCheckBox(tr("Constrain Proportions"), VLLinePanel1);
+  CheckBoxCP->setGeometry(244, 50, std::max(150, CheckBoxCP->sizeHint().width()), 22);
   CheckBoxCP->setChecked(true);
-  lb_framedelay = Label(VLLinePanel1, QStringLiteral("Frame Delay : "), 24, 100, 110);
+  lb_framedelay = Label(VLLinePanel1, tr("Frame Delay : "), 24, 100, 110);
   edit_delay = NumberBox(VLLinePanel1, QStringLiteral("150"), 136, 100);
   UpDown_Delay = new TUpDown(edit_delay, 10, 32767, 10, VLLinePanel1);
   UpDown_Delay->SetPosition(150);
-  lb_millisecond = Label(VLLinePanel1, QStringLiteral("Milliseconds"), 216, 100, 120);
-  lb_loops = Label(VLLinePanel1, QStringLiteral("Loops : "), 24, 130, 110);
+  lb_millisecond = Label(VLLinePanel1, tr("Milliseconds"), 216, 100, 120);
+  lb_loops = Label(VLLinePanel1, tr("Loops : "), 24, 130, 110);
   edit_loops = NumberBox(VLLinePanel1, QStringLiteral("0"), 136, 130);
   UpDown_Loops = new TUpDown(edit_loops, 0, 32767, 1, VLLinePanel1);
-  lb_zero = Label(VLLinePanel1, QStringLiteral("(0 means loop forever)"), 216, 130, 180);
-  CheckBoxGray = new QCheckBox(QStringLiteral("256 grayscale GIF image"), VLLinePanel1);
-  CheckBoxGray->setGeometry(24, 166, 300, 22);
-  CheckBoxTransColor = new QCheckBox(QStringLiteral("Transparent"), VLLinePanel1);
-  CheckBoxTransColor->setGeometry(24, 196, 300, 22);
-  CheckBoxTransColor->setToolTip(QStringLiteral("Use the lower left pixel as the transparent color"));
-  lb_quality = Label(VLLinePanel1, QStringLiteral("Quality : "), 24, 226, 110);
+  lb_zero = Label(VLLinePanel1, tr("(0 means loop forever)"), 216, 130, 180);
+  CheckBoxGray = new QCheckBox(tr("256 grayscale GIF image"), VLLinePanel1);
+  CheckBoxGray->setGeometry(24, 166, std::max(300, CheckBoxGray->sizeHint().width()), 22);
+  CheckBoxTransColor = new QCheckBox(tr("Transparent"), VLLinePanel1);
+  CheckBoxTransColor->setGeometry(24, 196, std::max(300, CheckBoxTransColor->sizeHint().width()), 22);
+  CheckBoxTransColor->setToolTip(tr("Use the lower left pixel as the transparent color"));
+  lb_quality = Label(VLLinePanel1, tr("Quality : "), 24, 226, 110);
   TrackBarQuality = new QSlider(Qt::Horizontal, VLLinePanel1);
   TrackBarQuality->setGeometry(136, 226, 200, 22);
   TrackBarQuality->setRange(1, 100);
   TrackBarQuality->setPageStep(10);
   TrackBarQuality->setValue(GIFQualityPreference(TVLGIF::kDefaultQuality));
-  TrackBarQuality->setToolTip(QStringLiteral("Lower makes a smaller file, higher a picture closer to the frames"));
+  TrackBarQuality->setToolTip(tr("Lower makes a smaller file, higher a picture closer to the frames"));
   lb_quality_value = Label(VLLinePanel1, QString::number(TrackBarQuality->value()), 346, 226, 40);
-  CheckBoxFrameDiff = new QCheckBox(QStringLiteral("Smaller file (frame differences)"), VLLinePanel1);
-  CheckBoxFrameDiff->setGeometry(24, 256, 330, 22);
-  CheckBoxFrameDiff->setToolTip(QStringLiteral("Write only what changed from frame to frame (not with Transparent)"));
+  CheckBoxFrameDiff = new QCheckBox(tr("Smaller file (frame differences)"), VLLinePanel1);
+  CheckBoxFrameDiff->setGeometry(24, 256, std::max(330, CheckBoxFrameDiff->sizeHint().width()), 22);
+  CheckBoxFrameDiff->setToolTip(tr("Write only what changed from frame to frame (not with Transparent)"));
   lb_estimate = Label(VLLinePanel1, QString(), 24, 288, 360);
+  // Wider than 420 pixels where a language's texts need it.
+  for (QWidget* panel : {static_cast<QWidget*>(panel_source_frame), static_cast<QWidget*>(VLLinePanel1)})
+    for (QWidget* w : panel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) W = std::max(W, w->geometry().right() + 1 + 12 + 16);
+  setFixedSize(W, 392 + extra);
+  panel_source_frame->resize(W - 16, panel_source_frame->height());
+  VLLinePanel1->resize(W - 16, VLLinePanel1->height());
 
   panel_bottom = LinePanel(this);
   panel_bottom->setGeometry(8, 324 + extra, W - 16, 48);
-  Btn_Save = new QPushButton(QStringLiteral("Save"), panel_bottom);
+  Btn_Save = new QPushButton(tr("Save"), panel_bottom);
   Btn_Save->setGeometry(W - 16 - 200, 10, 88, 28);
-  Btn_Cancel = new QPushButton(QStringLiteral("Cancel"), panel_bottom);
+  WidenToText(Btn_Save);
+  Btn_Cancel = new QPushButton(tr("Cancel"), panel_bottom);
   Btn_Cancel->setGeometry(W - 16 - 104, 10, 88, 28);
+  WidenToText(Btn_Cancel);
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setGeometry(0, 392 + extra - 14, W, 14);
   ProgressBar1->setTextVisible(false);
@@ -168,20 +178,20 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
     const qint64 bytes = FEstimateWatcher.future().isValid() && FEstimateWatcher.future().resultCount() > 0 ? FEstimateWatcher.result() : -1;
     if (FEstimateCancel && FEstimateCancel->load()) return;  // settings changed meanwhile: another one follows
     FEstimatedBytes = bytes;
-    lb_estimate->setText(bytes >= 0 ? QStringLiteral("Estimated file size: about %1").arg(GIFSizeText(bytes))
-                                    : QStringLiteral("Estimated file size: unknown"));
+    lb_estimate->setText(bytes >= 0 ? tr("Estimated file size: about %1").arg(GIFSizeText(bytes))
+                                    : tr("Estimated file size: unknown"));
   });
   for (QLineEdit* e : {Edit_width, Edit_Height, edit_delay}) connect(e, &QLineEdit::textChanged, this, [this] { ScheduleEstimate(); });
   for (QAbstractButton* b : std::initializer_list<QAbstractButton*>{CheckBoxGray, CheckBoxTransColor, CheckBoxFrameDiff, Rb_allframes, Rb_selected})
     connect(b, &QAbstractButton::toggled, this, [this] { ScheduleEstimate(); });
 
   AskFileName = [this](const QString& startFolder) {
-    return QFileDialog::getSaveFileName(this, QStringLiteral("Specify GIF file name"), startFolder, QStringLiteral("GIF Image (*.gif)"),
+    return QFileDialog::getSaveFileName(this, tr("Specify GIF file name"), startFolder, tr("GIF Image (*.gif)"),
                                         nullptr, QFileDialog::DontConfirmOverwrite);
   };
   AskComplete = [this] {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("Complete"),
-                    QStringLiteral("Task completed! Click [OK] to check it or click [Cancel] to return."), QMessageBox::Ok | QMessageBox::Cancel,
+    QMessageBox box(QMessageBox::Information, tr("Complete"),
+                    tr("Task completed! Click [OK] to check it or click [Cancel] to return."), QMessageBox::Ok | QMessageBox::Cancel,
                     this);
     return box.exec() == QMessageBox::Ok;
   };
@@ -203,7 +213,7 @@ void TFormSaveGIF::ScheduleEstimate() {
   if (FBusy) return;
   CancelEstimate();
   FEstimatedBytes = -1;
-  lb_estimate->setText(QStringLiteral("Estimated file size: ..."));
+  lb_estimate->setText(tr("Estimated file size: ..."));
   FEstimateTimer.start();
 }
 
@@ -281,7 +291,7 @@ void TFormSaveGIF::ProportionalChange(QLineEdit* from, QLineEdit* to, int fromSi
   const int32_t v = from->text().toInt(&ok);
   if (!ok) {
     // The conversion message; nothing changes.
-    ErrorBox(this, QStringLiteral("'%1' is not a valid integer value.").arg(from->text()));
+    ErrorBox(this, tr("'%1' is not a valid integer value.").arg(from->text()));
     return;
   }
   int32_t r = 0;
@@ -353,7 +363,7 @@ void TFormSaveGIF::Btn_SaveClick() {
   if (FBusy) return;
   const int32_t width = IntOr(Edit_width, 100), height = IntOr(Edit_Height, 100);
   if (width < 1 || height < 1 || width > 65535 || height > 65535) {
-    ErrorBox(this, QStringLiteral("The GIF width and height must be whole numbers from 1 to 65535."));
+    ErrorBox(this, tr("The GIF width and height must be whole numbers from 1 to 65535."));
     return;
   }
   // The busy state, undone however the command ends; the estimate gives way to the save.
@@ -406,7 +416,7 @@ void TFormSaveGIF::Btn_SaveClick() {
       }
       work.Check();
       if (!gif.SaveToDisk()) {  // no frames: nothing was written
-        ErrorBox(this, TVLGIF::EmptyGIFMessage(), QStringLiteral("Error"));
+        ErrorBox(this, TVLGIF::EmptyGIFMessage(), tr("Error"));
         return;
       }
     }
@@ -417,7 +427,7 @@ void TFormSaveGIF::Btn_SaveClick() {
   } catch (const KcError& e) {
     ErrorBox(this, e.Text);
   } catch (const std::bad_alloc&) {
-    ErrorBox(this, QStringLiteral("There is not enough memory to build the GIF image."));
+    ErrorBox(this, tr("There is not enough memory to build the GIF image."));
   } catch (const std::exception& e) {
     ErrorBox(this, QString::fromLocal8Bit(e.what()));
   }

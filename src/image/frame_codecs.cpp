@@ -1,5 +1,6 @@
 #include "image/frame_codecs.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFile>
 #include <csetjmp>
@@ -34,7 +35,7 @@ QImage directFrame(const QImage& frame) {
 
 void requireFrame(const QImage& frame) {
   if (frame.isNull() || frame.width() <= 0 || frame.height() <= 0)
-    throw KcError(QStringLiteral("The frame has no picture to write."));
+    throw KcError(QCoreApplication::translate("FrameCodecs", "The frame has no picture to write."));
 }
 
 // ---- JPEG -------------------------------------------------------------------------
@@ -90,7 +91,7 @@ QByteArray bmpOf(const QImage& f, int bpp) {
   const int w = f.width(), h = f.height();
   const qsizetype rowBytes = ((qsizetype(w) * bpp / 8) + 3) & ~qsizetype(3);
   const qsizetype imageBytes = rowBytes * h;
-  if (imageBytes + 54 > qsizetype(0xFFFFFFFFu)) throw KcError(QStringLiteral("The picture is too large for a BMP file."));
+  if (imageBytes + 54 > qsizetype(0xFFFFFFFFu)) throw KcError(QCoreApplication::translate("FrameCodecs", "The picture is too large for a BMP file."));
   QByteArray out(54 + imageBytes, '\0');
   uchar* p = reinterpret_cast<uchar*>(out.data());
   *p++ = 'B'; *p++ = 'M';
@@ -138,7 +139,7 @@ int gifWrite(GifFileType* g, const GifByteType* data, int n) {
 
 QString gifError(int code) {
   const char* t = GifErrorString(code);
-  return QStringLiteral("The GIF encoder failed: %1.").arg(t ? QString::fromLatin1(t) : QString::number(code));
+  return QCoreApplication::translate("FrameCodecs", "The GIF encoder failed: %1.").arg(t ? QString::fromLatin1(t) : QString::number(code));
 }
 
 }  // namespace
@@ -155,7 +156,7 @@ QByteArray EncodeJpeg(const QImage& frame0, int quality) {
   QByteArray out;
   if (ok) out = QByteArray(reinterpret_cast<const char*>(buf), qsizetype(size));
   std::free(buf);
-  if (!ok) throw KcError(QStringLiteral("The JPEG encoder failed: %1.").arg(QString::fromLocal8Bit(err)));
+  if (!ok) throw KcError(QCoreApplication::translate("FrameCodecs", "The JPEG encoder failed: %1.").arg(QString::fromLocal8Bit(err)));
   return out;
 }
 
@@ -181,21 +182,21 @@ QByteArray EncodeGif(const QImage& frame0) {
   requireFrame(frame0);
   const QImage rgba = frame0.convertToFormat(QImage::Format_RGBX8888);
   const int w = rgba.width(), h = rgba.height();
-  if (w > 65535 || h > 65535) throw KcError(QStringLiteral("The picture is too large for a GIF file."));
+  if (w > 65535 || h > 65535) throw KcError(QCoreApplication::translate("FrameCodecs", "The picture is too large for a GIF file."));
 
   // 236 colours from the frame.
   std::vector<uint32_t> palette;  // 0xRRGGBB, 256 entries
   {
     struct TAttrFree { void operator()(liq_attr* a) const { liq_attr_destroy(a); } };
     std::unique_ptr<liq_attr, TAttrFree> attr(liq_attr_create());
-    if (!attr) throw KcError(QStringLiteral("The GIF colour quantiser could not start."));
+    if (!attr) throw KcError(QCoreApplication::translate("FrameCodecs", "The GIF colour quantiser could not start."));
     liq_set_max_colors(attr.get(), 236);
     struct TImageFree { void operator()(liq_image* i) const { liq_image_destroy(i); } };
     std::unique_ptr<liq_image, TImageFree> img(liq_image_create_rgba(attr.get(), rgba.constBits(), w, h, 0));
-    if (!img) throw KcError(QStringLiteral("The GIF colour quantiser refused the picture."));
+    if (!img) throw KcError(QCoreApplication::translate("FrameCodecs", "The GIF colour quantiser refused the picture."));
     liq_result* res = nullptr;
     if (liq_image_quantize(img.get(), attr.get(), &res) != LIQ_OK || !res)
-      throw KcError(QStringLiteral("The GIF colour quantiser failed."));
+      throw KcError(QCoreApplication::translate("FrameCodecs", "The GIF colour quantiser failed."));
     const liq_palette* pal = liq_get_palette(res);
     const auto& st = StaticSystemColors();
     palette.assign(st.begin(), st.begin() + 10);
@@ -275,7 +276,7 @@ QByteArray EncodePng(const QImage& frame0) {
   try {
     png = png_writer::EncodeRgb(w, f.height(), row);
   } catch (const std::bad_alloc&) {
-    throw KcError(QStringLiteral("There is not enough memory to write the PNG file."));
+    throw KcError(QCoreApplication::translate("FrameCodecs", "There is not enough memory to write the PNG file."));
   }
   return QByteArray(reinterpret_cast<const char*>(png.data()), qsizetype(png.size()));
 }

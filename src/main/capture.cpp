@@ -1,5 +1,6 @@
 #include "main/capture.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -54,11 +55,11 @@ TFrameSource TFrameCapture::CaptureSource() {
 
 void TFrameCapture::AppendCapturedFrame(const QImage& B, const TFrameSource&) { AppendToStrip(B); }
 
-void TFrameCapture::CaptureInfo(const QString& text) { InfoBox(nullptr, text, QStringLiteral("Information")); }
+void TFrameCapture::CaptureInfo(const QString& text) { InfoBox(nullptr, text, QCoreApplication::translate("TFrameCapture", "Information")); }
 
 bool TFrameCapture::CanCapture() {
   if (CapturePlayer()->HasVideo()) return true;
-  CaptureInfo(QStringLiteral("No frame was captured because no video is open."));
+  CaptureInfo(QCoreApplication::translate("TFrameCapture", "No frame was captured because no video is open."));
   return false;
 }
 
@@ -138,9 +139,9 @@ void TFrameCapture::PlayerEnded() {
   StopCapture();
   if (!underWay) return;
   if (FFramesTaken == 0)
-    CaptureInfo(QStringLiteral("No frame was captured because the end of the video was reached."));
+    CaptureInfo(QCoreApplication::translate("TFrameCapture", "No frame was captured because the end of the video was reached."));
   else if (byFrame && FFramesTaken < FFramesAsked)
-    CaptureInfo(QStringLiteral("Only %1 of the %2 frames were captured because the end of the video was reached.")
+    CaptureInfo(QCoreApplication::translate("TFrameCapture", "Only %1 of the %2 frames were captured because the end of the video was reached.")
                     .arg(FFramesTaken)
                     .arg(FFramesAsked));
 }

@@ -15,7 +15,7 @@
 
 TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("FormAbout"));
-  setWindowTitle(QStringLiteral("About"));
+  setWindowTitle(tr("About"));
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(396, 233);
   setModal(true);
@@ -41,7 +41,7 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
     l->setAttribute(Qt::WA_TransparentForMouseEvents);
     return l;
   };
-  QLabel* home = caption(QStringLiteral("Homepage:"), 10);
+  QLabel* home = caption(tr("Homepage:"), 10);
   lb_url = new TClickLabel(HomePageURL, panel_main);
   lb_url->setObjectName(QStringLiteral("lb_url"));
   lb_url->setCursor(Qt::PointingHandCursor);
@@ -49,7 +49,7 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
   lb_url->move(home->x() + home->width() + 8, 10);
   connect(lb_url, &TClickLabel::clicked, this, &TFormAbout::lb_urlClick);
 
-  QLabel* contact = caption(QStringLiteral("Contact:"), 30);
+  QLabel* contact = caption(tr("Contact:"), 30);
   lb_email = new QLabel(SupportEmail(), panel_main);
   lb_email->setObjectName(QStringLiteral("lb_email"));
   lb_email->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -70,7 +70,7 @@ void TFormAbout::showEvent(QShowEvent* e) {
 }
 
 void TFormAbout::FormShow() {
-  lb_version->setText(QStringLiteral("Version:  ") + (Settings ? Settings->Version() : QString()));
+  lb_version->setText(tr("Version:  ") + (Settings ? Settings->Version() : QString()));
 }
 
 void TFormAbout::lb_urlClick() { ShellOpen(this, HomePageURL); }

@@ -4,14 +4,18 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "controls/digits_only.h"
+#include "controls/fit_text.h"
 #include "main/capture.h"
 #include "main/main_widgets.h"
 #include "app/number_box_keys.h"
 
 TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(owner), FCapture(capture) {
   setObjectName(QStringLiteral("FormOptions"));
-  setWindowTitle(QStringLiteral("Options"));
+  setWindowTitle(tr("Options"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setFixedSize(414, 271);
   setModal(true);
@@ -42,26 +46,33 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
   RB2->setGeometry(30, 116, 20, 22);
   RB1->setChecked(true);
 
-  Label1 = label(QStringLiteral("Label1"), QStringLiteral("Capture next "), 54, 56);
+  Label1 = label(QStringLiteral("Label1"), tr("Capture next "), 54, 56);
   Edit1 = edit(QStringLiteral("Edit1"), QStringLiteral("10"), Label1->x() + Label1->width() + 4, 56, 50);
-  Label2 = label(QStringLiteral("Label2"), QStringLiteral("frames every "), Edit1->x() + 58, 56);
+  Label2 = label(QStringLiteral("Label2"), tr("frames every "), Edit1->x() + 58, 56);
   Edit2 = edit(QStringLiteral("Edit2"), QStringLiteral("5"), Label2->x() + Label2->width() + 4, 56, 50);
-  Label3 = label(QStringLiteral("Label3"), QStringLiteral("frames"), Edit2->x() + 58, 56);
-  Label4 = label(QStringLiteral("Label4"), QStringLiteral("Capture one frame every  "), 54, 116);
+  Label3 = label(QStringLiteral("Label3"), tr("frames"), Edit2->x() + 58, 56);
+  Label4 = label(QStringLiteral("Label4"), tr("Capture one frame every  "), 54, 116);
   Edit3 = edit(QStringLiteral("Edit3"), QStringLiteral("1000"), Label4->x() + Label4->width() + 4, 116, 64);
-  Label5 = label(QStringLiteral("Label5"), QStringLiteral("milliseconds"), Edit3->x() + 72, 116);
-  auto* note = new QLabel(QStringLiteral("1 second = 1000 millisenconds"), this);
+  Label5 = label(QStringLiteral("Label5"), tr("milliseconds"), Edit3->x() + 72, 116);
+  auto* note = new QLabel(tr("1 second = 1000 millisenconds"), this);
   note->setObjectName(QStringLiteral("LabelNote"));
   note->adjustSize();
   note->move(54, 150);
 
-  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  // Wider than the usual 414 pixels where a language's sentences need it.
+  int W = 414;
+  for (QWidget* w : std::initializer_list<QWidget*>{Label3, Label5, note}) W = std::max(W, w->x() + w->width() + 24);
+  setFixedSize(W, 271);
+
+  BtnOK = new QPushButton(tr("OK"), this);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
-  BtnOK->setGeometry(414 - 2 * 90 - 24, 271 - 50, 84, 28);
+  BtnOK->setGeometry(W - 2 * 90 - 24, 271 - 50, 84, 28);
+  WidenToText(BtnOK);
   BtnOK->setDefault(true);
-  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnCancel = new QPushButton(tr("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
-  BtnCancel->setGeometry(414 - 90 - 18, 271 - 50, 84, 28);
+  BtnCancel->setGeometry(W - 90 - 18, 271 - 50, 84, 28);
+  WidenToText(BtnCancel);
 
   // "Capture next ", "frames every " and "frames" select the first mode.
   for (TClickLabel* l : {Label1, Label2, Label3}) connect(l, &TClickLabel::clicked, this, &TFormOptions::Label2Click);

@@ -7,6 +7,7 @@
 #include "app/kcp_common.h"
 #include "app/preferences.h"
 #include "controls/desktop_look.h"
+#include "controls/fit_text.h"
 #include "main/main_widgets.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
@@ -15,7 +16,7 @@ TFormSettings* FormSettings = nullptr;
 
 TFormSettings::TFormSettings(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("FormSettings"));
-  setWindowTitle(QStringLiteral("Settings"));
+  setWindowTitle(tr("Settings"));
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setFixedSize(414, 224);
   setModal(true);
@@ -23,7 +24,7 @@ TFormSettings::TFormSettings(QWidget* owner) : QDialog(owner) {
   CheckBoxAddWatermark = new QCheckBox(this);
   CheckBoxAddWatermark->setObjectName(QStringLiteral("CheckBoxAddWatermark"));
   CheckBoxAddWatermark->setGeometry(40, 70, 20, 22);
-  LabelAddWatermark = new TClickLabel(QStringLiteral("Add time watermark to captured frames"), this);
+  LabelAddWatermark = new TClickLabel(tr("Add time watermark to captured frames"), this);
   LabelAddWatermark->setObjectName(QStringLiteral("LabelAddWatermark"));
   LabelAddWatermark->adjustSize();
   LabelAddWatermark->move(64, 70 + (22 - LabelAddWatermark->height()) / 2);
@@ -37,13 +38,15 @@ TFormSettings::TFormSettings(QWidget* owner) : QDialog(owner) {
   LabelDesktopLook->setToolTip(tr("The style, colours, icons and font of your desktop instead of Kinoclip's own"));
   CheckBoxDesktopLook->setAccessibleName(LabelDesktopLook->text());
 
-  BtnOK = new QPushButton(QStringLiteral("OK"), this);
+  BtnOK = new QPushButton(tr("OK"), this);
   BtnOK->setObjectName(QStringLiteral("BtnOK"));
   BtnOK->setGeometry(414 - 2 * 90 - 24, 224 - 50, 84, 28);
+  WidenToText(BtnOK);
   BtnOK->setDefault(true);
-  BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
+  BtnCancel = new QPushButton(tr("Cancel"), this);
   BtnCancel->setObjectName(QStringLiteral("BtnCancel"));
   BtnCancel->setGeometry(414 - 90 - 18, 224 - 50, 84, 28);
+  WidenToText(BtnCancel);
 
   connect(LabelAddWatermark, &TClickLabel::clicked, this, &TFormSettings::LabelAddWatermarkClick);
   connect(LabelDesktopLook, &TClickLabel::clicked, CheckBoxDesktopLook, &QCheckBox::toggle);

@@ -1,5 +1,6 @@
 #include "main/go_to_frame.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -38,19 +39,19 @@ int64_t GoToTime(const TGoToTarget& target, const TGoToVideo& video, QString* er
   };
   switch (target.Kind) {
     case TGoToTarget::None:
-      return fail(QStringLiteral("Type a frame number such as 1234 or a play time such as 01:02.345."));
+      return fail(QCoreApplication::translate("GoToFrame", "Type a frame number such as 1234 or a play time such as 01:02.345."));
     case TGoToTarget::Frame: {
       if (video.FrameCount < 0 || !video.FrameTime)
-        return fail(QStringLiteral("Frame numbers are not known yet; try again in a moment, or type a play time."));
+        return fail(QCoreApplication::translate("GoToFrame", "Frame numbers are not known yet; try again in a moment, or type a play time."));
       if (target.Value >= video.FrameCount)
-        return fail(QStringLiteral("The video has frames 0 to %1.").arg(video.FrameCount - 1));
+        return fail(QCoreApplication::translate("GoToFrame", "The video has frames 0 to %1.").arg(video.FrameCount - 1));
       const int64_t t = video.FrameTime(target.Value);
-      if (t < 0) return fail(QStringLiteral("Frame numbers are not known yet; try again in a moment, or type a play time."));
+      if (t < 0) return fail(QCoreApplication::translate("GoToFrame", "Frame numbers are not known yet; try again in a moment, or type a play time."));
       return t;
     }
     case TGoToTarget::Time:
       if (target.Value > video.DurationUs)
-        return fail(QStringLiteral("The video is only %1 long.")
+        return fail(QCoreApplication::translate("GoToFrame", "The video is only %1 long.")
                         .arg(FormatPlayTime(uint32_t(std::min<int64_t>(video.DurationUs / 1000, UINT32_MAX)))));
       return target.Value;
   }

@@ -55,7 +55,7 @@ void TFormMain::SetUpDesktopInput() {
   ActHelp = add(QKeySequence(Qt::Key_F1), &TFormMain::BtnHelpClick);
   ActQuit = add(QKeySequence(Qt::CTRL | Qt::Key_Q), &TFormMain::KeyQuit);
   ActGoToFrame = add(QKeySequence(Qt::CTRL | Qt::Key_G), &TFormMain::KeyGoToFrame);
-  ActGoToFrame->setText(QStringLiteral("Go to Frame…"));
+  ActGoToFrame->setText(tr("Go to Frame…"));
   for (QAction* a : {ActOpen, ActHelp, ActQuit, ActGoToFrame}) a->setAutoRepeat(false);
 }
 
@@ -118,7 +118,7 @@ std::function<QString(QWidget* owner, const QString& proposal)> TFormMain::AskGo
     [](QWidget* owner, const QString& proposal) {
       bool ok = false;
       const QString text = QInputDialog::getText(
-          owner, QStringLiteral("Go to Frame"), QStringLiteral("Frame number or play time (such as 1234 or 01:02.345):"),
+          owner, tr("Go to Frame"), tr("Frame number or play time (such as 1234 or 01:02.345):"),
           QLineEdit::Normal, proposal, &ok);
       return ok ? text : QString();
     };
@@ -134,7 +134,7 @@ void TFormMain::KeyGoToFrame() {
   QString error;
   const int64_t t = GoToTime(ParseGoToTarget(typed), video, &error);
   if (t < 0) {
-    WarningBox(this, error, QStringLiteral("Warning"));
+    WarningBox(this, error, tr("Warning"));
     return;
   }
   // A running capture would take the frames the seek passes over: it ends first.

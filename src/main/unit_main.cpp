@@ -45,7 +45,7 @@ TThumbnails* Thumbnails = nullptr;
 bool TFormMain::PopupMenus = true;
 
 void TFormMain::SetUpOpenDialog(QFileDialog& dlg, const QString& folder) {
-  dlg.setWindowTitle(QStringLiteral("Open"));
+  dlg.setWindowTitle(tr("Open"));
   dlg.setDirectory(folder);
   dlg.setFileMode(QFileDialog::ExistingFile);
   dlg.setAcceptMode(QFileDialog::AcceptOpen);
@@ -91,48 +91,47 @@ struct TButtonText {
   const char* Tip;
 };
 const TButtonText kButtonTexts[] = {
-    {"BtnOpen", "Open", nullptr},
-    {"BtnPlay", "Play", nullptr},
-    {"BtnPause", "Pause", nullptr},
-    {"BtnStop", "Stop", nullptr},
-    {"BtnStep", "Step Forward", nullptr},
-    {"BtnSingleCapture", "Single Capture", "Capture the frame shown"},
-    {"BtnStopCapture", "Stop Capture", "Stop the capture under way"},
-    {"BtnCustomCapture", "Custom Capture", "Capture every few frames, or a frame every few milliseconds"},
-    {"BtnNext10", "Capture Next 10 Frames", "Capture the 10 frames after the one shown"},
-    {"BtnNext50", "Capture Next 50 Frames", "Capture the 50 frames after the one shown"},
-    {"BtnSettings", "Settings", nullptr},
-    {"BtnHelp", "Online Help", nullptr},
-    {"BtnAbout", "About", nullptr},
-    {"BtnEdit", "Edit", nullptr},
-    {"BtnExport", "Export", nullptr},
-    {"BtnSetWallpaper", "Wallpaper", nullptr},
+    {"BtnOpen", QT_TRANSLATE_NOOP("TFormMain", "Open"), nullptr},
+    {"BtnPlay", QT_TRANSLATE_NOOP("TFormMain", "Play"), nullptr},
+    {"BtnPause", QT_TRANSLATE_NOOP("TFormMain", "Pause"), nullptr},
+    {"BtnStop", QT_TRANSLATE_NOOP("TFormMain", "Stop"), nullptr},
+    {"BtnStep", QT_TRANSLATE_NOOP("TFormMain", "Step Forward"), nullptr},
+    {"BtnSingleCapture", QT_TRANSLATE_NOOP("TFormMain", "Single Capture"), QT_TRANSLATE_NOOP("TFormMain", "Capture the frame shown")},
+    {"BtnStopCapture", QT_TRANSLATE_NOOP("TFormMain", "Stop Capture"), QT_TRANSLATE_NOOP("TFormMain", "Stop the capture under way")},
+    {"BtnCustomCapture", QT_TRANSLATE_NOOP("TFormMain", "Custom Capture"), QT_TRANSLATE_NOOP("TFormMain", "Capture every few frames, or a frame every few milliseconds")},
+    {"BtnNext10", QT_TRANSLATE_NOOP("TFormMain", "Capture Next 10 Frames"), QT_TRANSLATE_NOOP("TFormMain", "Capture the 10 frames after the one shown")},
+    {"BtnNext50", QT_TRANSLATE_NOOP("TFormMain", "Capture Next 50 Frames"), QT_TRANSLATE_NOOP("TFormMain", "Capture the 50 frames after the one shown")},
+    {"BtnSettings", QT_TRANSLATE_NOOP("TFormMain", "Settings"), nullptr},
+    {"BtnHelp", QT_TRANSLATE_NOOP("TFormMain", "Online Help"), nullptr},
+    {"BtnAbout", QT_TRANSLATE_NOOP("TFormMain", "About"), nullptr},
+    {"BtnEdit", QT_TRANSLATE_NOOP("TFormMain", "Edit"), nullptr},
+    {"BtnExport", QT_TRANSLATE_NOOP("TFormMain", "Export"), nullptr},
+    {"BtnSetWallpaper", QT_TRANSLATE_NOOP("TFormMain", "Wallpaper"), nullptr},
 };
 
-// The desktop look's icon of each image button (the icon theme's name), and whether the
-// button shows its name as its caption there, as its picture does in the skin.
+// The desktop look's icon of each image button (the icon theme's name); its caption there is
+// the one its picture carries in the skin.
 struct TButtonIcon {
   const char* Object;
   const char* IconName;
-  bool Captioned;
 };
 const TButtonIcon kButtonIcons[] = {
-    {"BtnOpen", "document-open", false},
-    {"BtnPlay", "media-playback-start", false},
-    {"BtnPause", "media-playback-pause", false},
-    {"BtnStop", "media-playback-stop", false},
-    {"BtnStep", "media-skip-forward", false},
-    {"BtnSingleCapture", "camera-photo", true},
-    {"BtnStopCapture", "process-stop", true},
-    {"BtnCustomCapture", "media-record", true},
-    {"BtnNext10", "video-x-generic", true},
-    {"BtnNext50", "video-x-generic", true},
-    {"BtnSettings", "preferences-system", false},
-    {"BtnHelp", "help-contents", false},
-    {"BtnAbout", "help-about", false},
-    {"BtnEdit", "document-edit", true},
-    {"BtnExport", "document-save-as", true},
-    {"BtnSetWallpaper", "preferences-desktop-wallpaper", true},
+    {"BtnOpen", "document-open"},
+    {"BtnPlay", "media-playback-start"},
+    {"BtnPause", "media-playback-pause"},
+    {"BtnStop", "media-playback-stop"},
+    {"BtnStep", "media-skip-forward"},
+    {"BtnSingleCapture", "camera-photo"},
+    {"BtnStopCapture", "process-stop"},
+    {"BtnCustomCapture", "media-record"},
+    {"BtnNext10", "video-x-generic"},
+    {"BtnNext50", "video-x-generic"},
+    {"BtnSettings", "preferences-system"},
+    {"BtnHelp", "help-contents"},
+    {"BtnAbout", "help-about"},
+    {"BtnEdit", "document-edit"},
+    {"BtnExport", "document-save-as"},
+    {"BtnSetWallpaper", "preferences-desktop-wallpaper"},
 };
 
 TVLImgBtn* imageButton(QWidget* parent, const QString& name, const QString& hint = QString()) {
@@ -144,14 +143,14 @@ TVLImgBtn* imageButton(QWidget* parent, const QString& name, const QString& hint
   if (!hint.isEmpty()) b->setToolTip(hint);
   for (const TButtonText& t : kButtonTexts) {
     if (name != QLatin1String(t.Object)) continue;
-    b->setAccessibleName(QString::fromLatin1(t.Name));
-    if (hint.isEmpty() && t.Tip) b->setToolTip(QString::fromLatin1(t.Tip));
+    b->setAccessibleName(QCoreApplication::translate("TFormMain", t.Name));
+    if (hint.isEmpty() && t.Tip) b->setToolTip(QCoreApplication::translate("TFormMain", t.Tip));
     b->setAccessibleDescription(b->toolTip());
   }
   for (const TButtonIcon& i : kButtonIcons) {
     if (name != QLatin1String(i.Object)) continue;
     b->SetIconName(QString::fromLatin1(i.IconName));
-    if (i.Captioned) b->SetCaption(b->accessibleName());
+    b->SetCaption(TSkinArt::Caption(name));
   }
   return b;
 }
@@ -235,11 +234,11 @@ void TFormMain::BuildControls() {
   bar->addWidget(PanelPlayerBtnRight);
   left->addWidget(PanelPlayerBtn);
 
-  BtnOpen = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnOpen"), QStringLiteral("Click to open a video file to play"));
-  BtnPlay = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnPlay"), QStringLiteral("Play"));
-  BtnPause = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnPause"), QStringLiteral("Pause"));
-  BtnStop = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnStop"), QStringLiteral("Stop"));
-  BtnStep = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnStep"), QStringLiteral("Step Forward"));
+  BtnOpen = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnOpen"), tr("Click to open a video file to play"));
+  BtnPlay = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnPlay"), tr("Play"));
+  BtnPause = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnPause"), tr("Pause"));
+  BtnStop = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnStop"), tr("Stop"));
+  BtnStep = imageButton(PanelPlayerBtnCenter, QStringLiteral("BtnStep"), tr("Step Forward"));
   {
     int x = 2;
     for (TVLImgBtn* b : {BtnOpen, BtnPlay, BtnPause, BtnStop, BtnStep}) {
@@ -253,7 +252,7 @@ void TFormMain::BuildControls() {
   LabelFrame = new QLabel(PanelPlayerBtnCenter);
   LabelFrame->setObjectName(QStringLiteral("LabelFrame"));
   LabelFrame->setAlignment(Qt::AlignRight | Qt::AlignTop);
-  LabelFrame->setToolTip(QStringLiteral("The number of the frame shown, counted from 0 (Ctrl+G goes to a frame)"));
+  LabelFrame->setToolTip(tr("The number of the frame shown, counted from 0 (Ctrl+G goes to a frame)"));
   {
     // Right-aligned in the free part of the button row, level with the time.
     auto* row = new QHBoxLayout(PanelPlayerBtnCenter);
@@ -275,9 +274,9 @@ void TFormMain::BuildControls() {
   BtnCustomCapture = imageButton(PanelCaptureBtnLeft, QStringLiteral("BtnCustomCapture"));
   BtnNext10 = imageButton(PanelCaptureBtnLeft, QStringLiteral("BtnNext10"));
   BtnNext50 = imageButton(PanelCaptureBtnLeft, QStringLiteral("BtnNext50"));
-  BtnSettings = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnSettings"), QStringLiteral("Settings"));
-  BtnHelp = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnHelp"), QStringLiteral("Online Help"));
-  BtnAbout = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnAbout"), QStringLiteral("About"));
+  BtnSettings = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnSettings"), tr("Settings"));
+  BtnHelp = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnHelp"), tr("Online Help"));
+  BtnAbout = imageButton(PanelCaptureBtnRight, QStringLiteral("BtnAbout"), tr("About"));
   BtnSettings->setGeometry(4, 6, 16, 16);
   BtnHelp->setGeometry(4, 26, 16, 16);
   BtnAbout->setGeometry(4, 46, 16, 16);
@@ -292,7 +291,7 @@ void TFormMain::BuildControls() {
   right->setContentsMargins(0, 0, 0, 0);
   right->setSpacing(0);
   body->addWidget(PanelThumbnail);
-  LabelTnsItems = new QLabel(QStringLiteral("select 0 pictures, total 0 pictures"), PanelThumbnail);
+  LabelTnsItems = new QLabel(tr("select 0 pictures, total 0 pictures"), PanelThumbnail);
   LabelTnsItems->setObjectName(QStringLiteral("LabelTnsItems"));
   LabelTnsItems->setAlignment(Qt::AlignCenter);
   LabelTnsItems->setFixedHeight(22);
@@ -300,10 +299,10 @@ void TFormMain::BuildControls() {
   PanelThumbnaiBtn->setObjectName(QStringLiteral("PanelThumbnaiBtn"));
   PanelThumbnaiBtn->setAttribute(Qt::WA_StyledBackground);
   PanelThumbnaiBtn->setFixedHeight(50);
-  BtnEdit = imageButton(PanelThumbnaiBtn, QStringLiteral("BtnEdit"), QStringLiteral("Edit the selected images"));
-  BtnExport = imageButton(PanelThumbnaiBtn, QStringLiteral("BtnExport"), QStringLiteral("Export the captured images"));
+  BtnEdit = imageButton(PanelThumbnaiBtn, QStringLiteral("BtnEdit"), tr("Edit the selected images"));
+  BtnExport = imageButton(PanelThumbnaiBtn, QStringLiteral("BtnExport"), tr("Export the captured images"));
   BtnSetWallpaper = imageButton(PanelThumbnaiBtn, QStringLiteral("BtnSetWallpaper"),
-                                QStringLiteral("Set selected image to desktop wallpaper"));
+                                tr("Set selected image to desktop wallpaper"));
   BtnEdit->setGeometry(6, 3, 66, 42);
   BtnExport->setGeometry(77, 3, 66, 42);
   BtnSetWallpaper->setGeometry(148, 3, 66, 42);
@@ -323,14 +322,14 @@ void TFormMain::BuildControls() {
   // ---- menus ---------------------------------------------------------------------------
   TePopupMenuExport = new QMenu(this);
   TePopupMenuExport->setObjectName(QStringLiteral("TePopupMenuExport"));
-  CustomItem4 = TePopupMenuExport->addAction(QStringLiteral("Export Captured Frames"));
-  CustomItem5 = TePopupMenuExport->addAction(QStringLiteral("Export as Animated GIF"));
-  CustomItem6 = TePopupMenuExport->addAction(QStringLiteral("Export as Thumbnail"));
+  CustomItem4 = TePopupMenuExport->addAction(tr("Export Captured Frames"));
+  CustomItem5 = TePopupMenuExport->addAction(tr("Export as Animated GIF"));
+  CustomItem6 = TePopupMenuExport->addAction(tr("Export as Thumbnail"));
   TePopupMenuWallpaper = new QMenu(this);
   TePopupMenuWallpaper->setObjectName(QStringLiteral("TePopupMenuWallpaper"));
-  CustomItem1 = TePopupMenuWallpaper->addAction(QStringLiteral("Tile"));
-  CustomItem2 = TePopupMenuWallpaper->addAction(QStringLiteral("Center"));
-  CustomItem3 = TePopupMenuWallpaper->addAction(QStringLiteral("Stretch"));
+  CustomItem1 = TePopupMenuWallpaper->addAction(tr("Tile"));
+  CustomItem2 = TePopupMenuWallpaper->addAction(tr("Center"));
+  CustomItem3 = TePopupMenuWallpaper->addAction(tr("Stretch"));
 
   // ---- bindings --------------------------------------------------------------------------
   auto click = [this](TVLImgBtn* b, void (TFormMain::*handler)()) {
@@ -487,11 +486,11 @@ void TFormMain::closeEvent(QCloseEvent* e) {
 }
 
 std::function<bool(QWidget*, int, bool*)> TFormMain::AskDiscardFrames = [](QWidget* owner, int count, bool* dontAskAgain) {
-  QMessageBox box(QMessageBox::Warning, QStringLiteral("Warning"), DiscardFramesQuestion(count),
+  QMessageBox box(QMessageBox::Warning, tr("Warning"), DiscardFramesQuestion(count),
                   QMessageBox::Discard | QMessageBox::Cancel, owner);
   box.setDefaultButton(QMessageBox::Cancel);
   box.setEscapeButton(QMessageBox::Cancel);
-  auto* check = new QCheckBox(QStringLiteral("Do not ask again"), &box);
+  auto* check = new QCheckBox(tr("Do not ask again"), &box);
   box.setCheckBox(check);
   const bool discard = box.exec() == QMessageBox::Discard;
   *dontAskAgain = check->isChecked();
@@ -499,7 +498,7 @@ std::function<bool(QWidget*, int, bool*)> TFormMain::AskDiscardFrames = [](QWidg
 };
 
 QString TFormMain::DiscardFramesQuestion(int count) {
-  return count == 1 ? QStringLiteral("Discard 1 captured frame?") : QStringLiteral("Discard %1 captured frames?").arg(count);
+  return count == 1 ? tr("Discard 1 captured frame?") : tr("Discard %1 captured frames?").arg(count);
 }
 
 bool TFormMain::ConfirmDiscardFrames() {
@@ -511,7 +510,7 @@ bool TFormMain::ConfirmDiscardFrames() {
   const bool discard = AskDiscardFrames(this, unexported, &dontAskAgain);
   QString why;
   if (dontAskAgain && !SetAskBeforeDiscardingFrames(false, &why))
-    WarningBox(this, why, QStringLiteral("Warning"));
+    WarningBox(this, why, tr("Warning"));
   return discard;
 }
 
@@ -566,9 +565,9 @@ bool TFormMain::OpenVideo(const QString& FileName, bool TellOnStderr) {
     if (!LoadMediaLibraries(folder, load, extract)) {
       // Which folder was used, and why it failed: reinstalling cannot mend a data folder
       // that refuses the libraries.
-      ErrorBox(this, QStringLiteral("Library load failure, please reinstall! The media libraries in %1 could not be loaded: %2")
+      ErrorBox(this, tr("Library load failure, please reinstall! The media libraries in %1 could not be loaded: %2")
                          .arg(QDir::toNativeSeparators(folder), why),
-               QStringLiteral("Error"));
+               tr("Error"));
       QCoreApplication::quit();
       return false;
     }
@@ -589,7 +588,7 @@ bool TFormMain::OpenVideo(const QString& FileName, bool TellOnStderr) {
   // The design's text, then which file and why.
   const QString why = VideoOpenFailureLine(file, FFPlayer1->OpenFailure());
   if (TellOnStderr) std::fprintf(stderr, "kinoclip: %s\n", why.toLocal8Bit().constData());
-  ErrorBox(this, QStringLiteral("Error 501, Open Video File Failure!\n") + why, QStringLiteral("Error"));
+  ErrorBox(this, tr("Error 501, Open Video File Failure!\n") + why, tr("Error"));
   return false;
 }
 
@@ -665,7 +664,7 @@ void TFormMain::UpdateFrameLabel() {
     return;
   }
   const int64_t n = FFPlayer1->CurrentFrameNumber();
-  LabelFrame->setText(n >= 0 ? QStringLiteral("frame %1").arg(n) : QStringLiteral("frame ?"));
+  LabelFrame->setText(n >= 0 ? tr("frame %1").arg(n) : tr("frame ?"));
 }
 
 void TFormMain::TeTrackBar1Change() {
@@ -705,7 +704,7 @@ void TFormMain::SetCaptureButtonNormal(bool Value) {
   BtnStopCapture->setEnabled(!Value);
 }
 
-void TFormMain::CaptureInfo(const QString& text) { InfoBox(this, text, QStringLiteral("Information")); }
+void TFormMain::CaptureInfo(const QString& text) { InfoBox(this, text, tr("Information")); }
 
 void TFormMain::BtnCustomCaptureClick() {
   if (!CanCapture()) return;
@@ -785,7 +784,7 @@ void TFormMain::CustomItem4Click() {
 // Export as Animated GIF.
 void TFormMain::CustomItem5Click() {
   if (Thumbnails->ItemsCount() == 0) {
-    WarningBox(this, QStringLiteral("No images found."), QStringLiteral("Warning"));
+    WarningBox(this, tr("No images found."), tr("Warning"));
     return;
   }
   FFPlayer1->Pause();
@@ -797,7 +796,7 @@ void TFormMain::CustomItem5Click() {
 // Export as Thumbnail: the contact sheet.
 void TFormMain::CustomItem6Click() {
   if (Thumbnails->ItemsCount() == 0) {
-    WarningBox(this, QStringLiteral("No images found."), QStringLiteral("Warning"));
+    WarningBox(this, tr("No images found."), tr("Warning"));
     return;
   }
   FFPlayer1->Pause();
@@ -807,5 +806,5 @@ void TFormMain::CustomItem6Click() {
 }
 
 void TFormMain::ThumbnailsItemsChanged(int select, int total) {
-  LabelTnsItems->setText(QStringLiteral("select %1 pictures, total %2 pictures").arg(select).arg(total));
+  LabelTnsItems->setText(tr("select %1 pictures, total %2 pictures").arg(select).arg(total));
 }

@@ -1,5 +1,6 @@
 #include "main/video_files.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -33,8 +34,8 @@ QStringList SupportedVideoPatterns() {
 }
 
 QStringList VideoOpenFilters() {
-  return {QStringLiteral("All Supported Video Files (%1)").arg(SupportedVideoPatterns().join(QLatin1Char(' '))),
-          QStringLiteral("All Files (*)")};
+  return {QCoreApplication::translate("VideoFiles", "All Supported Video Files (%1)").arg(SupportedVideoPatterns().join(QLatin1Char(' '))),
+          QCoreApplication::translate("VideoFiles", "All Files (*)")};
 }
 
 bool IsSupportedVideoFile(const QString& fileName) {
@@ -51,7 +52,7 @@ QString VideoOpenFailureLine(const QString& fileName, const QString& playerReaso
   ::close(fd);
   const QFileInfo info(fileName);
   if (info.isDir()) return path + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(EISDIR)) + QLatin1Char('.');
-  if (info.size() == 0) return path + QStringLiteral(": the file is empty.");
-  if (playerReason.isEmpty()) return path + QStringLiteral(": not a video that can be played.");
-  return path + QStringLiteral(": not a video that can be played (") + playerReason + QStringLiteral(").");
+  if (info.size() == 0) return QCoreApplication::translate("VideoFiles", "%1: the file is empty.").arg(path);
+  if (playerReason.isEmpty()) return QCoreApplication::translate("VideoFiles", "%1: not a video that can be played.").arg(path);
+  return QCoreApplication::translate("VideoFiles", "%1: not a video that can be played (%2).").arg(path, playerReason);
 }

@@ -188,7 +188,7 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   d->FFileName.clear();
   d->FOpenFailure.clear();
   if (!::AVLibLoaded()) {
-    d->FOpenFailure = QStringLiteral("the media libraries are not loaded");
+    d->FOpenFailure = QCoreApplication::translate("TFFPlayer", "the media libraries are not loaded");
     return false;
   }
   AV.av_log_set_level(AV_LOG_QUIET);
@@ -200,10 +200,10 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   if (ok) d->OpenAudio();
   if (ok) {
     ok = d->DecodeFirst(first);
-    if (!ok) why = QStringLiteral("no picture could be decoded");
+    if (!ok) why = QCoreApplication::translate("TFFPlayer", "no picture could be decoded");
   }
   if (!ok) {
-    d->FOpenFailure = why.isEmpty() ? QStringLiteral("the file cannot be played") : why;
+    d->FOpenFailure = why.isEmpty() ? QCoreApplication::translate("TFFPlayer", "the file cannot be played") : why;
     d->CloseSession();
     return false;
   }

@@ -1,6 +1,7 @@
 // Opening a file and the reader thread: the container, the first picture, and the
 // demultiplexing into the packet queues, with the seeks that restart it (see
 // FFPlayerPrivate.h for who owns what).
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,7 +18,7 @@ int Interrupt(void* opaque) { return static_cast<std::atomic<bool>*>(opaque)->lo
 bool TFFPlayerPrivate::OpenFile(const QString& fileName, QString* why) {
   const QFileInfo fi(fileName);
   if (!fi.isFile() || fi.size() == 0) {
-    *why = QStringLiteral("no such file or an empty file");
+    *why = QCoreApplication::translate("TFFPlayer", "no such file or an empty file");
     return false;
   }
   FFmt = AV.avformat_alloc_context();
@@ -27,21 +28,21 @@ bool TFFPlayerPrivate::OpenFile(const QString& fileName, QString* why) {
   const QByteArray path = QFile::encodeName(fileName);
   if (AV.avformat_open_input(&FFmt, path.constData(), nullptr, nullptr) < 0) {
     FFmt = nullptr;  // freed by avformat_open_input on failure
-    *why = QStringLiteral("not a media file");
+    *why = QCoreApplication::translate("TFFPlayer", "not a media file");
     return false;
   }
   if (AV.avformat_find_stream_info(FFmt, nullptr) < 0) {
-    *why = QStringLiteral("no stream information");
+    *why = QCoreApplication::translate("TFFPlayer", "no stream information");
     return false;
   }
   FVideoIndex = AV.av_find_best_stream(FFmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (FVideoIndex < 0) {
-    *why = QStringLiteral("no video stream");
+    *why = QCoreApplication::translate("TFFPlayer", "no video stream");
     return false;
   }
   AVStream* vs = FFmt->streams[FVideoIndex];
   if (vs->codecpar->width <= 0 || vs->codecpar->height <= 0) {
-    *why = QStringLiteral("the video has no picture size");
+    *why = QCoreApplication::translate("TFFPlayer", "the video has no picture size");
     return false;
   }
   FDec.Filters = FVideoFilters;

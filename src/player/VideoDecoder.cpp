@@ -1,5 +1,7 @@
 #include "player/VideoDecoder.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <functional>
 
@@ -8,7 +10,7 @@ using namespace ffplayer;
 bool TVideoDecoder::Open(const AVStream* vs, QString* why) {
   const AVCodec* vc = AV.avcodec_find_decoder(vs->codecpar->codec_id);
   if (!vc) {
-    *why = QStringLiteral("no decoder");
+    *why = QCoreApplication::translate("TFFPlayer", "no decoder");
     return false;
   }
   Ctx = AV.avcodec_alloc_context3(vc);
@@ -19,7 +21,7 @@ bool TVideoDecoder::Open(const AVStream* vs, QString* why) {
   // decoded perfectly well; frames before the key frame are dropped by the seek itself.
   Ctx->flags2 |= AV_CODEC_FLAG2_SHOW_ALL;
   if (AV.avcodec_open2(Ctx, vc, nullptr) < 0) {
-    *why = QStringLiteral("the decoder refused the stream");
+    *why = QCoreApplication::translate("TFFPlayer", "the decoder refused the stream");
     return false;
   }
   TimeBase = vs->time_base;

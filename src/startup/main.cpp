@@ -7,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/kcp_common.h"
 #include "app/preferences.h"
+#include "app/translations.h"
 #include "export/form_export_frames.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
@@ -27,7 +28,20 @@ int main(int argc, char** argv) {
   // The command line first: --help, --version and a refused option need no display.
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
-  const TCommandLine commandLine = ParseCommandLine(arguments);
+  TCommandLine commandLine;
+  QString exeDir, noDisplay;
+  {
+    // A plain core application for the user's language of the help and error lines (no
+    // display needed); the real one follows.
+    int coreArgc = 1;
+    QCoreApplication core(coreArgc, argv);
+    exeDir = QCoreApplication::applicationDirPath();
+    InstallTranslations(QLocale::system(), TranslationFolders(exeDir));
+    commandLine = ParseCommandLine(arguments);
+    noDisplay = QCoreApplication::translate("main",
+                                            "Kinoclip needs a graphical desktop, and no display was found (neither "
+                                            "DISPLAY nor WAYLAND_DISPLAY is set).");
+  }
   switch (commandLine.Action) {
     case TCommandLine::ShowHelp:
     case TCommandLine::ShowVersion:
@@ -40,10 +54,11 @@ int main(int argc, char** argv) {
       break;
   }
   if (!haveDisplay()) {
-    std::fprintf(stderr, "Kinoclip needs a graphical desktop, and no display was found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n");
+    std::fprintf(stderr, "%s\n", noDisplay.toLocal8Bit().constData());
     return 1;
   }
   TKcApplication app(argc, argv);
+  InstallTranslations(QLocale::system(), TranslationFolders(exeDir));
   InstallQtMessageBoxes();
   InstallTerminationHandler();
 

@@ -1,5 +1,6 @@
 #include "strip/frame_source.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
 
@@ -10,9 +11,9 @@ QString TFrameSource::FileName() const { return QFileInfo(VideoFile).fileName();
 QString FrameSourceToolTip(const TFrameSource& s) {
   if (!s.IsKnown()) return QString();
   const qint64 ms = std::clamp<qint64>(s.PTS / 1000, 0, UINT32_MAX);
-  QString t = s.FileName() + QStringLiteral(", ") + FormatPlayTime(uint32_t(ms));
-  if (s.FrameNumber >= 0) t += QStringLiteral(", frame %1").arg(s.FrameNumber);
-  return t;
+  const QString time = FormatPlayTime(uint32_t(ms));
+  if (s.FrameNumber < 0) return s.FileName() + QStringLiteral(", ") + time;
+  return QCoreApplication::translate("FrameSource", "%1, %2, frame %3").arg(s.FileName(), time, QString::number(s.FrameNumber));
 }
 
 QString PlayTimeFileText(qint64 ptsUs) {

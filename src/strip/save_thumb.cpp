@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +21,7 @@
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/digits_only.h"
+#include "controls/fit_text.h"
 #include "strip/setwallpaper.h"
 #include "strip/sheet_layout.h"
 #include "strip/thumbnails.h"
@@ -50,7 +52,7 @@ QLineEdit* numberEdit(QWidget* parent, int x, int y) {
 int readNumber(const QLineEdit* e) {
   bool ok = false;
   const int v = e->text().toInt(&ok);
-  if (!ok) throw KcError(QStringLiteral("'%1' is not a valid integer value.").arg(e->text()));
+  if (!ok) throw KcError(QCoreApplication::translate("TFormSaveThumb", "'%1' is not a valid integer value.").arg(e->text()));
   return v;
 }
 }  // namespace
@@ -60,48 +62,50 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
       FStrip(strip) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FormSaveThumb"));
-  setWindowTitle(QStringLiteral("Save As Thumbnails"));
+  setWindowTitle(tr("Save As Thumbnails"));
   // Taller than the plain dialog's 271 pixels by the rows of the two check boxes and the
   // left-out note.
   constexpr int kHeight = 271 + 60;
   setFixedSize(311, kHeight);
 
-  Label3 = label(QStringLiteral("Source Frames:"), this, 16, 12, true);
-  Rb_allframes = new QRadioButton(QStringLiteral("All frames"), this);
-  Rb_allframes->setGeometry(36, 34, 160, 20);
+  Label3 = label(tr("Source Frames:"), this, 16, 12, true);
+  Rb_allframes = new QRadioButton(tr("All frames"), this);
+  Rb_allframes->setGeometry(36, 34, std::max(160, Rb_allframes->sizeHint().width()), 20);
   Rb_allframes->setChecked(true);
-  Rb_selected = new QRadioButton(QStringLiteral("Selected frames"), this);
-  Rb_selected->setGeometry(36, 56, 160, 20);
+  Rb_selected = new QRadioButton(tr("Selected frames"), this);
+  Rb_selected->setGeometry(36, 56, std::max(160, Rb_selected->sizeHint().width()), 20);
 
-  Label1 = label(QStringLiteral("Thumbnails Settings:"), this, 16, 90, true);
-  Label2 = label(QStringLiteral("Image Width:"), this, 36, 118);
+  Label1 = label(tr("Thumbnails Settings:"), this, 16, 90, true);
+  Label2 = label(tr("Image Width:"), this, 36, 118);
   TeEdit_imgw = numberEdit(this, 130, 115);
   UpDown_Width = new TUpDown(TeEdit_imgw, 1, 32767, 1, this);
   UpDown_Width->SetPosition(600);
-  Label4 = label(QStringLiteral("pixels"), this, 202, 118);
-  Label5 = label(QStringLiteral("Rows:"), this, 36, 148);
+  Label4 = label(tr("pixels"), this, 202, 118);
+  Label5 = label(tr("Rows:"), this, 36, 148);
   TeEdit_rows = numberEdit(this, 130, 145);
   UpDownRows = new TUpDown(TeEdit_rows, 1, 32767, 1, this);
   UpDownRows->SetPosition(4);
-  Label6 = label(QStringLiteral("Columns:"), this, 36, 178);
+  Label6 = label(tr("Columns:"), this, 36, 178);
   TeEdit_columns = numberEdit(this, 130, 175);
   UpDownColumns = new TUpDown(TeEdit_columns, 1, 32767, 1, this);
   UpDownColumns->SetPosition(4);
 
-  CheckBoxLabelTime = new QCheckBox(QStringLiteral("Label with play time"), this);
-  CheckBoxLabelTime->setGeometry(36, 204, 250, 20);
-  CheckBoxFitAll = new QCheckBox(QStringLiteral("Fit all frames"), this);
-  CheckBoxFitAll->setGeometry(36, 226, 250, 20);
+  CheckBoxLabelTime = new QCheckBox(tr("Label with play time"), this);
+  CheckBoxLabelTime->setGeometry(36, 204, std::max(250, CheckBoxLabelTime->sizeHint().width()), 20);
+  CheckBoxFitAll = new QCheckBox(tr("Fit all frames"), this);
+  CheckBoxFitAll->setGeometry(36, 226, std::max(250, CheckBoxFitAll->sizeHint().width()), 20);
   LabelLeftOut = new QLabel(this);
   LabelLeftOut->setGeometry(36, 248, 260, 28);
   LabelLeftOut->setWordWrap(true);
   LabelLeftOut->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-  btn_save = new QPushButton(QStringLiteral("Save"), this);
+  btn_save = new QPushButton(tr("Save"), this);
   btn_save->setGeometry(64, 276, 84, 26);
+  WidenToText(btn_save);
   btn_save->setDefault(true);
-  btn_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+  btn_cancel = new QPushButton(tr("Cancel"), this);
   btn_cancel->setGeometry(164, 276, 84, 26);
+  WidenToText(btn_cancel);
 
   ProgressBar1 = new QProgressBar(this);
   ProgressBar1->setGeometry(0, kHeight - 14, 311, 14);
@@ -166,7 +170,7 @@ void TFormSaveThumb::UpdateLeftOut() {
   const int columns = TeEdit_columns->text().toInt(&okColumns);
   const qsizetype left =
       CheckBoxFitAll->isChecked() || !okRows || !okColumns || columns < 1 ? 0 : SheetFramesLeftOut(n, rows, columns);
-  LabelLeftOut->setText(left > 0 ? QStringLiteral("%1 of %2 frames do not fit and will be left out.").arg(left).arg(n)
+  LabelLeftOut->setText(left > 0 ? tr("%1 of %2 frames do not fit and will be left out.").arg(left).arg(n)
                                  : QString());
 }
 
@@ -192,7 +196,7 @@ void TFormSaveThumb::btn_saveClick() {
     TCancellableWork work(this, ProgressBar1, btn_cancel);
     SaveAsThumb(FStrip, Rb_allframes->isChecked(), rows, columns, width, ProgressBar1, 5, options, &work);
   } catch (const KcError& e) {
-    ErrorBox(this, e.Text, QStringLiteral("Error"));
+    ErrorBox(this, e.Text, tr("Error"));
   } catch (const KcCancelled&) {
     ProgressBar1->setValue(0);
   }
@@ -209,8 +213,8 @@ void TFormSaveThumb::btn_cancelClick() { close(); }
 namespace {
 TSheetFileChooser defaultSheetChooser() {
   return [](QWidget* owner, QString* fileName, int* filter) {
-    const QStringList filters = {QStringLiteral("JPEG Image File (*.jpg)"), QStringLiteral("Bitmaps (*.bmp)"),
-                                 QStringLiteral("PNG Image File (*.png)")};
+    const QStringList filters = {QCoreApplication::translate("TFormSaveThumb", "JPEG Image File (*.jpg)"), QCoreApplication::translate("TFormSaveThumb", "Bitmaps (*.bmp)"),
+                                 QCoreApplication::translate("TFormSaveThumb", "PNG Image File (*.png)")};
     QString selected = filters[0];
     const QString name = QFileDialog::getSaveFileName(owner, QString(), QString(), filters.join(QStringLiteral(";;")),
                                                       &selected, QFileDialog::DontConfirmOverwrite);
@@ -264,7 +268,7 @@ void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWid
   const QList<QImage> frames = framesOf(strip, All, &sources);
   QWidget* owner = PB ? PB->window() : nullptr;
   if (frames.isEmpty()) {
-    WarningBox(owner, QStringLiteral("No Captured Frames Found."), QStringLiteral("Warning"));
+    WarningBox(owner, QCoreApplication::translate("TFormSaveThumb", "No Captured Frames Found."), QCoreApplication::translate("TFormSaveThumb", "Warning"));
     return;
   }
   int fw = strip->FrameWidth(), fh = strip->FrameHeight();
@@ -302,18 +306,18 @@ void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWid
     ShellOpen(owner, fileName);
     if (PB) PB->setValue(0);
   } catch (const KcError& e) {
-    ErrorBox(owner, e.Text, QStringLiteral("Error"));
+    ErrorBox(owner, e.Text, QCoreApplication::translate("TFormSaveThumb", "Error"));
   }
 }
 
 void SetWallpaper(TThumbnails* strip, int nStyle) {
   if (!strip || strip->Model()->Selected().isEmpty()) {
-    InfoBox(nullptr, QStringLiteral("No Captured Frames Selected"), QStringLiteral("Information"));
+    InfoBox(nullptr, QCoreApplication::translate("TFormSaveThumb", "No Captured Frames Selected"), QCoreApplication::translate("TFormSaveThumb", "Information"));
     return;
   }
   try {
     SetWallpaperImage(strip->Model()->Selected().first()->Bitmap, nStyle);
   } catch (const KcError& e) {
-    ErrorBox(nullptr, e.Text, QStringLiteral("Error"));
+    ErrorBox(nullptr, e.Text, QCoreApplication::translate("TFormSaveThumb", "Error"));
   }
 }

@@ -1,5 +1,6 @@
 #include "strip/setwallpaper.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -7,8 +8,9 @@
 #include "image/frame_codecs.h"
 
 QString NoWallpaperMethodMessage(const QString& path) {
-  return QStringLiteral("The picture was saved as %1, but nothing on this desktop could make it the wallpaper; "
-                        "installing feh would help.")
+  return QCoreApplication::translate("Wallpaper",
+                                     "The picture was saved as %1, but nothing on this desktop could make it the "
+                                     "wallpaper; installing feh would help.")
       .arg(QDir::toNativeSeparators(path));
 }
 
@@ -22,10 +24,10 @@ QString NewWallpaperFileName(const QString& folder) {
 
 QString WriteWallpaperFile(const QImage& frame, const QString& folder0) {
   const QString folder = folder0.isEmpty() ? GetSpecialFolder(CSIDL_PERSONAL) : folder0;
-  if (folder.isEmpty()) throw KcError(QStringLiteral("The documents folder is not known."));
+  if (folder.isEmpty()) throw KcError(QCoreApplication::translate("Wallpaper", "The documents folder is not known."));
   // A fresh account may not have its documents folder yet.
   if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder))
-    throw KcError(QStringLiteral("Cannot create the folder %1.").arg(folder));
+    throw KcError(QCoreApplication::translate("Wallpaper", "Cannot create the folder %1.").arg(folder));
   const QString path = NewWallpaperFileName(folder);
   WriteFileData(path, EncodeBmp(frame));
   return path;

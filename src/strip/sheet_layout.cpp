@@ -1,5 +1,6 @@
 #include "strip/sheet_layout.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontMetrics>
@@ -50,16 +51,16 @@ QString SheetTimeText(qint64 ptsUs) {
 QString SheetHeaderText(const QString& fileName, qint64 durationUs, int frameWidth, int frameHeight) {
   QStringList parts;
   if (!fileName.isEmpty()) parts << fileName;
-  if (durationUs >= 0) parts << QStringLiteral("Duration ") + SheetTimeText(durationUs);
+  if (durationUs >= 0) parts << QCoreApplication::translate("ContactSheet", "Duration %1").arg(SheetTimeText(durationUs));
   if (frameWidth > 0 && frameHeight > 0) parts << QStringLiteral("%1 x %2").arg(frameWidth).arg(frameHeight);
   return parts.join(QStringLiteral("   "));
 }
 
 TSheetLayout ComputeSheetLayout(int Rows, int Columns, int ImgWidth, int Margin, int FrameWidth, int FrameHeight,
                                 bool Labelled) {
-  if (Columns < 1) throw KcError(QStringLiteral("The number of columns must be at least 1."));
-  if (Rows < 1) throw KcError(QStringLiteral("The number of rows must be at least 1."));
-  if (FrameWidth < 1 || FrameHeight < 1) throw KcError(QStringLiteral("The frames have no size to lay out."));
+  if (Columns < 1) throw KcError(QCoreApplication::translate("ContactSheet", "The number of columns must be at least 1."));
+  if (Rows < 1) throw KcError(QCoreApplication::translate("ContactSheet", "The number of rows must be at least 1."));
+  if (FrameWidth < 1 || FrameHeight < 1) throw KcError(QCoreApplication::translate("ContactSheet", "The frames have no size to lay out."));
   TSheetLayout l;
   l.Rows = Rows;
   l.Columns = Columns;
@@ -70,7 +71,7 @@ TSheetLayout ComputeSheetLayout(int Rows, int Columns, int ImgWidth, int Margin,
     // The narrowest sheet whose cells are at least one pixel wide and high.
     const qint64 minCell = (qint64(FrameWidth) + FrameHeight - 1) / FrameHeight;
     const qint64 need = qint64(Margin) * (qint64(Columns) + 1) + qint64(Columns) * minCell;
-    throw KcError(QStringLiteral("The image width is too small for %1 columns; it must be at least %2 pixels.")
+    throw KcError(QCoreApplication::translate("ContactSheet", "The image width is too small for %1 columns; it must be at least %2 pixels.")
                       .arg(Columns)
                       .arg(need));
   }
@@ -79,7 +80,7 @@ TSheetLayout ComputeSheetLayout(int Rows, int Columns, int ImgWidth, int Margin,
   const int band = Labelled ? kSheetLabelHeight : 0;
   const qint64 sh = header + (ch + band) * Rows + qint64(Margin) * (qint64(Rows) + 1);
   if (ImgWidth > kMaxSheetSide || sh > kMaxSheetSide)
-    throw KcError(QStringLiteral("The contact sheet of %1 x %2 pixels is too large; each side can have at most %3 pixels.")
+    throw KcError(QCoreApplication::translate("ContactSheet", "The contact sheet of %1 x %2 pixels is too large; each side can have at most %3 pixels.")
                       .arg(ImgWidth)
                       .arg(sh)
                       .arg(kMaxSheetSide));
@@ -155,7 +156,7 @@ QImage ComposeSheet(const TSheetLayout& l, const QList<QImage>& frames, const st
                     const TSheetLabels& labels) {
   QImage sheet(l.SheetWidth, l.SheetHeight, QImage::Format_RGB888);
   if (sheet.isNull())
-    throw KcError(QStringLiteral("There is not enough memory for a contact sheet of %1 x %2 pixels.").arg(l.SheetWidth).arg(l.SheetHeight));
+    throw KcError(QCoreApplication::translate("ContactSheet", "There is not enough memory for a contact sheet of %1 x %2 pixels.").arg(l.SheetWidth).arg(l.SheetHeight));
   sheet.fill(Qt::white);
   for (int i = 0; i < int(frames.size()); ++i) {
     if (progress) progress(i);

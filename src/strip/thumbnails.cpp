@@ -193,20 +193,20 @@ TThumbnails::TThumbnails(QWidget* parent) : QScrollArea(parent) {
     FPopMenu->addAction(a);
     return a;
   };
-  FmiEdit = add(QStringLiteral("Edit"), QKeySequence(), [this] { EditSelectedFrame(); });
-  FmiGoToFrame = add(QStringLiteral("Go to Frame in Video"), QKeySequence(), [this] { GoToFrameInVideo(); });
+  FmiEdit = add(tr("Edit"), QKeySequence(), [this] { EditSelectedFrame(); });
+  FmiGoToFrame = add(tr("Go to Frame in Video"), QKeySequence(), [this] { GoToFrameInVideo(); });
   FmiGoToFrame->setEnabled(false);
   connect(FModel, &TThumbsModel::OnItemsChanged, this, [this] { UpdateGoToFrame(); });
   FPopMenu->addSeparator();
-  FmiDelete = add(QStringLiteral("Delete Selected"), QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); });
+  FmiDelete = add(tr("Delete Selected"), QKeySequence(Qt::Key_Delete), [this] { DeleteSelected(); });
   FPopMenu->addSeparator();
-  FmiMoveBackward = add(QStringLiteral("Move Backward"), QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { FModel->MoveSelectedBackward(); });
-  FmiMoveForward = add(QStringLiteral("Move Forward"), QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { FModel->MoveSelectedForward(); });
-  FmiMoveToFirst = add(QStringLiteral("Move to First"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { FModel->MoveSelectedToFirst(); });
-  FmiMovetoLast = add(QStringLiteral("Move to Last"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { FModel->MoveSelectedToLast(); });
+  FmiMoveBackward = add(tr("Move Backward"), QKeySequence(Qt::CTRL | Qt::Key_Left), [this] { FModel->MoveSelectedBackward(); });
+  FmiMoveForward = add(tr("Move Forward"), QKeySequence(Qt::CTRL | Qt::Key_Right), [this] { FModel->MoveSelectedForward(); });
+  FmiMoveToFirst = add(tr("Move to First"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { FModel->MoveSelectedToFirst(); });
+  FmiMovetoLast = add(tr("Move to Last"), QKeySequence(Qt::CTRL | Qt::Key_End), [this] { FModel->MoveSelectedToLast(); });
   FPopMenu->addSeparator();
-  FmiInsert = add(QStringLiteral("Insert External Images ..."), QKeySequence(), [this] { InsertExternalImages(); });
-  FmiPasteImage = add(QStringLiteral("Paste Image"), QKeySequence::Paste, [this] { PasteImage(); });
+  FmiInsert = add(tr("Insert External Images ..."), QKeySequence(), [this] { InsertExternalImages(); });
+  FmiPasteImage = add(tr("Paste Image"), QKeySequence::Paste, [this] { PasteImage(); });
   FmiCopy = new QAction(this);
   FmiCopy->setShortcut(QKeySequence::Copy);
   FmiCopy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
@@ -367,10 +367,10 @@ void TThumbnails::GoToFrameInVideo() {
 void TThumbnails::InsertExternalImages() {
   QStringList patterns;
   for (const QByteArray& fmt : QImageReader::supportedImageFormats()) patterns << QStringLiteral("*.") + QString::fromLatin1(fmt);
-  QFileDialog dlg(this, QStringLiteral("Select Images"));
+  QFileDialog dlg(this, tr("Select Images"));
   dlg.setOption(QFileDialog::DontUseNativeDialog, true);
   dlg.setFileMode(QFileDialog::ExistingFiles);
-  dlg.setNameFilters({QStringLiteral("All images (%1)").arg(patterns.join(QLatin1Char(' '))), QStringLiteral("All files (*)")});
+  dlg.setNameFilters({tr("All images (%1)").arg(patterns.join(QLatin1Char(' '))), tr("All files (*)")});
   // A preview of the picture under the cursor, right of the file list.
   auto* preview = new QLabel(&dlg);
   preview->setFixedSize(160, 120);
@@ -400,7 +400,7 @@ void TThumbnails::InsertExternalImages() {
 int TThumbnails::InsertImageFiles(const QStringList& files) {
   int inserted = 0;
   // A long batch shows its progress; cancelling keeps what went in so far.
-  QProgressDialog progress(QStringLiteral("Inserting images ..."), QStringLiteral("Cancel"), 0, int(files.size()), this);
+  QProgressDialog progress(tr("Inserting images ..."), tr("Cancel"), 0, int(files.size()), this);
   progress.setWindowModality(Qt::WindowModal);
   progress.setMinimumDuration(1000);
   for (const QString& file : files) {
@@ -409,7 +409,7 @@ int TThumbnails::InsertImageFiles(const QStringList& files) {
     QImageReader reader(file);
     QImage pic = reader.read();
     if (pic.isNull()) {
-      ErrorBox(this, QStringLiteral("The picture \"%1\" cannot be loaded: %2.")
+      ErrorBox(this, tr("The picture \"%1\" cannot be loaded: %2.")
                          .arg(QFileInfo(file).fileName(), reader.errorString()));
       break;
     }

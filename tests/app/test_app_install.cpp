@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QImage>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
@@ -80,6 +81,20 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
   EXPECT_TRUE(QFileInfo(p + "/share/doc/kinoclip/changelog.gz").isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/man/man1/kinoclip.1.gz").isFile());
   EXPECT_TRUE(QFileInfo(p + "/share/metainfo/org.kinoclip.Kinoclip.metainfo.xml").isFile());
+  EXPECT_TRUE(QFileInfo(p + "/share/kinoclip/translations/kinoclip_de.qm").isFile());
+}
+
+// The installed program finds its translations below its prefix.
+TEST_F(Install, SpeaksTheUsersLanguage) {
+  ASSERT_EQ(rc_, 0) << log_->constData();
+  QProcess p;
+  QProcessEnvironment env = HomeEnvironment(NewTestDir("install-de"));
+  env.insert("LC_ALL", "de_DE.UTF-8");
+  p.setProcessEnvironment(env);
+  p.start(*prefix_ + "/bin/kinoclip", {"--help"});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_TRUE(p.readAllStandardOutput().startsWith("Aufruf: kinoclip [Optionen] [Datei]\n"));
 }
 
 TEST_F(Install, DesktopEntryIsValidAndNamesTheApplication) {

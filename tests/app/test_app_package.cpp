@@ -96,7 +96,7 @@ TEST_F(DebianPackage, NameFieldsAndFiles) {
   EXPECT_EQ(Field("Architecture"), *arch_);
   EXPECT_EQ(Field("Maintainer"), "Kinoclip <support@kinoclip.org>");
   EXPECT_EQ(Field("Homepage"), "https://kinoclip.org/");
-  EXPECT_EQ(Field("Recommends"), "qt6-wayland, feh");
+  EXPECT_EQ(Field("Recommends"), "qt6-wayland, feh, qt6-translations-l10n");
   // The synopsis, then a long description that does not repeat it.
   const QStringList description = Field("Description").split('\n');
   ASSERT_GE(description.size(), 3);
@@ -109,7 +109,7 @@ TEST_F(DebianPackage, NameFieldsAndFiles) {
                        "./usr/share/icons/hicolor/scalable/apps/kinoclip.svg",
                        "./usr/share/metainfo/org.kinoclip.Kinoclip.metainfo.xml", "./usr/share/doc/kinoclip/README.md",
                        "./usr/share/doc/kinoclip/copyright", "./usr/share/doc/kinoclip/changelog.gz",
-                       "./usr/share/man/man1/kinoclip.1.gz"};
+                       "./usr/share/man/man1/kinoclip.1.gz", "./usr/share/kinoclip/translations/kinoclip_de.qm"};
   for (int size : {16, 32, 48, 64, 128, 256})
     files << QString("./usr/share/icons/hicolor/%1x%1/apps/kinoclip.png").arg(size);
   for (const QString& file : files)

@@ -149,9 +149,10 @@ struct TRun {
   QByteArray Out, Err;
 };
 
-// The executable with a fresh home and no display at all.
-TRun RunWithoutDisplay(const QStringList& args, const QString& home) {
+// The executable with a fresh home and no display at all, in the language of locale.
+TRun RunWithoutDisplay(const QStringList& args, const QString& home, const QString& locale = "C.UTF-8") {
   QProcessEnvironment env = HomeEnvironment(home);
+  env.insert("LC_ALL", locale);
   for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) env.remove(v);
   QProcess p;
   p.setProcessEnvironment(env);
@@ -217,6 +218,37 @@ TEST(CommandLine, UnknownOptionIsRefusedInOneLineWithStatus2) {
   const TRun r = RunWithoutDisplay({"clip.mp4"}, NewTestDir("nodisplay"));
   EXPECT_EQ(r.Status, 1);
   EXPECT_TRUE(r.Err.contains("needs a graphical desktop"));
+}
+
+// In German (the translation beside the executable): the help, a refused option (Qt's own
+// sentence in German too) and the missing display. A language without a translation
+// gets the English texts, and nothing on standard error.
+TEST(CommandLine, TextsInTheUsersLanguage) {
+  TRun r = RunWithoutDisplay({"--help"}, NewTestDir("help-de"), "de_DE.UTF-8");
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_TRUE(r.Err.isEmpty()) << r.Err.constData();
+  const QString help = QString::fromUtf8(r.Out);
+  EXPECT_TRUE(help.startsWith("Aufruf: kinoclip [Optionen] [Datei]\n")) << r.Out.constData();
+  EXPECT_TRUE(help.contains("\nTasten des Hauptfensters:\n"));
+  EXPECT_TRUE(help.contains(QRegularExpression("\n  Ctrl\\+O +ein Video öffnen\n"))) << r.Out.constData();
+
+  r = RunWithoutDisplay({"--frobnicate"}, NewTestDir("refused-de"), "de_DE.UTF-8");
+  EXPECT_EQ(r.Status, 2);
+  EXPECT_EQ(r.Err.count('\n'), 1) << r.Err.constData();
+  EXPECT_TRUE(r.Err.startsWith("kinoclip: ")) << r.Err.constData();
+  EXPECT_TRUE(QString::fromUtf8(r.Err).contains("Siehe „kinoclip --help“")) << r.Err.constData();
+  EXPECT_FALSE(r.Err.contains("Unknown option")) << r.Err.constData();
+
+  r = RunWithoutDisplay({"clip.mp4"}, NewTestDir("nodisplay-de"), "de_DE.UTF-8");
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_TRUE(QString::fromUtf8(r.Err).contains("braucht eine grafische Arbeitsumgebung")) << r.Err.constData();
+
+  for (const char* locale : {"fr_FR.UTF-8", "C"}) {
+    r = RunWithoutDisplay({"--help"}, NewTestDir("help-other"), locale);
+    EXPECT_EQ(r.Status, 0) << locale;
+    EXPECT_TRUE(r.Err.isEmpty()) << locale << ": " << r.Err.constData();
+    EXPECT_TRUE(r.Out.startsWith("Usage: kinoclip [options] [file]\n")) << locale << ": " << r.Out.constData();
+  }
 }
 
 TEST(CommandLine, FileArgument) {

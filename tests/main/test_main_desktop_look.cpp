@@ -162,8 +162,10 @@ TEST_F(LookOfWindows, DesktopLookDropsTheSkin) {
       EXPECT_GE(b->height(), b->sizeHint().height());
     }
   }
-  for (TVLImgBtn* b : {M->BtnSingleCapture, M->BtnNext10, M->BtnEdit, M->BtnExport, M->BtnSetWallpaper})
-    EXPECT_EQ(b->Caption(), b->accessibleName());
+  for (TVLImgBtn* b : {M->BtnSingleCapture, M->BtnNext10, M->BtnEdit, M->BtnExport, M->BtnSetWallpaper}) {
+    EXPECT_FALSE(b->Caption().isEmpty());
+    EXPECT_EQ(b->Caption(), TSkinArt::Caption(b->objectName()));
+  }
 
   // The style draws the button: nothing of the skin's picture is left on it.
   const QImage drawn = M->BtnSingleCapture->grab().toImage().convertToFormat(QImage::Format_RGB888);

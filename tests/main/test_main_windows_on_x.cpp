@@ -10,26 +10,12 @@
 
 #include "support/testenv.h"
 #include "support/virtual_desktop.h"
+#include "window_tour_client.h"
 
 namespace {
 
 TVirtualDesktop* gDesktop = nullptr;
 QString gWhy;
-
-// Every window and menu the tour must show: the main window's before and after the editor
-// has been opened, and the editor's own.
-QStringList ExpectedWindows() {
-  QStringList names{QStringLiteral("main"), QStringLiteral("main-after-editor")};
-  for (const char* round : {"before", "after"})
-    for (const char* w : {"export-menu", "wallpaper-menu", "settings", "options", "about", "open-video", "export-frames",
-                          "export-frames-formats", "save-gif", "gif-complete-box", "contact-sheet", "select-images",
-                          "strip-menu", "info-box"})
-      names << QString::fromLatin1(round) + QLatin1Char('-') + QString::fromLatin1(w);
-  for (const char* w : {"editor", "editor-percent-menu", "editor-crop-menu", "editor-resize-menu", "editor-text-watermark",
-                        "editor-image-watermark", "editor-watermark-file", "editor-save-prompt"})
-    names << QString::fromLatin1(w);
-  return names;
-}
 
 class WindowsOnX : public ::testing::TestWithParam<int> {
  protected:
@@ -50,28 +36,19 @@ TEST_P(WindowsOnX, EveryWindowIsDrawn) {
   if (!gDesktop) GTEST_SKIP() << gWhy.toStdString();
   const int scale = GetParam();
   const QString out = NewTestDir(QStringLiteral("tour-x%1").arg(scale));
-  const QString home = NewTestDir(QStringLiteral("tour-home"));
-  QProcessEnvironment env = HomeEnvironment(home);
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), gDesktop->Display);
-  env.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
-  env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-  QProcess tour;
-  tour.setProcessEnvironment(env);
-  tour.start(QStringLiteral(KC_BINARY_DIR "/tests/main/kc_window_tour"), {out});
-  ASSERT_TRUE(tour.waitForStarted(30000));
-  ASSERT_TRUE(tour.waitForFinished(600000)) << "the tour hung";
-  const QString text = QString::fromLocal8Bit(tour.readAllStandardOutput());
-  const QString err = QString::fromLocal8Bit(tour.readAllStandardError());
-  ASSERT_EQ(tour.exitStatus(), QProcess::NormalExit) << err.toStdString();
-  ASSERT_TRUE(text.contains(QStringLiteral("TOUR done"))) << text.toStdString() << err.toStdString();
+  QProcessEnvironment extra;
+  extra.insert(QStringLiteral("QT_SCALE_FACTOR"), QString::number(scale));
+  const TTourRun run = RunWindowTour(out, gDesktop->Display, extra);
+  ASSERT_TRUE(run.Ended) << "the tour hung or crashed: " << run.Err.toStdString();
+  const QString& text = run.Out;
+  ASSERT_TRUE(text.contains(QStringLiteral("TOUR done"))) << text.toStdString() << run.Err.toStdString();
 
   std::map<QString, QString> seen;
   for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
     const QStringList f = line.split(QLatin1Char(' '));
     if (f.size() >= 3 && f[0] == QLatin1String("WINDOW")) seen[f[1]] = line;
   }
-  for (const QString& name : ExpectedWindows()) {
+  for (const QString& name : TourWindowNames()) {
     auto it = seen.find(name);
     if (it == seen.end()) {
       ADD_FAILURE() << "scale " << scale << ": the tour did not show " << name.toStdString();

@@ -32,6 +32,7 @@
 #include "strip/save_thumb.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
+#include "support/widget_text.h"
 
 static double Channel(int c) {
   const double s = c / 255.0;
@@ -55,24 +56,6 @@ QColor MainColour(const QImage& img, QRect r) {
   return QColor::fromRgb(best);
 }
 
-QString TextOf(QWidget* w) {
-  if (auto* b = qobject_cast<TVLImgBtn*>(w)) return b->Caption();
-  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
-  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-  return {};
-}
-
-int NeededWidth(QWidget* w) {
-  if (auto* b = qobject_cast<TVLImgBtn*>(w)) return UsesDesktopLook() ? b->sizeHint().width() : 0;
-  if (auto* l = qobject_cast<QLabel*>(w)) {
-    if (l->wordWrap() || l->textFormat() == Qt::RichText || l->text().contains(QLatin1Char('<'))) return 0;
-    return l->fontMetrics().horizontalAdvance(l->text()) + 2 * l->frameWidth() + 2 * l->margin();
-  }
-  if (qobject_cast<QAbstractButton*>(w)) return w->minimumSizeHint().width();
-  return 0;
-}
-
 void CheckWindow(QWidget* win, const QString& name, bool widths) {
   SCOPED_TRACE(name.toStdString());
   win->show();
@@ -87,8 +70,8 @@ void CheckWindow(QWidget* win, const QString& name, bool widths) {
       if (!w->isVisibleTo(win) || w->width() <= 0 || w->height() <= 0) continue;
       if (auto* b = qobject_cast<TVLImgBtn*>(w)) {
         // The style draws an image button's caption in its own colours: only its width.
-        if (enabled && widths && !b->Caption().isEmpty()) {
-          EXPECT_GE(b->width(), NeededWidth(b)) << "\"" << b->Caption().toStdString() << "\" is cut";
+        if (enabled && widths && UsesDesktopLook() && !b->Caption().isEmpty()) {
+          EXPECT_GE(b->width(), b->sizeHint().width()) << "\"" << b->Caption().toStdString() << "\" is cut";
         }
         continue;
       }
@@ -96,7 +79,7 @@ void CheckWindow(QWidget* win, const QString& name, bool widths) {
           !qobject_cast<QPushButton*>(w) && !qobject_cast<QLineEdit*>(w))
         continue;
       if (qobject_cast<QLineEdit*>(w->parentWidget()) || qobject_cast<QComboBox*>(w->parentWidget())) continue;
-      const QString text = TextOf(w).trimmed();
+      const QString text = WidgetText(w).trimmed();
       if (text.isEmpty()) continue;
       const QRect r(w->mapTo(win, QPoint(0, 0)) * dpr, w->size() * dpr);
       // inside the widget's own border, if it draws one
@@ -109,7 +92,7 @@ void CheckWindow(QWidget* win, const QString& name, bool widths) {
                                             << w->objectName().toStdString() << ") " << fore.name().toStdString() << " on "
                                             << back.name().toStdString() << (w->isEnabled() ? "" : ", disabled");
       if (enabled && widths) {
-        EXPECT_GE(w->width(), NeededWidth(w)) << "\"" << text.toStdString() << "\" is cut";
+        EXPECT_GE(w->width(), NeededTextWidth(w)) << "\"" << text.toStdString() << "\" is cut";
       }
       ++checked;
     }

@@ -14,13 +14,9 @@ class TFormMain;
 double Contrast(QColor a, QColor b);
 // The colour that covers most of the rectangle r of the picture: what the text sits on.
 QColor MainColour(const QImage& img, QRect r);
-// The text a label, button, edit box or image button (its caption) shows.
-QString TextOf(QWidget* w);
-// The width a text needs: the label's or button's own size hint (font metrics and the
-// style's margins); an image button's in the desktop look (its caption beside its icon).
-int NeededWidth(QWidget* w);
 // Checks every text of window win (shown): contrast against what it is drawn on, enabled
-// and then disabled, and (with widths) that its width holds it.
+// and then disabled, and (with widths) that its width holds it; of an image button in the
+// desktop look, the width of its caption and icon as the style draws them.
 void CheckWindow(QWidget* win, const QString& name, bool widths = true);
 // CheckWindow on the main window (shown, with frames in its strip) and on each of its
 // dialogs; on the frame editor with its watermark panels and its "Save" prompt. The windows

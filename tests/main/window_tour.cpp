@@ -10,6 +10,8 @@
 // Writes OUTPUT_FOLDER/NN-name.png for every window and prints one line per window:
 //   WINDOW name ok|blank detail
 // then "TOUR done". The exit code is 0 when the tour ran to its end (blank windows included).
+// The windows speak the system's language (LANG, LC_ALL). With KC_TOUR_TEXTS=1 it also
+// prints every text each window shows (PrintTexts).
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -38,6 +40,8 @@
 
 #include "startup/KcApplication.h"
 #include "app/kcp_common.h"
+#include "app/translations.h"
+#include "window_tour_texts.h"
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_wm.h"
 #include "editor/watermark_panels.h"
@@ -121,6 +125,7 @@ void Shoot(QWidget* w, const QString& name) {
   if (blank) ++gBlank;
   img.save(QStringLiteral("%1/%2-%3.png").arg(gOut).arg(++gShot, 2, 10, QLatin1Char('0')).arg(name));
   std::printf("WINDOW %s %s %s\n", qPrintable(name), blank ? "blank" : "ok", qPrintable(detail));
+  if (qEnvironmentVariableIntValue("KC_TOUR_TEXTS") == 1) PrintTexts(w, name);
   std::fflush(stdout);
 }
 
@@ -207,7 +212,7 @@ void MainWindowTour(TFormMain* M, const QString& round) {
     QContextMenuEvent e(QContextMenuEvent::Mouse, QPoint(10, 10), tile->mapToGlobal(QPoint(10, 10)));
     QApplication::sendEvent(tile, &e);
   });
-  Visit(tag("info-box"), [&] { InfoBox(M, QStringLiteral("No Captured Frames Selected")); });
+  Visit(tag("info-box"), [&] { InfoBox(M, QCoreApplication::translate("TFormEditKCP", "No Captured Frames Selected")); });
 }
 
 void EditorTour(TFormMain* M) {
@@ -281,6 +286,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   TKcApplication app(argc, argv);
+  InstallTranslations(QLocale::system(), {QStringLiteral(KC_TRANSLATIONS_DIR)});
   gOut = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(gOut);
   InstallQtMessageBoxes();

@@ -27,6 +27,10 @@ QProcessEnvironment HomeEnvironment(const QString& home) {
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   env.insert(QStringLiteral("SDL_AUDIODRIVER"), QStringLiteral("dummy"));
+  // The application's texts in English, the language the tests read, whatever the
+  // machine's; a test of another language sets LC_ALL itself.
+  env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+  env.remove(QStringLiteral("LANGUAGE"));
   return env;
 }
 
