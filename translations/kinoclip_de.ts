@@ -1084,6 +1084,18 @@ Tasten des Hauptfensters:
         <translation>Aufgenommene Einzelbilder mit der Abspielzeit versehen</translation>
     </message>
     <message>
+        <source>Use the desktop&apos;s look</source>
+        <translation>Aussehen des Schreibtischs verwenden</translation>
+    </message>
+    <message>
+        <source>The style, colours, icons and font of your desktop instead of Kinoclip&apos;s own</source>
+        <translation>Stil, Farben, Symbole und Schrift Ihres Schreibtischs statt der eigenen von Kinoclip</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Warnung</translation>
+    </message>
+    <message>
         <source>OK</source>
         <translation>OK</translation>
     </message>

@@ -13,6 +13,8 @@ const QByteArray kSection = "MainWindow";
 const QByteArray kAskDiscard = "AskBeforeDiscardingFrames";
 const QByteArray kGIFSection = "SaveGIF";
 const QByteArray kGIFQuality = "Quality";
+const QByteArray kLookSection = "Appearance";
+const QByteArray kDesktopLook = "UseDesktopLook";
 
 // The file's lines when it is ours to read (a regular file within the size bound); none
 // otherwise, so that the defaults apply.
@@ -118,4 +120,16 @@ int GIFQualityPreference(int fallback, const QString& fileName) {
 
 bool SetGIFQualityPreference(int quality, const QString& fileName) {
   return storeValue(fileName, kGIFSection, kGIFQuality, QByteArray::number(quality), nullptr);
+}
+
+bool UseDesktopLook(const QString& fileName) {
+  const QByteArrayList lines = readLines(fileName);
+  const qsizetype at = findKey(lines, kLookSection, kDesktopLook);
+  if (at < 0) return false;
+  const QByteArray v = valueOf(lines[at]).toLower();
+  return v == "true" || v == "1";
+}
+
+bool SetUseDesktopLook(bool on, QString* error, const QString& fileName) {
+  return storeValue(fileName, kLookSection, kDesktopLook, on ? "true" : "false", error);
 }

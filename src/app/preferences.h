@@ -35,3 +35,10 @@ bool SetAskBeforeDiscardingFrames(bool ask, QString* error, const QString& fileN
 int GIFQualityPreference(int fallback, const QString& fileName = PreferencesFileName());
 // Stores the quality; false when the file could not be written.
 bool SetGIFQualityPreference(int quality, const QString& fileName = PreferencesFileName());
+
+// Whether the windows follow the desktop's look (the user's Qt style, palette, icon theme and
+// font) instead of the application's own skin. Off unless the file says "true" or "1"; any
+// other value, a damaged one included, is off.
+bool UseDesktopLook(const QString& fileName = PreferencesFileName());
+// Stores the choice; false with the reason in *error (as above) when the file could not be written.
+bool SetUseDesktopLook(bool on, QString* error, const QString& fileName = PreferencesFileName());

@@ -477,6 +477,35 @@ QPixmap TSkinArt::Picture(const QString& name, qreal dpr) {
   return pm;
 }
 
+QImage TSkinArt::Glyph(const QString& name, const QColor& ink, int side, qreal dpr) {
+  auto it = Table().find(name);
+  if (it == Table().end() || it->Icon == icNone || side <= 0 || dpr <= 0) return QImage();
+  const int px = qRound(side * dpr);
+  QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+  img.fill(Qt::transparent);
+  {
+    QPainter p(&img);
+    p.scale(dpr, dpr);
+    const qreal pad = side / 16.0;
+    DrawIcon(p, it->Icon, QRectF(pad, pad, side - 2 * pad, side - 2 * pad), ink, it->Pos);
+  }
+  img.setDevicePixelRatio(dpr);
+  return img;
+}
+
+QIcon TSkinArt::GlyphIcon(const QString& name, const QColor& ink, const QColor& disabledInk) {
+  QIcon icon;
+  for (int side : {16, 22, 32, 48}) {
+    for (qreal dpr : {1.0, 2.0}) {
+      const QImage normal = Glyph(name, ink, side, dpr);
+      if (normal.isNull()) return QIcon();
+      icon.addPixmap(QPixmap::fromImage(normal), QIcon::Normal);
+      icon.addPixmap(QPixmap::fromImage(Glyph(name, disabledInk, side, dpr)), QIcon::Disabled);
+    }
+  }
+  return icon;
+}
+
 QString TSkinArt::Caption(const QString& name) {
   const auto it = Table().constFind(name);
   return it == Table().cend() || !it->Label ? QString() : QCoreApplication::translate("TSkinArt", it->Label);

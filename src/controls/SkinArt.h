@@ -2,6 +2,8 @@
 // The application's pictures, painted by code at run time: every button's state strip
 // (disabled, normal, hovered, pressed stacked vertically), the player bar pieces and the
 // About picture. Same input, same pixels.
+#include <QColor>
+#include <QIcon>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -29,6 +31,12 @@ class TSkinArt {
   // keeps every state row on whole device pixels.
   static QPixmap Picture(const QString& name, qreal dpr = 0);
   static qreal ScreenRatio();
+  // A button's symbol alone (no face, no caption) in ink on a transparent ground, side x side
+  // logical pixels at dpr; null for a name without a symbol. The desktop look draws it on
+  // the style's buttons where the icon theme has no icon.
+  static QImage Glyph(const QString& name, const QColor& ink, int side, qreal dpr = 1.0);
+  // The symbol as an icon in a few sizes: normal in ink, disabled in disabledInk.
+  static QIcon GlyphIcon(const QString& name, const QColor& ink, const QColor& disabledInk);
   // The caption painted on a button, in the user's language (empty for none), and whether
   // it fits the button's room in a font no smaller than three quarters of the usual one.
   static QString Caption(const QString& name);

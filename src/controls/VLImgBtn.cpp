@@ -6,6 +6,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionToolButton>
+
+#include "controls/SkinArt.h"
+#include "controls/desktop_look.h"
 
 namespace {
 
@@ -67,8 +72,94 @@ int TVLImgBtn::StateIndex() const {
   return 1;
 }
 
+void TVLImgBtn::SetIconName(const QString& name) {
+  FIconName = name;
+  FIconMade = false;
+  updateGeometry();
+  update();
+}
+
+QIcon TVLImgBtn::Icon() const {
+  if (!FIconMade) {
+    FIcon = FIconName.isEmpty() ? QIcon() : QIcon::fromTheme(FIconName);
+    if (FIcon.isNull())
+      FIcon = TSkinArt::GlyphIcon(objectName(), palette().color(QPalette::Active, QPalette::ButtonText),
+                                  palette().color(QPalette::Disabled, QPalette::ButtonText));
+    FIconMade = true;
+  }
+  return FIcon;
+}
+
+void TVLImgBtn::InitStyleOption(QStyleOptionToolButton* opt) const {
+  opt->initFrom(this);
+  opt->subControls = QStyle::SC_ToolButton;
+  opt->activeSubControls = QStyle::SC_None;
+  opt->features = QStyleOptionToolButton::None;
+  opt->state &= ~(QStyle::State_MouseOver | QStyle::State_Sunken | QStyle::State_On | QStyle::State_Raised);
+  if (isEnabled() && FMouseIn) opt->state |= QStyle::State_MouseOver;
+  if (FDown) opt->state |= FHoldDown && !FPressed ? QStyle::State_On : QStyle::State_Sunken;
+  else opt->state |= QStyle::State_Raised;
+  if (FDown) opt->activeSubControls = QStyle::SC_ToolButton;
+  // The small buttons beside the capture buttons stay flat until the pointer is on them.
+  const bool small = height() < 20 || width() < 20;
+  if (small) opt->state |= QStyle::State_AutoRaise;
+  opt->icon = Icon();
+  opt->text = FCaption;
+  opt->font = font();
+  const bool stacked = height() >= 40 && !FCaption.isEmpty();
+  const int side = small ? qMax(8, qMin(width(), height()) - 4) : (FCaption.isEmpty() ? qMin(22, height() - 10) : 16);
+  opt->iconSize = QSize(side, side);
+  if (opt->icon.isNull())
+    opt->toolButtonStyle = Qt::ToolButtonTextOnly;
+  else if (FCaption.isEmpty())
+    opt->toolButtonStyle = Qt::ToolButtonIconOnly;
+  else
+    opt->toolButtonStyle = stacked ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonTextBesideIcon;
+  if (opt->icon.isNull() && opt->text.isEmpty()) opt->text = accessibleName();
+}
+
+QSize TVLImgBtn::sizeHint() const {
+  if (!UsesDesktopLook()) return QWidget::sizeHint();
+  QStyleOptionToolButton opt;
+  InitStyleOption(&opt);
+  // As QToolButton measures itself: the icon and the text, side by side or stacked.
+  const QFontMetrics fm(font());
+  int w = 0, h = 0;
+  if (opt.toolButtonStyle != Qt::ToolButtonTextOnly) {
+    w = opt.iconSize.width();
+    h = opt.iconSize.height();
+  }
+  if (opt.toolButtonStyle != Qt::ToolButtonIconOnly) {
+    const QSize text = fm.size(Qt::TextShowMnemonic, opt.text);
+    if (opt.toolButtonStyle == Qt::ToolButtonTextUnderIcon) {
+      w = qMax(w, text.width());
+      h += 4 + text.height();
+    } else if (opt.toolButtonStyle == Qt::ToolButtonTextBesideIcon) {
+      w += 4 + text.width();
+      h = qMax(h, text.height());
+    } else {
+      w = text.width();
+      h = text.height();
+    }
+  }
+  opt.rect.setSize(QSize(w, h));
+  return style()->sizeFromContents(QStyle::CT_ToolButton, &opt, QSize(w, h), this);
+}
+
+void TVLImgBtn::PaintDesktopLook(QPainter& p) {
+  // The parent's colour under the style's button, which may leave its corners free.
+  p.fillRect(rect(), palette().color(QPalette::Window));
+  QStyleOptionToolButton opt;
+  InitStyleOption(&opt);
+  style()->drawComplexControl(QStyle::CC_ToolButton, &opt, &p, this);
+}
+
 void TVLImgBtn::paintEvent(QPaintEvent*) {
   QPainter p(this);
+  if (UsesDesktopLook()) {
+    PaintDesktopLook(p);
+    return;
+  }
   const int state = StateIndex();
   const int W = width(), H = height();
   if (!FPic.isNull()) {
@@ -186,6 +277,8 @@ void TVLImgBtn::setEnabled(bool v) {
 
 void TVLImgBtn::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
+  if (e->type() == QEvent::PaletteChange || e->type() == QEvent::StyleChange || e->type() == QEvent::ThemeChange)
+    FIconMade = false;
   // Disabled through a parent: the hover state goes too, as with our own setter.
   if (e->type() == QEvent::EnabledChange && !isEnabled()) {
     FMouseIn = false;

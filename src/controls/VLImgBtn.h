@@ -6,6 +6,10 @@
 // it with a dotted frame over its picture, and Return or Enter then click it; so does
 // Space, unless the window has a shortcut on Space, which then wins. Give every button an
 // accessible name and a tool tip: the picture is all a sighted user sees of it.
+//
+// In the desktop look (UsesDesktopLook) the pictures are not drawn: the user's style draws
+// the button as a tool button, with the icon theme's icon and the caption.
+#include <QIcon>
 #include <QPixmap>
 #include <QWidget>
 
@@ -23,9 +27,20 @@ class TVLImgBtn : public QWidget {
   void SetPicMouseOver(const QPixmap& p) { FPicMouseOver = p; }
   void SetPicMouseDown(const QPixmap& p) { FPicMouseDown = p; }
 
-  // Stored, never drawn.
+  // Drawn in the desktop look only (beside or under the icon); the pictures carry their own.
   QString Caption() const { return FCaption; }
-  void SetCaption(const QString& c) { FCaption = c; }
+  void SetCaption(const QString& c) { FCaption = c; updateGeometry(); update(); }
+
+  // The icon theme's name of the button's icon in the desktop look ("media-playback-start").
+  // Where the theme has none, the button's own symbol (TSkinArt::Glyph of its object name)
+  // in the palette's button text colour stands in.
+  QString IconName() const { return FIconName; }
+  void SetIconName(const QString& name);
+  // What the desktop look draws as the icon; null when there is neither.
+  QIcon Icon() const;
+  // In the desktop look, the size the style needs for the icon and the caption; otherwise
+  // QWidget's.
+  QSize sizeHint() const override;
 
   bool HoldDown() const { return FHoldDown; }
   void SetHoldDown(bool v) { FHoldDown = v; }
@@ -70,6 +85,8 @@ class TVLImgBtn : public QWidget {
  private:
   void MouseEnter();
   void MouseLeave();
+  void PaintDesktopLook(class QPainter& p);
+  void InitStyleOption(class QStyleOptionToolButton* opt) const;
 
   bool FMouseIn = false;
   bool FHolding = false;
@@ -78,4 +95,7 @@ class TVLImgBtn : public QWidget {
   bool FPressed = false;  // a left press on the button waits for its release
   QPixmap FPic, FPicDisable, FPicNormal, FPicMouseOver, FPicMouseDown;
   QString FCaption;
+  QString FIconName;
+  mutable QIcon FIcon;  // made on first use; the palette or the style changing remakes it
+  mutable bool FIconMade = false;
 };

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "controls/VLDrawMath.h"
+#include "controls/desktop_look.h"
 
 TVLCustomPanel::TVLCustomPanel(QWidget* parent) : QWidget(parent) {
   // The panel covers all of its area itself; nothing is erased before painting.
@@ -92,6 +93,8 @@ void TVLCustomPanel::PaintParent(QPainter& p) {
 }
 
 void TVLCustomPanel::paintEvent(QPaintEvent*) {
+  // The desktop look takes the window colour of the user's palette.
+  const QColor fill = UsesDesktopLook() ? palette().color(QPalette::Window) : FColor;
   const qreal dpr = devicePixelRatioF();
   QPixmap off(QSize(qRound(width() * dpr), qRound(height() * dpr)));
   off.setDevicePixelRatio(dpr);
@@ -116,7 +119,7 @@ void TVLCustomPanel::paintEvent(QPaintEvent*) {
           break;
       }
     } else if (!FTransparent) {
-      p.fillRect(QRect(0, 0, width(), height()), FColor);
+      p.fillRect(QRect(0, 0, width(), height()), fill);
     }
     if (!FCaption.trimmed().isEmpty()) {
       p.setFont(font());
@@ -133,7 +136,7 @@ void TVLCustomPanel::paintEvent(QPaintEvent*) {
     }
   }
   QPainter wp(this);
-  if (!FTransparent && !FEraseBackground) wp.fillRect(rect(), FColor);
+  if (!FTransparent && !FEraseBackground) wp.fillRect(rect(), fill);
   wp.drawPixmap(0, 0, off);
 }
 

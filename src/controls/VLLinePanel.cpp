@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "controls/desktop_look.h"
+
 TVLLinePanel::TVLLinePanel(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
 }
@@ -20,7 +22,8 @@ void TVLLinePanel::SetBorderWidth(int w) {
 
 void TVLLinePanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), FColor);
+  // The desktop look takes the window colour of the user's palette.
+  p.fillRect(rect(), UsesDesktopLook() ? palette().color(QPalette::Window) : FColor);
   if (!FCaption.isEmpty()) {
     p.setPen(palette().color(QPalette::WindowText));
     p.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, FCaption);

@@ -7,6 +7,7 @@
 #include "app/kcp_common.h"
 #include "controls/SkinArt.h"
 #include "controls/VLImgPanel.h"
+#include "controls/desktop_look.h"
 #include "main/capture.h"
 #include "main/main_widgets.h"
 #include "main/fonts.h"
@@ -18,7 +19,7 @@ TFormAbout::TFormAbout(QWidget* owner) : QDialog(owner) {
   setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
   setFixedSize(396, 233);
   setModal(true);
-  setFont(BaseFont());
+  if (!UsesDesktopLook()) setFont(BaseFont());  // the desktop look keeps the desktop's font
 
   panel_help = new TVLImgPanel(this);
   panel_help->setObjectName(QStringLiteral("panel_help"));

@@ -1,5 +1,6 @@
 #pragma once
-// The Settings dialog: whether captured frames carry the play time.
+// The Settings dialog: whether captured frames carry the play time, and whether the windows
+// take the desktop's look (applied at once and kept in the preferences file).
 #include <QDialog>
 
 class QCheckBox;
@@ -13,6 +14,8 @@ class TFormSettings : public QDialog {
 
   QCheckBox* CheckBoxAddWatermark;
   TClickLabel* LabelAddWatermark;
+  QCheckBox* CheckBoxDesktopLook;
+  TClickLabel* LabelDesktopLook;
   QPushButton* BtnOK;
   QPushButton* BtnCancel;
 
@@ -20,6 +23,9 @@ class TFormSettings : public QDialog {
   void BtnOKClick();
   void BtnCancelClick();
   void LabelAddWatermarkClick();
+  // Puts the chosen look on the running application and the main window, and stores it;
+  // a failure to store is shown (the look stays for this run).
+  void ApplyDesktopLook(bool on);
 };
 
 extern TFormSettings* FormSettings;

@@ -19,39 +19,54 @@ constexpr int kRightMargin = 3;
 constexpr int kBottomMargin = 3;
 }  // namespace
 
-TCaptureLayout CaptureAreaLayout(int W, int rightWidth) {
+TCaptureLayout CaptureAreaLayout(int W, int rightWidth) { return CaptureAreaLayout(W, rightWidth, {}); }
+
+TCaptureLayout CaptureAreaLayout(int W, int rightWidth, const std::array<QSize, cbCount>& need) {
+  int width[cbCount];
+  int height = kButtonHeight;
+  for (int i = 0; i < cbCount; ++i) {
+    width[i] = std::max(kButtonWidth[i], need[size_t(i)].width());
+    height = std::max(height, need[size_t(i)].height());
+  }
+  const int grow = height - kButtonHeight;
+  const int oneRowLeft[cbCount] = {10, 5, 5, 5, 5};
+  const int twoRowLeft[cbCount] = {10, 11, 11, 10, 5};
+  const int twoRowTop[cbCount] = {10, 10, 10, 8, 8};
+  auto rowWidth = [&](const int* left, int from, int to) {
+    int w = 0;
+    for (int i = from; i < to; ++i) w += left[i] + width[i] + kRightMargin;
+    return w;
+  };
   TCaptureLayout L;
-  L.OneRow = W >= kCaptureOneRowWidth;
+  L.OneRow = W >= std::max(kCaptureOneRowWidth, rowWidth(oneRowLeft, 0, cbCount) + rightWidth);
   if (L.OneRow) {
-    L.AreaHeight = 68;
+    L.AreaHeight = 68 + grow;
     L.FlowPanel = QRect(0, 0, std::max(0, W - rightWidth), L.AreaHeight);
-    const int left[cbCount] = {10, 5, 5, 5, 5};
     for (int i = 0; i < cbCount; ++i) {
-      L.LeftMargin[i] = left[i];
+      L.LeftMargin[i] = oneRowLeft[i];
       L.TopMargin[i] = 17;
     }
   } else {
-    L.AreaHeight = 95;
-    L.FlowPanel = QRect((W - rightWidth - 490) / 2, 0, 490, L.AreaHeight);
-    const int left[cbCount] = {10, 11, 11, 10, 5};
-    const int top[cbCount] = {10, 10, 10, 8, 8};
+    L.AreaHeight = 95 + 2 * grow;
+    const int flowWidth = std::max({490, rowWidth(twoRowLeft, 0, 3), rowWidth(twoRowLeft, 3, cbCount)});
+    L.FlowPanel = QRect((W - rightWidth - flowWidth) / 2, 0, flowWidth, L.AreaHeight);
     for (int i = 0; i < cbCount; ++i) {
-      L.LeftMargin[i] = left[i];
-      L.TopMargin[i] = top[i];
+      L.LeftMargin[i] = twoRowLeft[i];
+      L.TopMargin[i] = twoRowTop[i];
     }
   }
   // Flow: left to right, wrapping where the next button does not fit.
   const int pw = L.FlowPanel.width();
   int x = 0, rowTop = 0, rowBottom = 0;
   for (int i = 0; i < cbCount; ++i) {
-    const int need = L.LeftMargin[i] + kButtonWidth[i] + kRightMargin;
+    const int need = L.LeftMargin[i] + width[i] + kRightMargin;
     if (x > 0 && x + need > pw) {
       x = 0;
       rowTop = rowBottom;
     }
-    L.Buttons[i] = QRect(x + L.LeftMargin[i], rowTop + L.TopMargin[i], kButtonWidth[i], kButtonHeight);
+    L.Buttons[i] = QRect(x + L.LeftMargin[i], rowTop + L.TopMargin[i], width[i], height);
     x += need;
-    rowBottom = std::max(rowBottom, rowTop + L.TopMargin[i] + kButtonHeight + kBottomMargin);
+    rowBottom = std::max(rowBottom, rowTop + L.TopMargin[i] + height + kBottomMargin);
   }
   return L;
 }

@@ -3,6 +3,7 @@
 // window takes when it is shown, and the two forms of the capture area.
 #include <QRect>
 #include <QSize>
+#include <array>
 
 // The main window never gets smaller than this.
 constexpr int kMainMinWidth = 760;
@@ -30,3 +31,8 @@ struct TCaptureLayout {
 // buttons up left to right, each with its own left and top margin and a right and bottom
 // margin of 3, and starts a new row where the next button does not fit.
 TCaptureLayout CaptureAreaLayout(int W, int rightWidth = kCaptureRightWidth);
+// The same for buttons that need the sizes in need (the desktop look: what the user's style
+// and font need for icon and caption), each never smaller than its picture. The one-row
+// form then starts where the row holds them, the flow panel of the two-row form widens to
+// hold its rows, and the area grows with the buttons' height.
+TCaptureLayout CaptureAreaLayout(int W, int rightWidth, const std::array<QSize, cbCount>& need);

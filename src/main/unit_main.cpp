@@ -21,6 +21,7 @@
 #include "controls/SkinArt.h"
 #include "controls/VLImgBtn.h"
 #include "controls/VLImgPanel.h"
+#include "controls/desktop_look.h"
 #include "editor/form_edit_kcp.h"
 #include "main/form_about.h"
 #include "main/form_options.h"
@@ -108,6 +109,31 @@ const TButtonText kButtonTexts[] = {
     {"BtnSetWallpaper", QT_TRANSLATE_NOOP("TFormMain", "Wallpaper"), nullptr},
 };
 
+// The desktop look's icon of each image button (the icon theme's name); its caption there is
+// the one its picture carries in the skin.
+struct TButtonIcon {
+  const char* Object;
+  const char* IconName;
+};
+const TButtonIcon kButtonIcons[] = {
+    {"BtnOpen", "document-open"},
+    {"BtnPlay", "media-playback-start"},
+    {"BtnPause", "media-playback-pause"},
+    {"BtnStop", "media-playback-stop"},
+    {"BtnStep", "media-skip-forward"},
+    {"BtnSingleCapture", "camera-photo"},
+    {"BtnStopCapture", "process-stop"},
+    {"BtnCustomCapture", "media-record"},
+    {"BtnNext10", "video-x-generic"},
+    {"BtnNext50", "video-x-generic"},
+    {"BtnSettings", "preferences-system"},
+    {"BtnHelp", "help-contents"},
+    {"BtnAbout", "help-about"},
+    {"BtnEdit", "document-edit"},
+    {"BtnExport", "document-save-as"},
+    {"BtnSetWallpaper", "preferences-desktop-wallpaper"},
+};
+
 TVLImgBtn* imageButton(QWidget* parent, const QString& name, const QString& hint = QString()) {
   auto* b = new TVLImgBtn(parent);
   b->setObjectName(name);
@@ -121,6 +147,11 @@ TVLImgBtn* imageButton(QWidget* parent, const QString& name, const QString& hint
     if (hint.isEmpty() && t.Tip) b->setToolTip(QCoreApplication::translate("TFormMain", t.Tip));
     b->setAccessibleDescription(b->toolTip());
   }
+  for (const TButtonIcon& i : kButtonIcons) {
+    if (name != QLatin1String(i.Object)) continue;
+    b->SetIconName(QString::fromLatin1(i.IconName));
+    b->SetCaption(TSkinArt::Caption(name));
+  }
   return b;
 }
 }  // namespace
@@ -131,6 +162,7 @@ TFormMain::TFormMain(QWidget* parent) : QWidget(parent) {
   FPlayerLink = std::make_unique<TPlayerLink>(FFPlayer1);
   BuildControls();
   FormCreate();
+  ApplyLook();
   SetUpDesktopInput();
 }
 
@@ -153,7 +185,6 @@ void TFormMain::BuildControls() {
   setObjectName(QStringLiteral("FormMain"));
   setWindowTitle(QStringLiteral("Kinoclip"));
   setMinimumSize(kMainMinWidth, kMainMinHeight);
-  setFont(BaseFont());
 
   auto* root = new QVBoxLayout(this);
   root->setContentsMargins(0, 0, 0, 0);
@@ -189,29 +220,15 @@ void TFormMain::BuildControls() {
   bar->setSpacing(0);
   PanelPlayerBtnLeft = new TVLImgPanel(PanelPlayerBtn);
   PanelPlayerBtnLeft->setObjectName(QStringLiteral("PanelPlayerBtnLeft"));
-  PanelPlayerBtnLeft->SetPicture(TSkinArt::Picture(QStringLiteral("PlayerBarLeft")));
   PanelPlayerBtnLeft->SetDrawStyle(suiStretch);
   PanelPlayerBtnLeft->setFixedWidth(TSkinArt::LogicalSize(QStringLiteral("PlayerBarLeft")).width());
   PanelPlayerBtnCenter = new TVLImgPanel(PanelPlayerBtn);
   PanelPlayerBtnCenter->setObjectName(QStringLiteral("PanelPlayerBtnCenter"));
-  PanelPlayerBtnCenter->SetPicture(TSkinArt::Picture(QStringLiteral("PlayerBarTile")));
   PanelPlayerBtnCenter->SetDrawStyle(suiTile);
   PanelPlayerBtnRight = new TVLImgPanel(PanelPlayerBtn);
   PanelPlayerBtnRight->setObjectName(QStringLiteral("PanelPlayerBtnRight"));
-  PanelPlayerBtnRight->SetPicture(TSkinArt::Picture(QStringLiteral("PlayerBarRight")));
   PanelPlayerBtnRight->SetDrawStyle(suiStretch);
-  {
-    // Wide enough for the longest time text in either size of the label.
-    auto textWidth = [](int pointSize, const QString& text) {
-      QFont f = BaseFont();
-      f.setPointSize(pointSize);
-      f.setBold(true);
-      return QFontMetrics(f).horizontalAdvance(text);
-    };
-    const int need = std::max(textWidth(9, QStringLiteral("00:00.000 / 00:00.000")),
-                              textWidth(8, QStringLiteral("00:00:00.000 / 00:00:00.000"))) + 16;
-    PanelPlayerBtnRight->setFixedWidth(std::max(TSkinArt::LogicalSize(QStringLiteral("PlayerBarRight")).width(), need));
-  }
+  // The pictures and the time display's width: ApplyLook.
   bar->addWidget(PanelPlayerBtnLeft);
   bar->addWidget(PanelPlayerBtnCenter, 1);
   bar->addWidget(PanelPlayerBtnRight);
@@ -242,7 +259,6 @@ void TFormMain::BuildControls() {
     row->setContentsMargins(kFrameLabelLeft, 0, 6, 0);
     row->addWidget(LabelFrame);
   }
-  SetTimeLabelFont(9, 14);
 
   PanelCaptureBtn = new QWidget(PanelLeft);
   PanelCaptureBtn->setObjectName(QStringLiteral("PanelCaptureBtn"));
@@ -350,6 +366,51 @@ void TFormMain::BuildControls() {
   connect(FFPlayer1, &TFFPlayer::OnIndexReady, this, &TFormMain::FFPlayer1IndexReady);
 
   for (TVLImgBtn* b : {BtnPlay, BtnPause, BtnStop, BtnStep}) b->setEnabled(false);
+}
+
+QFont TFormMain::TimeLabelFont(bool longVideo) const {
+  // The skin's base font at 9 points, 8 for a video of an hour or more (a longer text); in
+  // the desktop look the desktop's own font.
+  QFont f = UsesDesktopLook() ? QApplication::font() : BaseFont();
+  if (!UsesDesktopLook()) f.setPointSize(longVideo ? 8 : 9);
+  f.setBold(true);
+  return f;
+}
+
+void TFormMain::ApplyLook() {
+  const bool desktop = UsesDesktopLook();
+  // The desktop look inherits the application's font; the skin sets its own.
+  setFont(desktop ? QFont() : BaseFont());
+  PanelPlayerBtnLeft->SetPicture(desktop ? QPixmap() : TSkinArt::Picture(QStringLiteral("PlayerBarLeft")));
+  PanelPlayerBtnCenter->SetPicture(desktop ? QPixmap() : TSkinArt::Picture(QStringLiteral("PlayerBarTile")));
+  PanelPlayerBtnRight->SetPicture(desktop ? QPixmap() : TSkinArt::Picture(QStringLiteral("PlayerBarRight")));
+  // The time display: wide enough for the longest time text in either size of the label.
+  const int need = std::max(QFontMetrics(TimeLabelFont(false)).horizontalAdvance(QStringLiteral("00:00.000 / 00:00.000")),
+                            QFontMetrics(TimeLabelFont(true)).horizontalAdvance(QStringLiteral("00:00:00.000 / 00:00:00.000"))) +
+                   16;
+  PanelPlayerBtnRight->setFixedWidth(std::max(TSkinArt::LogicalSize(QStringLiteral("PlayerBarRight")).width(), need));
+  SetTimeLabelFont(FLongVideo ? 8 : 9, FLongVideo ? 15 : 14);
+
+  // The strip's buttons side by side under the strip; in the desktop look as wide and high
+  // as the widest caption needs, the column widening with them.
+  int bw = 66, bh = 42;
+  if (desktop) {
+    for (TVLImgBtn* b : {BtnEdit, BtnExport, BtnSetWallpaper}) {
+      bw = std::max(bw, b->sizeHint().width());
+      bh = std::max(bh, b->sizeHint().height());
+    }
+  }
+  PanelThumbnail->setFixedWidth(std::max(220, 6 + 3 * bw + 2 * 5 + 6));
+  PanelThumbnaiBtn->setFixedHeight(bh + 8);
+  BtnEdit->setGeometry(6, 3, bw, bh);
+  BtnExport->setGeometry(6 + bw + 5, 3, bw, bh);
+  BtnSetWallpaper->setGeometry(6 + 2 * (bw + 5), 3, bw, bh);
+  // One line of text each, at least the skin's heights.
+  const int line = QFontMetrics(font()).height();
+  LabelTnsItems->setFixedHeight(std::max(22, line + 6));
+  PanelStatusbar->setFixedHeight(std::max(20, line + 4));
+  Thumbnails->SetDesktopGround(desktop);
+  for (TVLImgBtn* b : findChildren<TVLImgBtn*>()) b->update();
   FormResize();
 }
 
@@ -404,11 +465,14 @@ bool TFormMain::eventFilter(QObject* watched, QEvent* event) {
 
 void TFormMain::FormResize() {
   const int W = PanelCaptureBtn->width();
-  const TCaptureLayout L = CaptureAreaLayout(W, kCaptureRightWidth);
+  TVLImgBtn* buttons[cbCount] = {BtnSingleCapture, BtnStopCapture, BtnCustomCapture, BtnNext10, BtnNext50};
+  std::array<QSize, cbCount> need{};
+  if (UsesDesktopLook())
+    for (int i = 0; i < cbCount; ++i) need[size_t(i)] = buttons[i]->sizeHint();
+  const TCaptureLayout L = CaptureAreaLayout(W, kCaptureRightWidth, need);
   PanelCaptureBtn->setFixedHeight(L.AreaHeight);
   PanelCaptureBtnLeft->setGeometry(L.FlowPanel);
   PanelCaptureBtnRight->setGeometry(W - kCaptureRightWidth, 0, kCaptureRightWidth, L.AreaHeight);
-  TVLImgBtn* buttons[cbCount] = {BtnSingleCapture, BtnStopCapture, BtnCustomCapture, BtnNext10, BtnNext50};
   for (int i = 0; i < cbCount; ++i) buttons[i]->setGeometry(L.Buttons[i]);
 }
 
@@ -529,9 +593,10 @@ bool TFormMain::OpenVideo(const QString& FileName, bool TellOnStderr) {
 }
 
 void TFormMain::SetTimeLabelFont(int pointSize, int topMargin) {
-  QFont f = BaseFont();
-  f.setPointSize(pointSize);
-  f.setBold(true);
+  FLongVideo = pointSize < 9;
+  const QFont f = TimeLabelFont(FLongVideo);
+  // The desktop's font sits in the middle of the bar, whatever its size.
+  if (UsesDesktopLook()) topMargin = std::max(0, (44 - QFontMetrics(f).height()) / 2);
   LabelTime->setFont(f);
   LabelTime->setGeometry(0, topMargin, PanelPlayerBtnRight->maximumWidth(), 44 - topMargin);
   LabelFrame->setFont(f);

@@ -84,6 +84,10 @@ class TFormMain : public QWidget, public TFrameCapture {
   void FormCreate();
   void FormShow();
   void FormResize();
+  // Arranges the window for the look in use (UsesDesktopLook): its font, the player bar's
+  // pictures, the time display's width and the buttons' sizes. Called when it is built and
+  // when the look changes while it is open.
+  void ApplyLook();
   void FormCloseQuery(bool& CanClose);
   void FormMouseWheel(int WheelDelta);
 
@@ -197,6 +201,8 @@ class TFormMain : public QWidget, public TFrameCapture {
   class TPlayerLink;
   void BuildControls();
   void SetTimeLabelFont(int pointSize, int topMargin);
+  QFont TimeLabelFont(bool longVideo) const;
+  bool FLongVideo = false;  // the open video lasts an hour or more: the smaller time text
   // The open command; a null FileName asks with the dialog. True when the video opened;
   // TellOnStderr: a failure is printed on stderr too (a file of the command line).
   bool OpenVideo(const QString& FileName, bool TellOnStderr = false);

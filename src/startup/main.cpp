@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Kinoclip"));
   QApplication::setApplicationVersion(Settings->Version());
   QGuiApplication::setDesktopFileName(QStringLiteral("kinoclip"));  // the icon of kinoclip.desktop
-  InstallTheme(app);
+  // The skin, or the desktop's look where the user chose it in Settings.
+  InstallTheme(app, UseDesktopLook());
   // The windows, in this order; creating FormMain creates the frame strip.
   auto formMain = std::make_unique<TFormMain>();
   FormMain = formMain.get();

@@ -128,6 +128,20 @@ void TThumbItem::contextMenuEvent(QContextMenuEvent* e) {
 
 // ---- TThumbnails --------------------------------------------------------------------------
 
+void TThumbnails::SetDesktopGround(bool desktop) {
+  for (QWidget* w : {FContent, viewport()}) {
+    if (desktop) {
+      w->setPalette(QPalette());  // the application's, whatever it becomes
+      w->setBackgroundRole(QPalette::Base);
+    } else {
+      QPalette pal = w->palette();
+      pal.setColor(QPalette::Window, QColor(242, 242, 242));
+      w->setPalette(pal);
+      w->setBackgroundRole(QPalette::Window);
+    }
+  }
+}
+
 TThumbnails::TThumbnails(QWidget* parent) : QScrollArea(parent) {
   FModel = new TThumbsModel(this);
   if (QScreen* sc = QGuiApplication::primaryScreen()) FModel->SetScreenHeight(sc->geometry().height());
@@ -140,11 +154,8 @@ TThumbnails::TThumbnails(QWidget* parent) : QScrollArea(parent) {
   setWidgetResizable(false);
   FContent = new QWidget;
   FContent->setAutoFillBackground(true);
-  QPalette pal = FContent->palette();
-  pal.setColor(QPalette::Window, QColor(242, 242, 242));
-  FContent->setPalette(pal);
-  viewport()->setPalette(pal);
   viewport()->setAutoFillBackground(true);
+  SetDesktopGround(false);
   setWidget(FContent);
   FContent->resize(0, 0);
 

@@ -106,6 +106,9 @@ class TThumbnails : public QScrollArea {
   void SetSrcVideoFileName(const QString& v) { FModel->SetSrcVideoFileName(v); }
   TThumbScrollStyle ScrollBars() const { return FScrollBars; }
   void SetScrollBars(TThumbScrollStyle v);
+  // The ground around the tiles: the skin's light grey, or (desktop) the base colour of the
+  // application's palette, as the desktop's lists have, following it when it changes.
+  void SetDesktopGround(bool desktop);
   // One 32-pixel line of the vertical scroll bar (the main window's mouse wheel).
   void ScrollLineUp();
   void ScrollLineDown();
