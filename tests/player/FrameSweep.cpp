@@ -26,7 +26,7 @@ std::pair<int64_t, int64_t> ProbeTimeBase(const QString& file) {
   // The first line (a transport stream repeats it per program).
   for (const QByteArray& line : out.split('\n'))
     if (line.startsWith("time_base=")) {
-      const QList<QByteArray> nd = line.mid(10).trimmed().split('/');
+      const QList<QByteArray> nd = line.mid(10).split('|').value(0).trimmed().split('/');
       const int64_t num = nd.value(0).toLongLong(), den = nd.value(1).toLongLong();
       if (num > 0 && den > 0) return {num, den};
     }
@@ -196,14 +196,16 @@ TReference FfmpegReference(const QString& file, const TReferenceOptions& options
     return ref;
   }
   // The frames' own times (ffmpeg's guess where a frame has none). Where they are missing or
-  // run backwards (the container has no display times), the packets' times in order.
+  // run backwards (the container has no display times), or where asked for, the packets'
+  // times in order.
   std::vector<int64_t> ticks;
   for (const auto& f : frames) {
+    if (options.PacketTimes) break;
     const int64_t t = f.value("pts", f.value("best_effort_timestamp", INT64_MIN));
     if (t == INT64_MIN || (!ticks.empty() && t < ticks.back())) break;
     ticks.push_back(t);
   }
-  if (ticks.size() < n) {
+  if (options.PacketTimes || ticks.size() < n) {
     ref.DerivedTimes = true;
     ticks.clear();
     for (const auto& p : ProbeEntries(file, QStringLiteral("packet=pts,dts"))) {

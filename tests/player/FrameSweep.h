@@ -29,6 +29,11 @@ struct TReferenceOptions {
   // times that ffmpeg could report (packed B-frames in AVI, decode times as presentation
   // times); 0: the times ffmpeg reports.
   int IndexRate = 0;
+  // The times are the stream's packet times in order (from ffprobe), one picture per packet:
+  // the reading of Video for Windows AVI, where every chunk is a slot of the frame rate and
+  // the pictures come out one per chunk (packed B-frames included). Where ffmpeg's own frame
+  // times are missing or run backwards this reading is taken anyway.
+  bool PacketTimes = false;
   // The most the player's picture may differ from ffmpeg's, as a mean absolute difference
   // per channel in levels (see PictureDifference).
   double Tolerance = 1.0;

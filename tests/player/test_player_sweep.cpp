@@ -40,9 +40,11 @@ class SweepTest : public ::testing::Test {
 
 struct TSweepCase {
   const char* File;
-  // The container gives no display times (packed B-frames, decode times in their place): the
-  // frames' times are their drawn indices at this rate, which the files were made at.
-  int IndexRate;
+  // The container gives decode times as display times: the frames' times are their drawn
+  // indices at this rate, which the file was made at.
+  int IndexRate = 0;
+  // AVI with packed B-frames: the times are the chunks' slots (TReferenceOptions).
+  bool PacketTimes = false;
 };
 
 class SweepFileTest : public SweepTest, public ::testing::WithParamInterface<TSweepCase> {};
@@ -52,11 +54,22 @@ TEST_P(SweepFileTest, EveryFrameBySeekAndStepBothWays) {
   TReferenceOptions refOptions;
   refOptions.Indexed = true;
   refOptions.IndexRate = GetParam().IndexRate;
+  refOptions.PacketTimes = GetParam().PacketTimes;
   if (refOptions.IndexRate > 0) {
-    // Such a file really has no display times ffmpeg could report: they would come from the packets.
-    const TReference fromFfmpeg = FfmpegReference(file, {});
+    // Such a file really has no display times ffmpeg could report (they run backwards).
+    const TReference fromFfmpeg = FfmpegReference(file);
     ASSERT_TRUE(fromFfmpeg.Error.isEmpty()) << fromFfmpeg.Error.toStdString();
     EXPECT_TRUE(fromFfmpeg.DerivedTimes);
+  }
+  if (refOptions.PacketTimes) {
+    // ffmpeg's own times for the chunks (ffprobe's frame times): its decoder holds the first
+    // picture back by one chunk, so they are one slot late at the start, and the picture
+    // flushed out at the end has none; in between both readings give every frame one time.
+    const TReference byChunk = FfmpegReference(file, refOptions);
+    ASSERT_TRUE(byChunk.Error.isEmpty()) << byChunk.Error.toStdString();
+    const std::vector<int64_t> own = ProbeFrameTimes(file);
+    ASSERT_EQ(own.size(), byChunk.Frames.size());
+    for (size_t i = 2; i + 1 < own.size(); ++i) EXPECT_EQ(byChunk.Frames[i].Pts, own[i]) << i;
   }
   const TSweepFigures fig = Sweep(file, {}, refOptions);
   EXPECT_GT(fig.Frames, 40);
@@ -67,9 +80,9 @@ INSTANTIATE_TEST_SUITE_P(
     Files, SweepFileTest,
     ::testing::Values(TSweepCase{"h264_vfr_dropped.mkv", 0}, TSweepCase{"h264_vfr.mp4", 0},
                       TSweepCase{"h264_vfr_dropped.mp4", 0}, TSweepCase{"hevc_23.976.mkv", 0},
-                      TSweepCase{"h264_29.97.mkv", 0}, TSweepCase{"xvid_packed_bframes.avi", 25},
+                      TSweepCase{"h264_29.97.mkv", 0}, TSweepCase{"xvid_packed_bframes.avi", 0, true},
                       TSweepCase{"mpeg4_60.avi", 0}, TSweepCase{"hevc_open_gop.mp4", 0},
-                      TSweepCase{"h264_dts_only.mp4", 25}, TSweepCase{"mpeg2_29.97.ts", 0},
+                      TSweepCase{"h264_dts_only.mp4", 25, false}, TSweepCase{"mpeg2_29.97.ts", 0},
                       // Cut with stream copy (edit lists with pre-roll), one with an empty edit,
                       // one with two pairs of frames sharing a time.
                       TSweepCase{"cut_bframes_key.mp4", 0}, TSweepCase{"cut_bframes_nonkey.mp4", 0},
