@@ -313,6 +313,7 @@ TEST_F(PlayerTest, SeekRightAfterAStepLeavesTheSeeksFrame) {
   TRecorder rec;
   rec.Bind(p);
   ASSERT_TRUE(p.Open(Video("h264_120.mp4"), nullptr, true));
+  ASSERT_TRUE(WaitFor([&] { return !rec.Positions.empty(); }));  // the first picture
   const std::vector<int64_t> times = ProbeFrameTimes(Video("h264_120.mp4"));
   ASSERT_GT(times.size(), 40u);
   for (int round = 0; round < 5; ++round) {
