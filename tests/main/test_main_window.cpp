@@ -88,7 +88,8 @@ class MainWindow : public TMainWindowTest {
     QTimer::singleShot(0, [&] {
       auto* dlg = qobject_cast<TFormOptions*>(QApplication::activeModalWidget());
       ASSERT_NE(dlg, nullptr);
-      WaitFor([&] { return W->FFPlayer1->Paused(); });
+      // The window has had the pause reported (a later report would end a timed capture).
+      WaitFor([&] { return W->FFPlayer1->Paused() && W->BtnPlay->Enabled(); });
       Deliver();
       if (shownAtStart) *shownAtStart = Shown();
       fill(dlg);

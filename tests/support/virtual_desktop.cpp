@@ -3,6 +3,7 @@
 #include <QElapsedTimer>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
+#include <QThread>
 
 #include "support/testenv.h"
 
@@ -42,21 +43,19 @@ bool TVirtualDesktop::Start(QString* why) {
     return false;
   }
   // openbox has taken the screen over (it manages the windows mapped from now on) once it
-  // names its check window on the root window: xprop -spy prints the property as it is and
-  // again whenever it changes.
-  QProcess spy;
-  spy.setProcessEnvironment(env);
-  spy.start(xprop, {QStringLiteral("-spy"), QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+  // names its check window on the root window; asked again until it does (xprop's -spy
+  // would hold its lines in a buffer while writing to a pipe).
   QByteArray seen;
   QElapsedTimer wm;
   wm.start();
-  while (!seen.contains("window id #") && wm.elapsed() < 30000 && FWM.state() == QProcess::Running &&
-         spy.state() != QProcess::NotRunning) {
-    spy.waitForReadyRead(500);
-    seen += spy.readAllStandardOutput();
+  while (!seen.contains("window id #") && wm.elapsed() < 30000 && FWM.state() == QProcess::Running) {
+    QProcess ask;
+    ask.setProcessEnvironment(env);
+    ask.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    ask.waitForFinished(10000);
+    seen = ask.readAllStandardOutput();
+    if (!seen.contains("window id #")) QThread::msleep(20);
   }
-  spy.kill();
-  spy.waitForFinished(5000);
   if (FWM.state() == QProcess::Running && !seen.contains("window id #")) {
     *why = QStringLiteral("openbox did not take the screen over: %1").arg(QString::fromLocal8Bit(seen).trimmed());
     return false;
