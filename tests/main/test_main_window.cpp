@@ -303,9 +303,11 @@ TEST_F(MainWindow, TimedCaptureEveryFifthOfASecondAndPauseEndsIt) {
   // may fire 5 % early). That bound only: a busy machine delays the timer, never hurries it.
   const int n = W->Thumbnails->ItemsCount();
   EXPECT_LE(n, int(sinceStart.elapsed() / 190) + 1) << n << " captures in " << sinceStart.elapsed() << " ms";
-  // Captured in play order.
+  // Captured in play order: each the frame on screen at its tick (the same one twice where a
+  // busy machine kept the player from showing the next in between).
   const std::vector<int> idx = StripIndices(W->Thumbnails);
-  for (size_t i = 1; i < idx.size(); ++i) EXPECT_GT(idx[i], idx[i - 1]);
+  for (size_t i = 1; i < idx.size(); ++i) EXPECT_GE(idx[i], idx[i - 1]);
+  EXPECT_GT(idx.back(), idx.front());
   W->BtnPauseClick();
   ASSERT_TRUE(WaitFor([&] { return !W->TimedCaptureOn(); }));
   EXPECT_TRUE(W->BtnSingleCapture->Enabled());

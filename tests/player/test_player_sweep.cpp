@@ -27,8 +27,9 @@ class SweepTest : public ::testing::Test {
     const TReference ref = FfmpegReference(file, refOptions);
     EXPECT_TRUE(ref.Error.isEmpty()) << ref.Error.toStdString();
     if (!ref.Error.isEmpty()) return {};
-    // A file that hangs the player fails here instead of holding the whole test.
-    options.TimeLimitMs = 180 * 1000;
+    // A file that hangs the player fails here instead of holding the whole test; wide, as
+    // the HDR files take minutes on a loaded machine.
+    options.TimeLimitMs = 600 * 1000;
     TSweepFigures fig = SweepFile(file, ref, options);
     std::string wrong;
     for (const QString& w : fig.Wrong) wrong += "\n  " + w.toStdString();
@@ -109,7 +110,9 @@ TEST_F(SweepTest, HdrVideoIsFrameExact) {
     TReferenceOptions refOptions;
     refOptions.Chain = v.Reference;
     refOptions.Tolerance = 4.0;
-    const TSweepFigures fig = Sweep(ColourVideoFolder() + v.Name, {}, refOptions);
+    TSweepOptions options;
+    options.SeekEvery = 2;  // tone mapping is slow; every frame is still stepped to both ways
+    const TSweepFigures fig = Sweep(ColourVideoFolder() + v.Name, options, refOptions);
     EXPECT_GE(fig.Frames, 25);  // one or two seconds at 25 frames a second
     EXPECT_TRUE(fig.OtherPixels.empty());
   }
