@@ -417,6 +417,17 @@ void TFFPlayer::Stop(bool AWaitForStop) {
 
 void TFFPlayer::Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) {
   if (!d->FOpen) return;
+  // Steps still on their way land first: the seek's picture is the one left on screen (a
+  // step answered after it would show the frame after the seek's).
+  bool stepping;
+  {
+    std::lock_guard<std::mutex> lk(d->M);
+    stepping = d->FStepRequests > 0;
+  }
+  if (stepping) {
+    d->Settle();
+    if (!d->FOpen) return;  // a handler closed the video
+  }
   uint64_t id;
   {
     std::lock_guard<std::mutex> lk(d->M);

@@ -97,7 +97,8 @@ class TFFPlayer : public TCustomPlayer {
   // Moves the position to APTS (microseconds). Requests made while an earlier one is still
   // running replace it (the newest wins; a running one gives way once it has run half a
   // second). No seek works longer than 10 seconds: on a damaged file it then shows the
-  // latest frame it decoded before APTS, or keeps the picture shown. AWaitForSeekEnd:
+  // latest frame it decoded before APTS, or keeps the picture shown. Steps asked for before
+  // it are answered first (Seek waits for them). AWaitForSeekEnd:
   // return when the target picture is shown (its OnPosition is then delivered before Seek
   // returns).
   void Seek(int64_t APTS, TSeekFlags ASeekFlags = sfExact, bool AWaitForSeekEnd = false);

@@ -127,17 +127,24 @@ int main(int argc, char** argv) {
     if (auto* box = qobject_cast<QMessageBox*>(modal)) {
       ++questions;
       questionText = box->text() + QStringLiteral(" | ") + (box->checkBox() ? box->checkBox()->text() : QString());
-      Settle(300);
-      if (questions == 1) ShootQuestion(M, box);
+      // For the picture only (no check looks at it): openbox draws the title bars in its
+      // own time, which nothing in this program can wait on.
+      if (questions == 1) {
+        Settle(300);
+        ShootQuestion(M, box);
+      }
       if (discard)
         box->button(QMessageBox::Discard)->click();
       else
         X({QStringLiteral("key"), QStringLiteral("Escape")});
     } else if (qobject_cast<QFileDialog*>(modal)) {
       ++dialogs;
-      Settle(300);
+      // The keys go where the X server has the focus: the dialog's name box, once it has it.
+      WaitUntil([&] {
+        auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        return !edit || edit->hasFocus();
+      });
       X({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), second});
-      Settle(100);
       WaitUntil([&] {
         auto* edit = modal->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         return !edit || edit->text().endsWith(QFileInfo(second).fileName());
@@ -152,7 +159,7 @@ int main(int argc, char** argv) {
   Check("question-before-dialog",
         WaitUntil([&] { return questions == 1 && !QApplication::activeModalWidget(); }) && dialogs == 0,
         [&] { return questionText; });
-  Settle(300);
+  WaitUntil([&] { return !M->FFPlayer1->Paused(); });
   Check("cancel-keeps-everything",
         M->Thumbnails->ItemsCount() == 2 && M->FVideoFileName == first && !M->FFPlayer1->Paused() && dialogs == 0,
         [&] { return QStringLiteral("frames=%1 video=%2").arg(M->Thumbnails->ItemsCount()).arg(M->FVideoFileName); });
@@ -166,7 +173,6 @@ int main(int argc, char** argv) {
         });
   Check("strip-emptied", M->Thumbnails->ItemsCount() == 0);
   WaitUntil([&] { return M->BtnPause->Enabled() && M->isActiveWindow(); });
-  Settle(300);
 
   // Space now pauses and plays, wherever the dialog left the keyboard.
   const QString focusAfterDialog = FocusName();

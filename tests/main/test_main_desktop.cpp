@@ -257,8 +257,10 @@ TEST_F(MainDesktop, FrameNumbersAndGoToFrame) {
   OpenAndPause();
   ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->FrameCount() == 150; }));
   EXPECT_EQ(W->LabelFrame->text(), QStringLiteral("frame %1").arg(Shown()));
+  const int first = Shown();
   QTest::keyClick(W.get(), Qt::Key_Right);
-  ASSERT_TRUE(WaitFor([&] { return W->LabelFrame->text() == QStringLiteral("frame %1").arg(Shown()); }));
+  ASSERT_TRUE(WaitFor([&] { return Shown() == first + 1; }));
+  EXPECT_EQ(W->LabelFrame->text(), QStringLiteral("frame %1").arg(first + 1));
 
   struct Case {
     const char* typed;

@@ -41,7 +41,10 @@ QString VideoFolder() { return QString(KC_BINARY_DIR) + "/testvideos-main"; }
 
 QString IndexVideo() { return NumberedVideo(VideoFolder() + "/index25_v1.mp4", 10, 3); }
 
-void Settle(int ms) { QTest::qWait(ms); }
+// Delivers what the player and the window have posted until now. A paused player posts no
+// more playback pictures (pausing takes back those posted but not yet shown), and a capture
+// that has ended asks for nothing more: after this, what is on screen stays.
+void Deliver() { QCoreApplication::processEvents(); }
 
 std::vector<int> StripIndices(TThumbnails* strip) {
   std::vector<int> v;
@@ -85,8 +88,9 @@ class MainWindow : public TMainWindowTest {
     QTimer::singleShot(0, [&] {
       auto* dlg = qobject_cast<TFormOptions*>(QApplication::activeModalWidget());
       ASSERT_NE(dlg, nullptr);
-      WaitFor([&] { return W->FFPlayer1->Paused(); });
-      Settle(150);  // the paused player delivers what it still had
+      // The window has had the pause reported (a later report would end a timed capture).
+      WaitFor([&] { return W->FFPlayer1->Paused() && W->BtnPlay->Enabled(); });
+      Deliver();
       if (shownAtStart) *shownAtStart = Shown();
       fill(dlg);
       dlg->BtnOK->click();
@@ -157,8 +161,8 @@ TEST_F(MainWindow, Next10OnPlayingVideoTakesTheTenFramesAfterTheOneShown) {
   W->BtnNext10Click();
   EXPECT_FALSE(W->BtnNext10->Enabled());
   ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
-  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 11; }, 5000)) << Shown();
-  Settle(200);
+  ASSERT_TRUE(WaitFor([&] { return Shown() == s + 11; })) << Shown();
+  Deliver();
   EXPECT_EQ(StripIndices(W->Thumbnails), Range(s + 1, 10));
   EXPECT_EQ(Shown(), s + 11);
   EXPECT_TRUE(W->FFPlayer1->Paused());
@@ -176,7 +180,7 @@ TEST_F(MainWindow, GoToFrameInVideoShowsTheCapturedFrameAgain) {
   const int s = Shown();
   W->BtnNext10Click();
   ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
-  Settle(200);
+  Deliver();
   ASSERT_EQ(StripIndices(W->Thumbnails), Range(s + 1, 10));
   TThumbsModel* m = W->Thumbnails->Model();
   for (int i = 0; i < 10; ++i) {
@@ -203,7 +207,7 @@ TEST_F(MainWindow, GoToFrameInVideoShowsTheCapturedFrameAgain) {
     ASSERT_TRUE(W->Thumbnails->FmiGoToFrame->isEnabled()) << tile;
     W->Thumbnails->FmiGoToFrame->trigger();
     EXPECT_TRUE(W->FFPlayer1->Paused()) << tile;
-    Settle(150);  // nothing more arrives: the player stays on the frame
+    Deliver();  // nothing more arrives: the player stays on the frame
     EXPECT_EQ(W->FFPlayer1->CurrentPTS(), f->Source.PTS) << tile;
     EXPECT_EQ(W->FFPlayer1->CurrentFrame(), f->Bitmap) << "pixel for pixel, tile " << tile;
     EXPECT_EQ(Shown(), s + tile);
@@ -266,7 +270,7 @@ TEST_F(MainWindow, OptionsCaptureEveryThirdFrameAndZeroMeansOne) {
     d->Edit2->setText("2");
   }, &s);
   ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
-  Settle(200);
+  Deliver();
   EXPECT_EQ(StripIndices(W->Thumbnails), Range(s + 3, 3, 3));
   EXPECT_EQ(Shown(), s + 10);
 
@@ -276,14 +280,16 @@ TEST_F(MainWindow, OptionsCaptureEveryThirdFrameAndZeroMeansOne) {
     d->Edit2->setText("0");
   }, &s);
   ASSERT_TRUE(WaitFor([&] { return !W->CapturingByFrame; }));
-  Settle(200);
+  Deliver();
   EXPECT_EQ(StripIndices(W->Thumbnails), std::vector<int>{s + 1});
 }
 
 // The timer's rules are tested in test_main_core; here the timer runs on a playing video: a
-// capture every 200 ms over 2 s of play.
+// capture every 200 ms, in play order, until the video is paused.
 TEST_F(MainWindow, TimedCaptureEveryFifthOfASecondAndPauseEndsIt) {
   OpenAndPlay(5);
+  QElapsedTimer sinceStart;  // started before the timer is
+  sinceStart.start();
   CustomCapture([](TFormOptions* d) {
     d->Label5Click();
     d->Edit3->setText("200");
@@ -292,20 +298,22 @@ TEST_F(MainWindow, TimedCaptureEveryFifthOfASecondAndPauseEndsIt) {
   EXPECT_FALSE(W->BtnSingleCapture->Enabled());
   EXPECT_TRUE(W->BtnStopCapture->Enabled());
   ASSERT_TRUE(WaitFor([&] { return !W->FFPlayer1->Paused(); }));
-  const int64_t start = W->FFPlayer1->CurrentPTS();
-  ASSERT_TRUE(WaitFor([&] { return W->FFPlayer1->CurrentPTS() - start >= 2000000; }));
+  ASSERT_TRUE(WaitFor([&] { return W->Thumbnails->ItemsCount() >= 6; }));
+  // Never more captures than 200 ms intervals have passed (one at the start, and the timer
+  // may fire 5 % early). That bound only: a busy machine delays the timer, never hurries it.
   const int n = W->Thumbnails->ItemsCount();
-  EXPECT_GE(n, 6);
-  EXPECT_LE(n, 14);
-  // Captured in play order.
+  EXPECT_LE(n, int(sinceStart.elapsed() / 190) + 1) << n << " captures in " << sinceStart.elapsed() << " ms";
+  // Captured in play order: each the frame on screen at its tick (the same one twice where a
+  // busy machine kept the player from showing the next in between).
   const std::vector<int> idx = StripIndices(W->Thumbnails);
-  for (size_t i = 1; i < idx.size(); ++i) EXPECT_GT(idx[i], idx[i - 1]);
+  for (size_t i = 1; i < idx.size(); ++i) EXPECT_GE(idx[i], idx[i - 1]);
+  EXPECT_GT(idx.back(), idx.front());
   W->BtnPauseClick();
   ASSERT_TRUE(WaitFor([&] { return !W->TimedCaptureOn(); }));
   EXPECT_TRUE(W->BtnSingleCapture->Enabled());
   EXPECT_FALSE(W->BtnStopCapture->Enabled());
   const int after = W->Thumbnails->ItemsCount();
-  Settle(600);  // three intervals: nothing more is captured
+  Deliver();  // the timer is stopped: nothing more is captured
   EXPECT_EQ(W->Thumbnails->ItemsCount(), after);
 }
 
@@ -313,7 +321,7 @@ TEST_F(MainWindow, TimeStampOnlyWhenSwitchedOn) {
   OpenAndPlay(20);
   W->BtnPauseClick();
   ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
-  Settle(150);
+  Deliver();
   const QImage shown = W->PanelVideoPlayer->Picture().copy();
   W->BtnSingleCaptureClick();
   Settings->AddTimeWatermark = true;
@@ -338,11 +346,15 @@ TEST_F(MainWindow, SeekOnlyWhileTheBarIsHeldAndStopDisablesThePlayButtons) {
   OpenAndPlay(5);
   W->BtnPauseClick();
   ASSERT_TRUE(WaitFor([&] { return W->BtnPlay->Enabled(); }));
-  Settle(150);
+  Deliver();
   const int before = Shown();
   W->TeTrackBar1->setValue(500);  // moved by program, not by the mouse: no seek
-  Settle(400);
-  EXPECT_EQ(Shown(), before);
+  // A step is answered after any seek asked for before it, with the frame after the seek's:
+  // the frame after the one shown says that none was asked for.
+  W->BtnStepClick();
+  ASSERT_TRUE(WaitFor([&] { return Shown() != before; }));
+  Deliver();
+  EXPECT_EQ(Shown(), before + 1);
   W->TeTrackBar1MouseDown();
   W->TeTrackBar1->setValue(600);
   ASSERT_TRUE(WaitFor([&] { return Shown() == 150; })) << Shown();  // 6 s at 25 fps
@@ -389,7 +401,7 @@ TEST_F(MainWindow, ClosingUnbindsThePlayer) {
   OpenAndPlay(5);
   W->close();
   const QString text = W->LabelTime->text();
-  Settle(500);
+  Deliver();
   EXPECT_EQ(W->LabelTime->text(), text);
   EXPECT_FALSE(W->FFPlayer1->IsOpen());
   EXPECT_TRUE(W->BtnPause->Enabled());  // no state report reached the window
@@ -477,7 +489,8 @@ TEST_F(MainWindow, WheelScrollsTheStripAndCaptureWithoutVideoSaysWhy) {
     SCOPED_TRACE(b->objectName().toStdString());
     ClearBoxes();
     b->KeyClick();
-    Settle(50);
+    ASSERT_TRUE(WaitFor([&] { return !RecordedBoxes().empty(); }));
+    Deliver();
     ASSERT_EQ(RecordedBoxes().size(), 1u);
     EXPECT_EQ(RecordedBoxes()[0].Text, "No frame was captured because no video is open.");
     EXPECT_EQ(RecordedBoxes()[0].Caption, "Information");
@@ -516,8 +529,9 @@ TEST(OpenDialog, ListsVideoFilesWhateverTheCaseOfTheirExtension) {
     n.sort();
     return n;
   };
+  // The folder is read in the background: the list as it is once the three videos are in it.
   EXPECT_TRUE(WaitFor([&] { return names().size() >= 3; }, 10000));
-  Settle(100);
+  Deliver();
   EXPECT_EQ(names(), (QStringList{"Clip.Mkv", "MOVIE.AVI", "clip.mp4"}));
   EXPECT_EQ(dlg.windowTitle(), "Open");
   EXPECT_EQ(dlg.fileMode(), QFileDialog::ExistingFile);

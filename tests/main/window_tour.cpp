@@ -35,6 +35,9 @@
 #include <QSet>
 #include <QTimer>
 #include <QWindow>
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#include <cstdlib>
 #include <cstdio>
 #include <functional>
 
@@ -59,12 +62,6 @@ namespace {
 QString gOut;
 int gShot = 0;
 int gBlank = 0;
-
-void Settle(int ms) {
-  QElapsedTimer t;
-  t.start();
-  while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 bool WaitUntil(const std::function<bool()>& cond, int limitMs = 15000) {
   QElapsedTimer t;
@@ -111,9 +108,23 @@ bool Blank(const QImage& img, QString* detail) {
   return share > 0.995 || count.size() < 3;
 }
 
+// Returns once the X server holds w as it is drawn now: its window exposed (mapped, by the
+// window manager for a managed one), painted once more in full, and a round trip to the
+// server made, which every request sent before it (the picture's) has been carried out by.
+void ShownOnServer(QWidget* w) {
+  QWidget* top = w->window();
+  WaitUntil([&] { return top->windowHandle() && top->windowHandle()->isExposed(); });
+  QApplication::processEvents();  // layouts and updates asked for until now
+  top->repaint();
+  if (auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+    xcb_connection_t* c = x11->connection();
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+  }
+}
+
 // Takes the window w as the X server shows it and reports it.
 void Shoot(QWidget* w, const QString& name) {
-  Settle(350);
+  ShownOnServer(w);
   const QImage screen = GrabScreen();
   const qreal dpr = w->devicePixelRatioF();
   const QRect logical(w->mapToGlobal(QPoint(0, 0)), w->size());
@@ -169,7 +180,7 @@ void Visit(const QString& name, const std::function<void()>& open, const std::fu
   });
   open();
   WaitUntil([&] { return done; }, 60000);
-  Settle(50);
+  QApplication::processEvents();  // what closing the window posted
 }
 
 QImage Picture(int n, QSize size) {
@@ -196,7 +207,6 @@ void MainWindowTour(TFormMain* M, const QString& round) {
     // the format list opened
     if (auto* cb = d->findChild<QComboBox*>()) {
       cb->showPopup();
-      Settle(300);
       if (QWidget* pop = cb->view() ? cb->view()->window() : nullptr) Shoot(pop, tag("export-frames-formats"));
       cb->hidePopup();
     }
@@ -232,14 +242,12 @@ void EditorTour(TFormMain* M) {
     E->ImageResizeClick();
     E->BtnAddTextWM->click();
     WaitUntil([&] { return !E->PanelBtn->isVisible(); });
-    Settle(200);
     Shoot(E, QStringLiteral("editor-text-watermark"));
     if (auto* tools = WatermarkToolsOf(E)) {
       tools->TextPanel->BtnTextWMOK->click();  // one recorded action: closing asks
       WaitUntil([&] { return E->PanelBtn->isVisible() && !E->PanelTextWM->isVisible(); });
       E->BtnAddImgWM->click();
       WaitUntil([&] { return !E->PanelBtn->isVisible(); });
-      Settle(200);
       Shoot(E, QStringLiteral("editor-image-watermark"));
       Visit(QStringLiteral("editor-watermark-file"), [&] { tools->ImgPanel->BtnOpenImgFile->click(); });
       tools->ImgPanel->BtnImgWMCancel->click();
@@ -306,7 +314,6 @@ int main(int argc, char** argv) {
   M->Thumbnails->SetFrameSizeAndThumbSize(frame.width(), frame.height());
   for (int n = 0; n < 6; ++n) M->Thumbnails->AppendItem(Picture(n, frame));
   M->Thumbnails->SetSelect(M->Thumbnails->Items(0), true);
-  Settle(300);
   Shoot(M, QStringLiteral("main"));
 
   MainWindowTour(M, QStringLiteral("before"));

@@ -3,120 +3,230 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QImage>
+#include <QProcess>
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <functional>
 
-#include "desktop/AVLib.h"
+#include "TestVideos.h"
 #include "player/FFPlayer.h"
-#include "player/FrameConvert.h"
 
-uint64_t PictureSum(const QImage& image) {
-  uint64_t h = 1469598103934665603ull;
-  const int rowBytes = image.width() * (image.depth() / 8);
-  for (int y = 0; y < image.height(); ++y) {
-    const uchar* row = image.constScanLine(y);
-    for (int x = 0; x < rowBytes; ++x) h = (h ^ row[x]) * 1099511628211ull;
-  }
-  return h ^ (uint64_t(image.width()) << 32 | uint64_t(image.height()));
+namespace {
+
+// The first video stream's time base from ffprobe ("1/12800"), or {0, 0}.
+std::pair<int64_t, int64_t> ProbeTimeBase(const QString& file) {
+  QByteArray out;
+  RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", "stream=time_base",
+                                      "-of", "compact=p=0:nk=0", file},
+          &out);
+  // The first line (a transport stream repeats it per program).
+  for (const QByteArray& line : out.split('\n'))
+    if (line.startsWith("time_base=")) {
+      const QList<QByteArray> nd = line.mid(10).split('|').value(0).trimmed().split('/');
+      const int64_t num = nd.value(0).toLongLong(), den = nd.value(1).toLongLong();
+      if (num > 0 && den > 0) return {num, den};
+    }
+  return {0, 0};
 }
 
-TReference DecodeWholeFile(const QString& file) {
+// One entry per line of ffprobe's compact output for a section ("frame" or "packet"), each
+// as its keys and values; "N/A" values are left out.
+std::vector<QHash<QByteArray, int64_t>> ProbeEntries(const QString& file, const QString& entries) {
+  QByteArray out;
+  RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries", entries, "-of",
+                                      "compact=p=0:nk=0", file},
+          &out);
+  std::vector<QHash<QByteArray, int64_t>> rows;
+  for (const QByteArray& line : out.split('\n')) {
+    if (line.trimmed().isEmpty()) continue;
+    QHash<QByteArray, int64_t> row;
+    for (const QByteArray& field : line.trimmed().split('|')) {
+      const int eq = field.indexOf('=');
+      bool ok = false;
+      const int64_t v = field.mid(eq + 1).toLongLong(&ok);
+      if (eq > 0 && ok) row.insert(field.left(eq), v);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Takes one PPM picture (P6, 255 levels, as ffmpeg's ppm encoder writes them) from the front
+// of buf; false while it has not all arrived.
+bool TakePpm(QByteArray& buf, QImage* out) {
+  int pos = 0;
+  int fields[3] = {0, 0, 0};
+  if (buf.size() < 2) return false;
+  if (!buf.startsWith("P6")) {
+    *out = QImage();
+    buf.clear();
+    return true;  // not a picture: a null one ends the reading
+  }
+  pos = 2;
+  for (int& v : fields) {
+    while (pos < buf.size() && std::isspace(static_cast<unsigned char>(buf[pos]))) ++pos;
+    const int from = pos;
+    while (pos < buf.size() && std::isdigit(static_cast<unsigned char>(buf[pos]))) ++pos;
+    if (pos >= buf.size()) return false;
+    v = buf.mid(from, pos - from).toInt();
+  }
+  ++pos;  // the one white space after the largest level
+  const qsizetype bytes = qsizetype(fields[0]) * fields[1] * 3;
+  if (fields[2] != 255 || fields[0] <= 0 || fields[1] <= 0) {
+    *out = QImage();
+    buf.clear();
+    return true;
+  }
+  if (buf.size() < pos + bytes) return false;
+  QImage img(fields[0], fields[1], QImage::Format_RGB888);
+  for (int y = 0; y < fields[1]; ++y)
+    memcpy(img.scanLine(y), buf.constData() + pos + qsizetype(y) * fields[0] * 3, size_t(fields[0]) * 3);
+  buf.remove(0, pos + bytes);
+  *out = img;
+  return true;
+}
+
+int64_t TicksToUs(int64_t ticks, std::pair<int64_t, int64_t> tb) {
+  const __int128 x = __int128(ticks) * tb.first * 1000000;
+  const int64_t den = tb.second;
+  return int64_t(x >= 0 ? (x + den / 2) / den : -((-x + den / 2) / den));
+}
+
+}  // namespace
+
+QImage SamplePicture(const QImage& image, int step) {
+  const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+  if (step <= 1 || rgb.isNull()) return rgb;
+  QImage s((rgb.width() + step - 1) / step, (rgb.height() + step - 1) / step, QImage::Format_RGB888);
+  for (int y = 0; y < s.height(); ++y) {
+    const uchar* from = rgb.constScanLine(y * step);
+    uchar* to = s.scanLine(y);
+    for (int x = 0; x < s.width(); ++x) memcpy(to + 3 * x, from + 3 * x * step, 3);
+  }
+  return s;
+}
+
+double PictureDifference(const QImage& a, const QImage& b) {
+  if (a.size() != b.size() || a.isNull() || a.format() != QImage::Format_RGB888 || b.format() != QImage::Format_RGB888)
+    return 255;
+  int64_t sum = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    const uchar* p = a.constScanLine(y);
+    const uchar* q = b.constScanLine(y);
+    for (int x = 0; x < a.width() * 3; ++x) sum += std::abs(int(p[x]) - int(q[x]));
+  }
+  return double(sum) / (double(a.width()) * a.height() * 3);
+}
+
+// The reference is ffmpeg's, through its command line: the pictures from the ffmpeg command
+// (its decoder run on one thread, as a decode from the start gives them, every frame passed
+// through as it comes), the times from ffprobe's integer time stamps and the stream's time
+// base. The player's picture is compared with it by what must be exact (the time, the drawn
+// index) exactly, and by pixels within a tolerance: the player converts to RGB with its own
+// scaler settings (and its own tone mapping for HDR), which round differently from ffmpeg's
+// filters, so equal checksums would fail on rounding alone.
+TReference FfmpegReference(const QString& file, const TReferenceOptions& options) {
   TReference ref;
-  AV.av_log_set_level(AV_LOG_QUIET);
-  AVFormatContext* fmt = nullptr;
-  const QByteArray path = QFile::encodeName(file);
-  if (AV.avformat_open_input(&fmt, path.constData(), nullptr, nullptr) < 0) {
-    ref.Error = QStringLiteral("cannot open %1").arg(file);
+  ref.Tolerance = options.Tolerance;
+  ref.Indexed = options.Indexed || options.IndexRate > 0;
+  const std::pair<int64_t, int64_t> tb = ProbeTimeBase(file);
+  if (tb.first <= 0) {
+    ref.Error = QStringLiteral("ffprobe finds no video stream in %1").arg(file);
     return ref;
   }
-  AVCodecContext* ctx = nullptr;
-  AVPacket* pkt = AV.av_packet_alloc();
-  AVFrame* f = AV.av_frame_alloc();
-  TScaler scaler;
-  struct TRaw {
-    int64_t Ts;
-    uint64_t Sum;
-  };
-  std::vector<TRaw> raw;
-  std::vector<int64_t> packetTimes;
-  int64_t packetEnd = INT64_MIN;
-  int vi = -1, rotation = 0;
-  bool packed = false, allPtsAreDts = true;
-  int reorder = 0;
-  int64_t lastDuration = 0;
-  AVRational tb{1, 1};
-  auto receive = [&] {
-    while (AV.avcodec_receive_frame(ctx, f) >= 0) {
-      QImage img;
-      QSize display;
-      if (ConvertVideoFrame(f, rotation, img, display, scaler))
-        raw.push_back({f->pts != AV_NOPTS_VALUE ? f->pts : f->best_effort_timestamp, PictureSum(img)});
-      AV.av_frame_unref(f);
-    }
-  };
-  if (AV.avformat_find_stream_info(fmt, nullptr) >= 0 &&
-      (vi = AV.av_find_best_stream(fmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0)) >= 0) {
-    AVStream* vs = fmt->streams[vi];
-    tb = vs->time_base;
-    rotation = StreamRotation(vs);
-    const AVCodec* codec = AV.avcodec_find_decoder(vs->codecpar->codec_id);
-    ctx = codec ? AV.avcodec_alloc_context3(codec) : nullptr;
-    if (ctx && AV.avcodec_parameters_to_context(ctx, vs->codecpar) >= 0) {
-      ctx->thread_count = 1;
-      ctx->pkt_timebase = tb;
-      ctx->flags2 |= AV_CODEC_FLAG2_SHOW_ALL;  // as the player decodes
-      if (AV.avcodec_open2(ctx, codec, nullptr) >= 0) {
-        while (AV.av_read_frame(fmt, pkt) >= 0) {
-          if (pkt->stream_index == vi) {
-            const int64_t ts = pkt->pts != AV_NOPTS_VALUE ? pkt->pts : pkt->dts;
-            // A placeholder of packed B-frames: a packet of a few bytes without a time.
-            packed = packed || (vs->codecpar->codec_id == AV_CODEC_ID_MPEG4 && pkt->size > 0 && pkt->size <= 10 &&
-                                pkt->pts == AV_NOPTS_VALUE && qstrcmp(fmt->iformat->name, "avi") == 0);
-            allPtsAreDts = allPtsAreDts && pkt->pts == pkt->dts;
-            if (pkt->duration > 0) lastDuration = pkt->duration;
-            if (ts != AV_NOPTS_VALUE) {
-              packetTimes.push_back(ts);
-              packetEnd = std::max(packetEnd, ts + std::max<int64_t>(pkt->duration, 0));
-            }
-            AV.avcodec_send_packet(ctx, pkt);
-            receive();
-          }
-          AV.av_packet_unref(pkt);
-        }
-        AV.avcodec_send_packet(ctx, nullptr);
-        receive();
-        reorder = std::max(ctx->has_b_frames, vs->codecpar->video_delay);
+  QProcess ffmpeg;
+  ffmpeg.start(QStringLiteral("ffmpeg"),
+               {"-hide_banner", "-nostdin", "-loglevel", "error", "-threads", "1", "-i", file, "-map", "0:v:0",
+                "-fps_mode", "passthrough", "-vf", options.Chain.isEmpty() ? QStringLiteral("format=rgb24") : options.Chain,
+                "-c:v", "ppm", "-f", "image2pipe", "-"});
+  if (!ffmpeg.waitForStarted(30000)) {
+    ref.Error = QStringLiteral("ffmpeg could not be started");
+    return ref;
+  }
+  QByteArray buf;
+  bool bad = false;
+  for (;;) {
+    const bool more = ffmpeg.waitForReadyRead(-1);
+    buf += ffmpeg.readAllStandardOutput();
+    QImage img;
+    while (!bad && TakePpm(buf, &img)) {
+      if (img.isNull()) {
+        bad = true;
+        break;
       }
+      if (ref.Frames.empty()) ref.Step = std::max(1, img.width() / 320);
+      TReferenceFrame frame;
+      if (ref.Indexed) frame.Index = ReadFrameIndex(img);
+      frame.Sample = SamplePicture(img, ref.Step);
+      ref.Frames.push_back(frame);
     }
+    if (!more && ffmpeg.state() == QProcess::NotRunning) break;
   }
-  if (raw.empty() && ref.Error.isEmpty()) ref.Error = QStringLiteral("no picture decoded from %1").arg(file);
-  if (ctx) AV.avcodec_free_context(&ctx);
-  AV.av_frame_free(&f);
-  AV.av_packet_free(&pkt);
-  scaler.Free();
-  AV.avformat_close_input(&fmt);
-  if (!ref.Error.isEmpty()) return ref;
+  ffmpeg.waitForFinished(-1);
+  if (bad || ffmpeg.exitStatus() != QProcess::NormalExit || ffmpeg.exitCode() != 0) {
+    ref.Error = QStringLiteral("ffmpeg could not decode %1: %2")
+                    .arg(file, QString::fromLocal8Bit(ffmpeg.readAllStandardError().right(500)).trimmed());
+    return ref;
+  }
+  const std::vector<QHash<QByteArray, int64_t>> frames =
+      ProbeEntries(file, QStringLiteral("frame=pts,best_effort_timestamp,pkt_duration"));
+  if (ref.Frames.empty() || frames.size() != ref.Frames.size()) {
+    ref.Error = QStringLiteral("ffmpeg gave %1 pictures, ffprobe %2 frames for %3")
+                    .arg(ref.Frames.size()).arg(frames.size()).arg(file);
+    return ref;
+  }
+  const size_t n = frames.size();
+  if (ref.Indexed)
+    for (size_t i = 0; i < n; ++i)
+      if (ref.Frames[i].Index < 0 || (i > 0 && ref.Frames[i].Index <= ref.Frames[i - 1].Index)) {
+        ref.Error = QStringLiteral("ffmpeg's frame %1 of %2 does not show the next index").arg(i).arg(file);
+        return ref;
+      }
 
-  // The frames' own times (or ffmpeg's best guess), unless the stream has packed B-frames or
-  // the container gave decode times as presentation times in a stream that reorders: then
-  // the packets' times in order, as the pictures come out. A picture never starts before
-  // or with the one before it: it starts a tick later.
-  if (packed || (allPtsAreDts && reorder > 0)) {
+  if (options.IndexRate > 0) {
+    // Frame k at k / rate, to the microsecond.
     ref.DerivedTimes = true;
-    std::sort(packetTimes.begin(), packetTimes.end());
-    for (size_t i = 0; i < raw.size(); ++i) raw[i].Ts = i < packetTimes.size() ? packetTimes[i] : AV_NOPTS_VALUE;
+    const int first = ref.Frames.front().Index;
+    for (TReferenceFrame& f : ref.Frames) f.Pts = TicksToUs(f.Index - first, {1, options.IndexRate});
+    ref.End = ref.Frames.back().Pts + TicksToUs(1, {1, options.IndexRate});
+    return ref;
   }
-  for (size_t i = 0; i < raw.size(); ++i) {
-    if (raw[i].Ts == AV_NOPTS_VALUE) raw[i].Ts = i == 0 ? 0 : raw[i - 1].Ts + std::max<int64_t>(1, lastDuration);
-    if (i > 0 && raw[i].Ts <= raw[i - 1].Ts) raw[i].Ts = raw[i - 1].Ts + 1;
+  // The frames' own times (ffmpeg's guess where a frame has none). Where they are missing or
+  // run backwards (the container has no display times), or where asked for, the packets'
+  // times in order.
+  std::vector<int64_t> ticks;
+  for (const auto& f : frames) {
+    if (options.PacketTimes) break;
+    const int64_t t = f.value("pts", f.value("best_effort_timestamp", INT64_MIN));
+    if (t == INT64_MIN || (!ticks.empty() && t < ticks.back())) break;
+    ticks.push_back(t);
   }
-  const int64_t origin = raw.front().Ts;
-  for (const TRaw& r : raw) ref.Frames.push_back({AV.av_rescale_q(r.Ts - origin, tb, AVRational{1, 1000000}), r.Sum});
-  const int64_t last = ref.Frames.back().Pts;
-  ref.End = packetEnd == INT64_MIN ? last + 1 : AV.av_rescale_q(packetEnd - origin, tb, AVRational{1, 1000000});
-  if (ref.End <= last) ref.End = last + (ref.Frames.size() > 1 ? last - ref.Frames[ref.Frames.size() - 2].Pts : 40000);
+  if (options.PacketTimes || ticks.size() < n) {
+    ref.DerivedTimes = true;
+    ticks.clear();
+    for (const auto& p : ProbeEntries(file, QStringLiteral("packet=pts,dts"))) {
+      const int64_t t = p.value("pts", p.value("dts", INT64_MIN));
+      if (t != INT64_MIN) ticks.push_back(t);
+    }
+    std::sort(ticks.begin(), ticks.end());
+    if (ticks.size() < n) {
+      ref.Error = QStringLiteral("%1 has fewer timed packets than frames").arg(file);
+      return ref;
+    }
+    ticks.resize(n);
+  }
+  // Frames that share a time keep their order: each starts a tick after the one before.
+  for (size_t i = 1; i < n; ++i) ticks[i] = std::max(ticks[i], ticks[i - 1] + 1);
+  for (size_t i = 0; i < n; ++i) ref.Frames[i].Pts = TicksToUs(ticks[i] - ticks[0], tb);
+  const int64_t lastDuration = frames.back().value("pkt_duration", 0);
+  const int64_t endTicks = lastDuration > 0 ? ticks.back() + lastDuration
+                           : n > 1          ? 2 * ticks.back() - ticks[n - 2]
+                                            : ticks.back() + 1;
+  ref.End = TicksToUs(endTicks - ticks[0], tb);
   return ref;
 }
 
@@ -191,17 +301,37 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
     player.Seek(t, sfExact, false);
     return wait([&] { return positions > before; });
   };
+  // Whether the picture shown (sampled, and its drawn index) is ffmpeg's frame `want`: the
+  // same index where the frames carry one, within the tolerance of ffmpeg's picture, and no
+  // nearer to a neighbour's (two frames alike are told apart by their times alone).
+  auto samePicture = [&](int want, const QImage& sample, int index) {
+    const TReferenceFrame& w = ref.Frames[want];
+    if (ref.Indexed && index != w.Index) return false;
+    const double d = PictureDifference(sample, w.Sample);
+    if (d > ref.Tolerance) return false;
+    for (int j = std::max(0, want - 2); j <= std::min(n - 1, want + 2); ++j)
+      if (j != want && PictureDifference(sample, ref.Frames[j].Sample) < d) return false;
+    return true;
+  };
   // Which frame the player shows now, described for a message.
-  auto describe = [&](int64_t pts, uint64_t sum) {
+  auto describe = [&](int64_t pts, const QImage& sample, int index) {
     QStringList what;
     for (int i = 0; i < n; ++i)
       if (ref.Frames[i].Pts == pts) what << QStringLiteral("time of frame %1").arg(i);
-    for (int i = 0; i < n; ++i)
-      if (ref.Frames[i].Sum == sum) {
-        what << QStringLiteral("picture of frame %1").arg(i);
-        break;
-      }
-    return QStringLiteral("%1 us (%2)").arg(pts).arg(what.isEmpty() ? QStringLiteral("no frame's picture") : what.join(", "));
+    if (ref.Indexed) {
+      int at = -1;
+      for (int i = 0; i < n; ++i)
+        if (ref.Frames[i].Index == index) at = i;
+      what << (at >= 0 ? QStringLiteral("index of frame %1").arg(at) : QStringLiteral("index %1, no frame's").arg(index));
+    }
+    int nearest = 0;
+    double least = 256;
+    for (int i = 0; i < n; ++i) {
+      const double d = PictureDifference(sample, ref.Frames[i].Sample);
+      if (d < least) least = d, nearest = i;
+    }
+    what << QStringLiteral("nearest picture frame %1's, %2 levels off").arg(nearest).arg(least, 0, 'f', 2);
+    return QStringLiteral("%1 us (%2)").arg(pts).arg(what.join(", "));
   };
   auto check = [&](int want, const QString& what) {
     if (answer.isValid() && answer.elapsed() > fig.LongestMs) {
@@ -209,17 +339,20 @@ TSweepFigures SweepFile(const QString& file, const TReference& ref, const TSweep
       fig.Longest = what;
     }
     const int64_t pts = player.CurrentPTS();
-    const uint64_t sum = PictureSum(player.CurrentFrame());
+    const QImage shown = player.CurrentFrame();
+    const QImage sample = SamplePicture(shown, ref.Step);
+    const int index = ref.Indexed ? ReadFrameIndex(shown) : -1;
     const int64_t number = ReportedFrameNumber(player);
     const bool timeRight = pts == ref.Frames[want].Pts;
-    bool right = timeRight && sum == ref.Frames[want].Sum;
+    bool right = timeRight && samePicture(want, sample, index);
     if (!right && timeRight && options.AllowOtherPixels) {
       if (std::find(fig.OtherPixels.begin(), fig.OtherPixels.end(), want) == fig.OtherPixels.end())
         fig.OtherPixels.push_back(want);
       right = true;
     }
     if (!right && fig.Wrong.size() < 40)
-      fig.Wrong << QStringLiteral("%1: %2 instead of frame %3 (%4 us)").arg(what, describe(pts, sum)).arg(want).arg(ref.Frames[want].Pts);
+      fig.Wrong << QStringLiteral("%1: %2 instead of frame %3 (%4 us)")
+                       .arg(what, describe(pts, sample, index)).arg(want).arg(ref.Frames[want].Pts);
     if (number >= 0 && options.CheckNumbers) {
       ++fig.NumbersTotal;
       if (number == want)

@@ -1,33 +1,63 @@
 #pragma once
 // The frame-accuracy sweep: every frame of a file, reached by exact seeks (first, middle and
 // last microsecond of its display interval), by stepping forward over the whole file and by
-// stepping back from the end, each answer compared with a full decode of the file from the
-// start (the picture by a checksum of its RGB conversion, and the time reported with it).
+// stepping back from the end, each answer compared with ffmpeg's own decode of the file (the
+// ffmpeg and ffprobe commands, not the player's code): the frame's time exactly, the index
+// drawn in the test videos' frames exactly, the pixels within a tolerance.
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <atomic>
 #include <cstdint>
 #include <vector>
 
-class QImage;
-
 struct TReferenceFrame {
   int64_t Pts = 0;  // microseconds from the first frame
-  uint64_t Sum = 0;  // checksum of the picture
+  int Index = -1;   // the index drawn in the frame (test videos), -1 where there is none
+  QImage Sample;    // ffmpeg's 24-bit RGB picture, every Step-th pixel of every Step-th row
 };
 
-// A full decode from the first packet to the last, in the player's picture format.
+// How ffmpeg's decode of a file becomes the reference.
+struct TReferenceOptions {
+  // ffmpeg's conversion of a decoded frame to 24-bit RGB (a filter chain); empty: its own.
+  QString Chain;
+  // The frames carry their index drawn in them (the test videos, TestVideos.h): the player's
+  // picture must show the index of ffmpeg's, and ffmpeg's indices must rise frame by frame.
+  bool Indexed = false;
+  // Frames a second at which the drawn indices count: the frames' times are taken from their
+  // indices (frame k at k / rate from the first). For files whose container gives no display
+  // times that ffmpeg could report (packed B-frames in AVI, decode times as presentation
+  // times); 0: the times ffmpeg reports.
+  int IndexRate = 0;
+  // The times are the stream's packet times in order (from ffprobe), one picture per packet:
+  // the reading of Video for Windows AVI, where every chunk is a slot of the frame rate and
+  // the pictures come out one per chunk (packed B-frames included). Where ffmpeg's own frame
+  // times are missing or run backwards this reading is taken anyway.
+  bool PacketTimes = false;
+  // The most the player's picture may differ from ffmpeg's, as a mean absolute difference
+  // per channel in levels (see PictureDifference).
+  double Tolerance = 1.0;
+};
+
+// ffmpeg's full decode from the first packet to the last.
 struct TReference {
   std::vector<TReferenceFrame> Frames;  // in display order
   int64_t End = 0;  // where the last frame's display interval ends (microseconds)
-  // The container left some frames without a time (or gave decode times): times are the
-  // stream's packet times in order, as the pictures come out of the decoder.
+  int Step = 1;     // the sampling of the pictures (both ways)
+  double Tolerance = 1.0;
+  bool Indexed = false;
+  // ffmpeg had no display-order times for the file: the times are the stream's packet times
+  // in order (as ffprobe lists them), or from the drawn indices where options asked for it.
   bool DerivedTimes = false;
   QString Error;
 };
 
-TReference DecodeWholeFile(const QString& file);
-uint64_t PictureSum(const QImage& image);
+TReference FfmpegReference(const QString& file, const TReferenceOptions& options = {});
+// Every step-th pixel of every step-th row of a picture, in 24-bit RGB.
+QImage SamplePicture(const QImage& image, int step);
+// Mean absolute difference per channel in levels of two samples of the same size (a large
+// figure for different sizes).
+double PictureDifference(const QImage& a, const QImage& b);
 
 struct TSweepFigures {
   int Frames = 0;

@@ -1,8 +1,12 @@
 // kc_frame_sweep: the frame-accuracy sweep for any video file (see the player's README).
-//   kc_frame_sweep [--seek-every N] [--no-seeks] [--no-steps] [--damaged] [--time-limit S] FILE...
+//   kc_frame_sweep [--seek-every N] [--no-seeks] [--no-steps] [--damaged] [--time-limit S] [--tolerance LEVELS] [--chain FILTERS] [--packet-times] FILE...
 // For every frame: exact seeks to the first, middle and last microsecond of its display
 // interval; steps forward over the whole file; steps back from the end. Each answer is
-// compared with a full decode of the file. Exit code 0 when every answer was right.
+// compared with ffmpeg's decode of the file (the ffmpeg and ffprobe commands): the time
+// exactly, the pixels within a tolerance (1 level unless given, a mean per channel) of
+// ffmpeg's conversion to RGB (its own unless a filter chain is given). --packet-times: the
+// times are the packets' in order (AVI with packed B-frames). Exit code 0 when every answer
+// was right.
 // A file that takes longer than the time limit (600 s unless given) ends there and counts
 // as failed. SIGTERM or SIGINT ends the sweep at the next answer (143 or 130); when the
 // program does not get there within 5 seconds it ends at once.
@@ -51,6 +55,7 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("SDL_AUDIODRIVER")) qputenv("SDL_AUDIODRIVER", "dummy");
   QCoreApplication app(argc, argv);
   TSweepOptions options;
+  TReferenceOptions refOptions;
   options.TimeLimitMs = 600 * 1000;
   options.Stop = &gStop;
   QStringList files;
@@ -64,13 +69,19 @@ int main(int argc, char** argv) {
       options.Forward = options.Backward = false;
     else if (args[i] == "--time-limit" && i + 1 < args.size())
       options.TimeLimitMs = std::max(1, args[++i].toInt()) * 1000;
+    else if (args[i] == "--tolerance" && i + 1 < args.size())
+      refOptions.Tolerance = args[++i].toDouble();
+    else if (args[i] == "--packet-times")
+      refOptions.PacketTimes = true;
+    else if (args[i] == "--chain" && i + 1 < args.size())
+      refOptions.Chain = args[++i];
     else if (args[i] == "--damaged")
       options.AllowOtherPixels = true;
     else
       files << args[i];
   }
   if (files.isEmpty()) {
-    std::fprintf(stderr, "usage: kc_frame_sweep [--seek-every N] [--no-seeks] [--no-steps] [--damaged] [--time-limit S] FILE...\n");
+    std::fprintf(stderr, "usage: kc_frame_sweep [--seek-every N] [--no-seeks] [--no-steps] [--damaged] [--time-limit S] [--tolerance LEVELS] [--chain FILTERS] [--packet-times] FILE...\n");
     return 2;
   }
   const QString libs = QDir::tempPath() + "/kc_frame_sweep_libs/";
@@ -86,7 +97,7 @@ int main(int argc, char** argv) {
     if (gStop) break;
     QElapsedTimer t;
     t.start();
-    const TReference ref = DecodeWholeFile(file);
+    const TReference ref = FfmpegReference(file, refOptions);
     if (!ref.Error.isEmpty()) {
       std::printf("%s: %s\n", qPrintable(file), qPrintable(ref.Error));
       allRight = false;

@@ -306,6 +306,29 @@ TEST_F(PlayerTest, PauseThenStepGoesOnFromThePictureOnScreen) {
 
 // A step backward while playing pauses on the frame before the one on screen; with a filter
 // (no decoded frames kept) and at the end of the stream it is just as exact.
+// A seek asked for while a step is still on its way: the step is answered first (its one
+// notification), and the seek's frame is the one left on screen, not the frame after it.
+TEST_F(PlayerTest, SeekRightAfterAStepLeavesTheSeeksFrame) {
+  TFFPlayer p;
+  TRecorder rec;
+  rec.Bind(p);
+  ASSERT_TRUE(p.Open(Video("h264_120.mp4"), nullptr, true));
+  ASSERT_TRUE(WaitFor([&] { return !rec.Positions.empty(); }));  // the first picture
+  const std::vector<int64_t> times = ProbeFrameTimes(Video("h264_120.mp4"));
+  ASSERT_GT(times.size(), 40u);
+  for (int round = 0; round < 5; ++round) {
+    const size_t before = rec.Positions.size();
+    const int target = 30 + round;
+    p.StepToNextFrame();
+    p.Seek(times[size_t(target)], sfExact, true);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), target) << round;
+    EXPECT_EQ(rec.Positions.size(), before + 2) << round;
+    EXPECT_EQ(rec.PositionIndices.back(), target) << round;
+    p.Seek(0, sfExact, true);
+  }
+}
+
 TEST_F(PlayerTest, StepBackwardWhilePlayingWithAFilterAndAtTheEnd) {
   TFFPlayer p;
   TRecorder rec;

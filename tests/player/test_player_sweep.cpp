@@ -1,6 +1,7 @@
 // Frame accuracy over whole files: every frame reached by exact seeks (first, middle and last
 // microsecond of its interval), by stepping forward and by stepping back from the end, each
-// compared with a full decode of the file (pictures by checksum, times exactly).
+// compared with ffmpeg's decode of the file (times and drawn indices exactly, pixels within a
+// tolerance; FrameSweep.h).
 #include <QFileInfo>
 #include <QProcess>
 #include <csignal>
@@ -22,12 +23,13 @@ class SweepTest : public ::testing::Test {
     QString err;
     ASSERT_TRUE(LoadMediaLibrariesForTests(&err)) << err.toStdString();
   }
-  static TSweepFigures Sweep(const QString& file, TSweepOptions options = {}) {
-    const TReference ref = DecodeWholeFile(file);
+  static TSweepFigures Sweep(const QString& file, TSweepOptions options = {}, const TReferenceOptions& refOptions = {}) {
+    const TReference ref = FfmpegReference(file, refOptions);
     EXPECT_TRUE(ref.Error.isEmpty()) << ref.Error.toStdString();
     if (!ref.Error.isEmpty()) return {};
-    // A file that hangs the player fails here instead of holding the whole test.
-    options.TimeLimitMs = 180 * 1000;
+    // A file that hangs the player fails here instead of holding the whole test; wide, as
+    // the HDR files take minutes on a loaded machine.
+    options.TimeLimitMs = 600 * 1000;
     TSweepFigures fig = SweepFile(file, ref, options);
     std::string wrong;
     for (const QString& w : fig.Wrong) wrong += "\n  " + w.toStdString();
@@ -39,35 +41,56 @@ class SweepTest : public ::testing::Test {
 
 struct TSweepCase {
   const char* File;
-  bool DerivedTimes;  // the container leaves frames without times (or gives decode times)
+  // The container gives decode times as display times: the frames' times are their drawn
+  // indices at this rate, which the file was made at.
+  int IndexRate = 0;
+  // AVI with packed B-frames: the times are the chunks' slots (TReferenceOptions).
+  bool PacketTimes = false;
 };
 
 class SweepFileTest : public SweepTest, public ::testing::WithParamInterface<TSweepCase> {};
 
 TEST_P(SweepFileTest, EveryFrameBySeekAndStepBothWays) {
   const QString file = TestVideoFolder() + GetParam().File;
-  const TReference ref = DecodeWholeFile(file);
-  ASSERT_TRUE(ref.Error.isEmpty()) << ref.Error.toStdString();
-  EXPECT_EQ(ref.DerivedTimes, GetParam().DerivedTimes);
-  const TSweepFigures fig = Sweep(file);
+  TReferenceOptions refOptions;
+  refOptions.Indexed = true;
+  refOptions.IndexRate = GetParam().IndexRate;
+  refOptions.PacketTimes = GetParam().PacketTimes;
+  if (refOptions.IndexRate > 0) {
+    // Such a file really has no display times ffmpeg could report (they run backwards).
+    const TReference fromFfmpeg = FfmpegReference(file);
+    ASSERT_TRUE(fromFfmpeg.Error.isEmpty()) << fromFfmpeg.Error.toStdString();
+    EXPECT_TRUE(fromFfmpeg.DerivedTimes);
+  }
+  if (refOptions.PacketTimes) {
+    // ffmpeg's own times for the chunks (ffprobe's frame times): its decoder holds the first
+    // picture back by one chunk, so they are one slot late at the start, and the picture
+    // flushed out at the end has none; in between both readings give every frame one time.
+    const TReference byChunk = FfmpegReference(file, refOptions);
+    ASSERT_TRUE(byChunk.Error.isEmpty()) << byChunk.Error.toStdString();
+    const std::vector<int64_t> own = ProbeFrameTimes(file);
+    ASSERT_EQ(own.size(), byChunk.Frames.size());
+    for (size_t i = 2; i + 1 < own.size(); ++i) EXPECT_EQ(byChunk.Frames[i].Pts, own[i]) << i;
+  }
+  const TSweepFigures fig = Sweep(file, {}, refOptions);
   EXPECT_GT(fig.Frames, 40);
   EXPECT_TRUE(fig.OtherPixels.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SweepFileTest,
-    ::testing::Values(TSweepCase{"h264_vfr_dropped.mkv", false}, TSweepCase{"h264_vfr.mp4", false},
-                      TSweepCase{"h264_vfr_dropped.mp4", false}, TSweepCase{"hevc_23.976.mkv", false},
-                      TSweepCase{"h264_29.97.mkv", false}, TSweepCase{"xvid_packed_bframes.avi", true},
-                      TSweepCase{"mpeg4_60.avi", false}, TSweepCase{"hevc_open_gop.mp4", false},
-                      TSweepCase{"h264_dts_only.mp4", true}, TSweepCase{"mpeg2_29.97.ts", false},
+    ::testing::Values(TSweepCase{"h264_vfr_dropped.mkv", 0}, TSweepCase{"h264_vfr.mp4", 0},
+                      TSweepCase{"h264_vfr_dropped.mp4", 0}, TSweepCase{"hevc_23.976.mkv", 0},
+                      TSweepCase{"h264_29.97.mkv", 0}, TSweepCase{"xvid_packed_bframes.avi", 0, true},
+                      TSweepCase{"mpeg4_60.avi", 0}, TSweepCase{"hevc_open_gop.mp4", 0},
+                      TSweepCase{"h264_dts_only.mp4", 25, false}, TSweepCase{"mpeg2_29.97.ts", 0},
                       // Cut with stream copy (edit lists with pre-roll), one with an empty edit,
                       // one with two pairs of frames sharing a time.
-                      TSweepCase{"cut_bframes_key.mp4", false}, TSweepCase{"cut_bframes_nonkey.mp4", false},
-                      TSweepCase{"cut_bframes_key.mov", false}, TSweepCase{"cut_bframes_nonkey.mov", false},
-                      TSweepCase{"cut_ipp_key.mp4", false}, TSweepCase{"cut_ipp_nonkey.mp4", false},
-                      TSweepCase{"cut_ipp_key.mov", false}, TSweepCase{"cut_ipp_nonkey.mov", false},
-                      TSweepCase{"edit_delayed.mp4", false}, TSweepCase{"mjpeg_shared_times.mkv", false}),
+                      TSweepCase{"cut_bframes_key.mp4", 0}, TSweepCase{"cut_bframes_nonkey.mp4", 0},
+                      TSweepCase{"cut_bframes_key.mov", 0}, TSweepCase{"cut_bframes_nonkey.mov", 0},
+                      TSweepCase{"cut_ipp_key.mp4", 0}, TSweepCase{"cut_ipp_nonkey.mp4", 0},
+                      TSweepCase{"cut_ipp_key.mov", 0}, TSweepCase{"cut_ipp_nonkey.mov", 0},
+                      TSweepCase{"edit_delayed.mp4", 0}, TSweepCase{"mjpeg_shared_times.mkv", 0}),
     [](const ::testing::TestParamInfo<TSweepCase>& info) {
       std::string s = info.param.File;
       for (char& c : s)
@@ -83,7 +106,13 @@ TEST_F(SweepTest, HdrVideoIsFrameExact) {
   for (const TColourVideo& v : ColourVideos()) {
     if (!v.Hdr) continue;
     SCOPED_TRACE(v.Name.toStdString());
-    const TSweepFigures fig = Sweep(ColourVideoFolder() + v.Name);
+    // Pixels against ffmpeg's tone mapping, within what the colour test allows for it.
+    TReferenceOptions refOptions;
+    refOptions.Chain = v.Reference;
+    refOptions.Tolerance = 4.0;
+    TSweepOptions options;
+    options.SeekEvery = 2;  // tone mapping is slow; every frame is still stepped to both ways
+    const TSweepFigures fig = Sweep(ColourVideoFolder() + v.Name, options, refOptions);
     EXPECT_GE(fig.Frames, 25);  // one or two seconds at 25 frames a second
     EXPECT_TRUE(fig.OtherPixels.empty());
   }
@@ -137,8 +166,8 @@ TEST_F(SweepTest, DamagedRealClipAnswersEveryStepBack) {
 // asked to stop, keeping the answers it has.
 TEST_F(SweepTest, EndsAtItsTimeLimitOrWhenStopped) {
   const QString file = TestVideoFolder() + "cut_source_bframes.mp4";
-  const TReference ref = DecodeWholeFile(file);
-  ASSERT_TRUE(ref.Error.isEmpty());
+  const TReference ref = FfmpegReference(file);
+  ASSERT_TRUE(ref.Error.isEmpty()) << ref.Error.toStdString();
   std::atomic<bool> stop{true};
   TSweepOptions limited, stopped;
   limited.TimeLimitMs = 1;

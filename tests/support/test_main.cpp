@@ -69,9 +69,12 @@ class TSkipListener : public ::testing::EmptyTestEventListener {
 };
 
 // The skip list on standard output, and in KC_SKIP_RECORD_DIR (set by CTest) for the
-// report after the run; a run without skips removes this binary's old record.
+// report after the run; a run without skips removes this entry's old record. The record is
+// named after the CTest entry (KC_SKIP_RECORD_NAME: one binary may be two entries, each
+// running some of its tests), else after the binary.
 void ReportSkips(const std::vector<TSkip>& skips, int passed, const char* argv0) {
-  const QString program = QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
+  const QString program =
+      qEnvironmentVariable("KC_SKIP_RECORD_NAME", QFileInfo(QString::fromLocal8Bit(argv0)).fileName());
   QString text;
   for (const TSkip& s : skips)
     text += QStringLiteral("%1: %2 - %3\n").arg(program, QString::fromStdString(s.Test), QString::fromStdString(s.Reason));

@@ -11,8 +11,9 @@ bool TVirtualDesktop::Start(QString* why) {
   const QString xvfb = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
   const QString import = QStandardPaths::findExecutable(QStringLiteral("import"));
-  if (xvfb.isEmpty() || openbox.isEmpty() || import.isEmpty()) {
-    *why = QStringLiteral("Xvfb, openbox or ImageMagick's import is not installed (deps/packages.txt lists them)");
+  const QString xprop = QStandardPaths::findExecutable(QStringLiteral("xprop"));
+  if (xvfb.isEmpty() || openbox.isEmpty() || import.isEmpty() || xprop.isEmpty()) {
+    *why = QStringLiteral("Xvfb, openbox, xprop or ImageMagick's import is not installed (deps/packages.txt lists them)");
     return false;
   }
   // -displayfd picks a free display and writes its number.
@@ -41,7 +42,24 @@ bool TVirtualDesktop::Start(QString* why) {
     *why = QStringLiteral("openbox could not start");
     return false;
   }
-  QThread::msleep(1000);  // openbox takes the screen over
+  // openbox has taken the screen over (it manages the windows mapped from now on) once it
+  // names its check window on the root window; asked again until it does (xprop's -spy
+  // would hold its lines in a buffer while writing to a pipe).
+  QByteArray seen;
+  QElapsedTimer wm;
+  wm.start();
+  while (!seen.contains("window id #") && wm.elapsed() < 30000 && FWM.state() == QProcess::Running) {
+    QProcess ask;
+    ask.setProcessEnvironment(env);
+    ask.start(xprop, {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    ask.waitForFinished(10000);
+    seen = ask.readAllStandardOutput();
+    if (!seen.contains("window id #")) QThread::msleep(20);
+  }
+  if (FWM.state() == QProcess::Running && !seen.contains("window id #")) {
+    *why = QStringLiteral("openbox did not take the screen over: %1").arg(QString::fromLocal8Bit(seen).trimmed());
+    return false;
+  }
   if (FWM.state() != QProcess::Running) {
     *why = QStringLiteral("openbox ended at once: %1").arg(QString::fromLocal8Bit(FWM.readAllStandardError()).trimmed());
     return false;
