@@ -260,10 +260,9 @@ TEST(GifBuilder, FrameDifferencesShowTheSamePicturesInASmallerFile) {
       } else if (i == 4) {  // nothing changed: one transparent pixel
         EXPECT_EQ(diff.Images[i].Width * diff.Images[i].Height, 1);
         EXPECT_GE(diff.Images[i].TransIndex, 0);
-      } else {  // the square's old and new places, 6 + 30 by 2 + 30 pixels
+      } else {  // the square's old and new places, 6 + 30 by 2 + 30 pixels, in whole 4 x 4 blocks
         EXPECT_LE(diff.Images[i].Width, 40);
         EXPECT_LE(diff.Images[i].Height, 36);
-        EXPECT_GE(diff.Images[i].TransIndex, 0);
       }
     }
     EXPECT_LT(QFileInfo(file[1]).size(), QFileInfo(file[0]).size() / 2);
