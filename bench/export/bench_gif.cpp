@@ -103,6 +103,7 @@ int main(int argc, char** argv) {
     qualities.push_back(q.toInt());
   const bool withDiffs = !qEnvironmentVariableIsSet("KC_BENCH_GIF_NO_DIFFS");
   const bool oursOnly = qEnvironmentVariableIsSet("KC_BENCH_GIF_OURS_ONLY");
+  const bool diffsOnly = qEnvironmentVariableIsSet("KC_BENCH_GIF_DIFFS_ONLY");
   const int workers = qEnvironmentVariableIsSet("KC_BENCH_GIF_WORKERS") ? qEnvironmentVariable("KC_BENCH_GIF_WORKERS").toInt() : 1;
   const QString outDir = qEnvironmentVariable("KC_BENCH_GIF_OUT", QStringLiteral(KC_BINARY_DIR "/bench-gif"));
   QDir().mkpath(outDir);
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
                   .arg(p.R.SSIM, 0, 'f', 4));
     };
     for (const bool diffs : {false, true}) {
-      if (diffs && !withDiffs) continue;
+      if ((diffs && !withDiffs) || (!diffs && diffsOnly)) continue;
       for (const int q : qualities) {
         const QString out = s.Dir + QStringLiteral("/kinoclip-q%1%2.gif").arg(q).arg(diffs ? QStringLiteral("-diff") : QString());
         Point p{diffs ? QStringLiteral("ours-diff") : QStringLiteral("ours"), QStringLiteral("q%1").arg(q), {}};

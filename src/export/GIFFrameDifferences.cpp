@@ -18,33 +18,67 @@ TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float thres
     d.First = true;
     return d;
   }
-  // A pixel has changed when its colour differs from the one last written there by more
-  // than a weighted error that viewers do not see: errors weigh most in channels near 0
-  // and in flat areas, as in the colour reduction.
-  float weight[256];
-  for (int v = 0; v < 256; ++v) weight[v] = MeanWeight(float(v)) + 1.f / kStructureC;
+  // A block of 4 x 4 pixels has changed when keeping the picture before there would lose
+  // more structural similarity than the threshold: per channel, the shift of the block's
+  // mean weighs as in the luminance term (but see kShift), the rest of the change against the block's own variance (noise in detail is
+  // masked, in flat areas it is not). A block with one pixel far off changes as well.
+  constexpr int B = 4;
+  constexpr float kOnePixel = 4.f;  // how much more than the threshold one pixel may lose
+  // The similarity measure forgives a bright block a large shift of its mean, viewers do
+  // not: a shift weighs at least a quarter of an error in a flat area (a moving object
+  // leaves no ghost; a shift of one or two steps, the flicker of compressed video, is kept).
+  constexpr float kShift = 0.25f / kStructureC;
   std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
   int x0 = w, y0 = h, x1 = -1, y1 = -1;
-  for (int y = 0; y < h; ++y) {
-    const uchar* s = frame.constScanLine(y);
-    uchar* r = reference.scanLine(y);
-    uint8_t* c = changed.data() + size_t(y) * size_t(w);
-    for (int x = 0; x < w; ++x) {
-      float e = 0;
+  for (int by = 0; by < h; by += B)
+    for (int bx = 0; bx < w; bx += B) {
+      const int ey = std::min(h, by + B), ex = std::min(w, bx + B);
+      const float n = float((ey - by) * (ex - bx));
+      float s1[3] = {}, s2[3] = {}, d1[3] = {}, d2[3] = {};
+      for (int y = by; y < ey; ++y) {
+        const uchar* sp = frame.constScanLine(y);
+        const uchar* rp = reference.constScanLine(y);
+        for (int x = bx; x < ex; ++x)
+          for (int k = 0; k < 3; ++k) {
+            const float v = sp[4 * x + k], dv = v - float(rp[4 * x + k]);
+            s1[k] += v;
+            s2[k] += v * v;
+            d1[k] += dv;
+            d2[k] += dv * dv;
+          }
+      }
+      float loss = 0, meanLoss = 0, structW[3], mean[3];
       for (int k = 0; k < 3; ++k) {
-        const int a = s[4 * x + k], b = r[4 * x + k];
-        e += float((a - b) * (a - b)) * weight[std::min(a, b)];
+        const float mu = s1[k] / n, var = std::max(0.f, s2[k] / n - mu * mu);
+        mean[k] = d1[k] / n;
+        structW[k] = 1.f / (2.f * var + kStructureC);
+        meanLoss += mean[k] * mean[k] * (MeanWeight(mu) + kShift);
+        loss += std::max(0.f, d2[k] / n - mean[k] * mean[k]) * structW[k];
       }
-      if (e > threshold) {
-        c[x] = 1;
-        std::memcpy(r + 4 * x, s + 4 * x, 4);
-        x0 = std::min(x0, x);
-        x1 = std::max(x1, x);
-        y0 = std::min(y0, y);
-        y1 = std::max(y1, y);
+      loss += meanLoss;
+      bool change = loss > threshold;
+      for (int y = by; y < ey && !change; ++y) {
+        const uchar* sp = frame.constScanLine(y);
+        const uchar* rp = reference.constScanLine(y);
+        for (int x = bx; x < ex && !change; ++x) {
+          float e = meanLoss;
+          for (int k = 0; k < 3; ++k) {
+            const float dv = float(sp[4 * x + k] - rp[4 * x + k]) - mean[k];
+            e += dv * dv * structW[k];
+          }
+          change = e > kOnePixel * threshold;
+        }
       }
+      if (!change) continue;
+      for (int y = by; y < ey; ++y) {
+        std::memset(changed.data() + size_t(y) * size_t(w) + size_t(bx), 1, size_t(ex - bx));
+        std::memcpy(reference.scanLine(y) + 4 * bx, frame.constScanLine(y) + 4 * bx, size_t(4 * (ex - bx)));
+      }
+      x0 = std::min(x0, bx);
+      x1 = std::max(x1, ex - 1);
+      y0 = std::min(y0, by);
+      y1 = std::max(y1, ey - 1);
     }
-  }
   if (x1 < 0) {  // nothing changed
     d.Width = d.Height = 1;
     d.Keep.assign(1, 1);

@@ -312,11 +312,10 @@ void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* kee
   }
   const std::vector<uint8_t> diffused = f.Pixels;
   const double plain = score.Score(diffused, f.Palette);
-  // With frame differences the windows that are scored hold kept pixels too, which count as
-  // exact: the margin is taken in proportion to the pixels written.
-  double written = 1;
-  if (keep) written = double(std::count(keep, keep + diffused.size(), uint8_t(0))) / double(std::max<size_t>(1, diffused.size()));
-  const double m = double(margin) * written;
+  // With frame differences only the windows that hold written pixels are scored, so the
+  // margin holds for them as it does for a whole frame (taken in proportion to the pixels
+  // written instead, it left the rectangles of footage noisier and larger than whole frames).
+  const double m = double(margin);
   // The loss of SSIM grows with the budget about as a power of it, steeply on some frames
   // (a budget twice as large may lose ten times as much): the next budget follows from the
   // power law through the two passes nearest to the aim, a little inside the margin;

@@ -42,8 +42,8 @@ void TVLGIF::SetQuality(int quality) {
   DitherLevel = 0.5f;
   QuantizerSpeed = FQuality >= 90 ? 4 : 8;
   // Frame differences: a larger change counts as noise (kept from the picture before) at
-  // lower qualities.
-  ChangeThreshold = 0.1f * std::max(0.25f, t);
+  // lower qualities; at the default about as much as the colour reduction itself loses.
+  ChangeThreshold = 0.1f * (t >= 1 ? std::pow(t, 2.5f) : std::max(t, 0.2f));
   // Below 50, fewer colours: half as many every 15 steps (30 colours at 1).
   MaxColours = FQuality >= 50 ? 256 : int(std::lround(256.0 * std::exp2(-double(50 - FQuality) / 15.0)));
 }

@@ -63,8 +63,9 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const 
 TGIFFrame ReduceGIFFrameOrDelta(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameSettings& whole, const TGIFFrameDelta& delta);
 
 // Which pixels of frame (RGBA8888, the animation's size) differ visibly from reference,
-// the source colours last written at each pixel; reference takes the changed ones. A pixel
-// has changed when its weighted colour error (see TVLGIF::ChangeThreshold) exceeds threshold.
+// the source colours last written at each pixel; reference takes the changed ones. Pixels
+// change in blocks of 4 x 4, when keeping the block's old colours would lose more than
+// threshold in the similarity measure (see TVLGIF::ChangeThreshold).
 TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold);
 
 // The bytes a reduced frame takes in the GIF stream: graphic control extension, image
@@ -137,9 +138,12 @@ class TVLGIF {
   // with the pixels that did not change visibly transparent, over the picture before
   // (disposal "do not dispose"). Off: full frames, disposal 0. Not used with Transparent.
   bool FrameDifferences = false;
-  // Frame differences: how large a pixel's colour change may be and still count as
-  // unchanged, as a sum over R, G and B of the squared change weighted as in the colour
-  // reduction (errors weigh most in channels near 0 and in flat areas).
+  // Frame differences: how much structural similarity keeping the picture before may lose
+  // in a block of 4 x 4 pixels before the block counts as changed, summed over R, G and B:
+  // a shift of the block's mean (weighed as in the luminance term, but never less than a
+  // quarter of an error in a flat area) plus the rest of the change against the block's own
+  // variance; one pixel losing four times as much changes its block too. Camera noise and
+  // the flicker of compressed video stay below it and are kept from the picture before.
   float ChangeThreshold = 0.1f;
   // Frame differences: libimagequant's speed (see QuantizerSpeed); the rectangles are
   // small, so better palettes cost little.

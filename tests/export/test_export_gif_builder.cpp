@@ -5,7 +5,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <cerrno>
 #include <gif_lib.h>
 #include <sys/stat.h>
@@ -260,10 +262,9 @@ TEST(GifBuilder, FrameDifferencesShowTheSamePicturesInASmallerFile) {
       } else if (i == 4) {  // nothing changed: one transparent pixel
         EXPECT_EQ(diff.Images[i].Width * diff.Images[i].Height, 1);
         EXPECT_GE(diff.Images[i].TransIndex, 0);
-      } else {  // the square's old and new places, 6 + 30 by 2 + 30 pixels
+      } else {  // the square's old and new places, 6 + 30 by 2 + 30 pixels, in whole 4 x 4 blocks
         EXPECT_LE(diff.Images[i].Width, 40);
         EXPECT_LE(diff.Images[i].Height, 36);
-        EXPECT_GE(diff.Images[i].TransIndex, 0);
       }
     }
     EXPECT_LT(QFileInfo(file[1]).size(), QFileInfo(file[0]).size() / 2);
@@ -327,6 +328,72 @@ std::array<QString, 2> WriteWithAndWithoutDifferences(const std::vector<QImage>&
   return file;
 }
 }  // namespace
+
+TEST(GifBuilder, FrameDifferencesKeepFlickerAndNoiseButNotAMovedObject) {
+  // Which 4 x 4 blocks count as changed against the picture before (at the default
+  // quality's threshold): a shift of one step over a bright flat frame (the flicker of
+  // compressed video) and small noise in detail are kept; a block whose mean moved far, or
+  // with one pixel far off, is written, and only that block.
+  const int w = 32, h = 32;
+  const float threshold = TVLGIF().ChangeThreshold;
+  auto base = [&](bool textured) {
+    QImage img(w, h, QImage::Format_RGBA8888);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const int v = textured ? ((x + y) % 2 ? 170 : 230) : 200;
+        img.setPixel(x, y, qRgba(v, v, v, 255));
+      }
+    return img;
+  };
+  struct Case {
+    const char* Name;
+    bool Textured;
+    std::function<void(QImage&)> Change;
+    QRect Changed;  // empty: nothing
+  };
+  const std::vector<Case> cases = {
+      {"flicker of one step", false,
+       [](QImage& f) {
+         for (int y = 0; y < f.height(); ++y)
+           for (int x = 0; x < f.width(); ++x) f.setPixel(x, y, qRgba(201, 201, 201, 255));
+       },
+       QRect()},
+      {"noise in detail", true,
+       [](QImage& f) {
+         for (int y = 0; y < f.height(); ++y)
+           for (int x = 0; x < f.width(); ++x) {
+             const int n = (x * 7 + y * 13) % 5 - 2, v = qRed(f.pixel(x, y)) + n;
+             f.setPixel(x, y, qRgba(v, v, v, 255));
+           }
+       },
+       QRect()},
+      {"a bright block moved 40 steps in red", false,
+       [](QImage& f) {
+         for (int y = 8; y < 12; ++y)
+           for (int x = 8; x < 12; ++x) f.setPixel(x, y, qRgba(240, 200, 200, 255));
+       },
+       QRect(8, 8, 4, 4)},
+      {"one pixel far off", true, [](QImage& f) { f.setPixel(13, 21, qRgba(20, 230, 20, 255)); }, QRect(12, 20, 4, 4)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QImage reference;
+    const QImage first = base(c.Textured);
+    EXPECT_TRUE(GIFFrameDelta(first, reference, threshold).First);
+    QImage next = first.copy();
+    c.Change(next);
+    const TGIFFrameDelta d = GIFFrameDelta(next, reference, threshold);
+    const size_t written = size_t(std::count(d.Keep.begin(), d.Keep.end(), uint8_t(0)));
+    if (c.Changed.isEmpty()) {
+      EXPECT_EQ(written, 0u);
+      continue;
+    }
+    EXPECT_EQ(QRect(d.Left, d.Top, d.Width, d.Height), c.Changed);
+    EXPECT_EQ(written, size_t(c.Changed.width() * c.Changed.height()));
+    // The block's new colours are what later frames are compared with.
+    EXPECT_EQ(GIFFrameDelta(next, reference, threshold).Keep, std::vector<uint8_t>(1, 1));
+  }
+}
 
 TEST(GifBuilder, FrameDifferencesNeverGrowTheFile) {
   // Noisy frames, where the changed pixels lie scattered over the whole frame and the
