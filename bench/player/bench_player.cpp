@@ -90,20 +90,25 @@ int main(int argc, char** argv) {
     all.start();
     const double allCpu0 = CpuSeconds(RUSAGE_SELF);
     TFFPlayer player;
-    if (!player.Open(file, nullptr, true)) {
+    const bool opened = player.Open(file, nullptr, true);
+    const double openSeconds = all.nsecsElapsed() / 1e9;
+    if (!opened) {
       std::fprintf(stderr, "cannot open the file\n");
       return 1;
     }
     // One capture: seek to 20 s, then 50 steps, each picture kept as the strip keeps what a
     // capture appends.
     struct TCapture {
-      double Seconds = 0, Cpu = 0;
+      double Seek = 0, Seconds = 0, Cpu = 0;
       qint64 Bytes = 0;
       int First = -1, Last = -1;
     };
     auto capture = [&player](std::vector<QImage>& kept) {
+      QElapsedTimer seekTimer;
+      seekTimer.start();
       player.Seek(20000000, sfExact, true);
       TCapture c;
+      c.Seek = seekTimer.nsecsElapsed() / 1e9;
       QElapsedTimer loopTimer;
       loopTimer.start();
       const double cpu0 = CpuSeconds(RUSAGE_SELF);
@@ -163,7 +168,8 @@ int main(int argc, char** argv) {
                 " load average %.1f before, %.1f after\n",
                 first.First, first.Last, static_cast<long long>(first.Bytes), again.First, again.Last, load0,
                 LoadAverage());
-    std::printf("    whole run: ours %.3f s   ffmpeg %.3f s   ratio %.2f\n", ours, ff50, ours / ff50);
+    std::printf("    whole run: ours %.3f s   ffmpeg %.3f s   ratio %.2f (ours: open %.3f s, seek %.3f s, 50 steps %.3f s)\n",
+                ours, ff50, ours / ff50, openSeconds, first.Seek, first.Seconds);
     std::printf("    per frame: ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n", ourFrame * 1e3, ffFrame * 1e3,
                 ourFrame / ffFrame);
     std::printf("    per frame vs pure decode: ours %.2f ms, ffmpeg decode %.2f ms, ratio %.2f\n", ourFrame * 1e3,
