@@ -133,7 +133,12 @@ QImage TPicturePool::NewImage(int width, int height, QImage::Format format) {
     prepare = FReadyCount > 0 && size == FReadySize;
   }
   if (prepare) FPrepare.notify_all();
-  if (!buf.Data) buf.Data = AllocatePixels(size);
+  if (!buf.Data) {
+    // None prepared: the pages are mapped in one call before the picture is written, which
+    // costs less than a fault for each of them in the middle of the conversion.
+    buf.Data = AllocatePixels(size);
+    if (buf.Data) MapForWriting(buf.Data, size);
+  }
   if (!buf.Data) return QImage();
   auto* tag = new TTag{shared_from_this(), buf};
   QImage img(buf.Data, width, height, bpl, format, &TPicturePool::Release, tag);
