@@ -67,11 +67,6 @@ std::vector<AVFrame*> DecodeAll(const QString& file) {
   return frames;
 }
 
-double LoadAverage() {
-  QFile f(QStringLiteral("/proc/loadavg"));
-  return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {

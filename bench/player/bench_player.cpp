@@ -25,8 +25,10 @@
 
 namespace {
 
-// Seconds an ffmpeg run takes (output read and thrown away).
-double TimeFfmpeg(const QStringList& args) {
+// Seconds an ffmpeg run takes (output read and thrown away); *cpu: its CPU seconds (all
+// threads), which a loaded machine disturbs less than the wall time.
+double TimeFfmpeg(const QStringList& args, double* cpu = nullptr) {
+  const double cpu0 = CpuSeconds(RUSAGE_CHILDREN);
   QElapsedTimer t;
   t.start();
   QProcess p;
@@ -38,7 +40,9 @@ double TimeFfmpeg(const QStringList& args) {
     bytes += p.readAllStandardOutput().size();
   }
   bytes += p.readAllStandardOutput().size();
+  p.waitForFinished();
   const double s = t.nsecsElapsed() / 1e9;
+  if (cpu) *cpu = CpuSeconds(RUSAGE_CHILDREN) - cpu0;
   if (p.exitCode() != 0) std::fprintf(stderr, "ffmpeg failed: %s\n", p.readAllStandardError().constData());
   return s;
 }
@@ -81,23 +85,30 @@ int main(int argc, char** argv) {
   if (parts.contains('a')) {
     // Warm the file cache for both sides alike.
     TimeFfmpeg({"-i", file, "-t", "1", "-f", "null", "-"});
+    const double load0 = LoadAverage();
     QElapsedTimer all;
     all.start();
+    const double allCpu0 = CpuSeconds(RUSAGE_SELF);
     TFFPlayer player;
-    if (!player.Open(file, nullptr, true)) {
+    const bool opened = player.Open(file, nullptr, true);
+    const double openSeconds = all.nsecsElapsed() / 1e9;
+    if (!opened) {
       std::fprintf(stderr, "cannot open the file\n");
       return 1;
     }
     // One capture: seek to 20 s, then 50 steps, each picture kept as the strip keeps what a
     // capture appends.
     struct TCapture {
-      double Seconds = 0, Cpu = 0;
+      double Seek = 0, Seconds = 0, Cpu = 0;
       qint64 Bytes = 0;
       int First = -1, Last = -1;
     };
     auto capture = [&player](std::vector<QImage>& kept) {
+      QElapsedTimer seekTimer;
+      seekTimer.start();
       player.Seek(20000000, sfExact, true);
       TCapture c;
+      c.Seek = seekTimer.nsecsElapsed() / 1e9;
       QElapsedTimer loopTimer;
       loopTimer.start();
       const double cpu0 = CpuSeconds(RUSAGE_SELF);
@@ -116,7 +127,7 @@ int main(int argc, char** argv) {
     };
     std::vector<QImage> kept;
     const TCapture first = capture(kept);
-    const double ours = all.nsecsElapsed() / 1e9;
+    const double ours = all.nsecsElapsed() / 1e9, oursCpu = CpuSeconds(RUSAGE_SELF) - allCpu0;
     // What memory the system has never handed to this process costs here: the first write
     // of ten more pictures of that size, made the way the player makes its pictures.
     double freshMs = 0;
@@ -139,8 +150,11 @@ int main(int argc, char** argv) {
     kept.clear();
     player.Stop(true);
     const QString ss = QStringLiteral("20");
-    const double ff50 = TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
-    const double ff1 = TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"});
+    double ff50Cpu = 0, ff1Cpu = 0;
+    const double ff50 =
+        TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &ff50Cpu);
+    const double ff1 =
+        TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &ff1Cpu);
     // ffmpeg's pure decode of the same frames (default threads, no conversion, no output).
     // Each the best of three runs: the difference of two short runs is easily upset by a busy machine.
     double dec50 = 1e9, dec1 = 1e9;
@@ -150,15 +164,23 @@ int main(int argc, char** argv) {
     }
     const double ourFrame = first.Seconds / 50, againFrame = again.Seconds / 50, ffFrame = (ff50 - ff1) / 49,
                  decFrame = (dec50 - dec1) / 49;
-    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes kept; again: frames %d..%d)\n", first.First,
-                first.Last, static_cast<long long>(first.Bytes), again.First, again.Last);
-    std::printf("    whole run: ours %.3f s   ffmpeg %.3f s   ratio %.2f\n", ours, ff50, ours / ff50);
+    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes kept; again: frames %d..%d);"
+                " load average %.1f before, %.1f after\n",
+                first.First, first.Last, static_cast<long long>(first.Bytes), again.First, again.Last, load0,
+                LoadAverage());
+    std::printf("    whole run: ours %.3f s   ffmpeg %.3f s   ratio %.2f (ours: open %.3f s, seek %.3f s, 50 steps %.3f s)\n",
+                ours, ff50, ours / ff50, openSeconds, first.Seek, first.Seconds);
     std::printf("    per frame: ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n", ourFrame * 1e3, ffFrame * 1e3,
                 ourFrame / ffFrame);
     std::printf("    per frame vs pure decode: ours %.2f ms, ffmpeg decode %.2f ms, ratio %.2f\n", ourFrame * 1e3,
                 decFrame * 1e3, ourFrame / decFrame);
     std::printf("    our CPU time per frame: %.2f ms (%.2f cores busy while stepping)\n", first.Cpu / 50 * 1e3,
                 first.Cpu / first.Seconds);
+    const double ffCpuFrame = (ff50Cpu - ff1Cpu) / 49;
+    std::printf("    CPU time (all threads): whole run ours %.3f s  ffmpeg %.3f s  ratio %.2f;"
+                " per frame ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n",
+                oursCpu, ff50Cpu, oursCpu / ff50Cpu, first.Cpu / 50 * 1e3, ffCpuFrame * 1e3,
+                first.Cpu / 50 / ffCpuFrame);
     std::printf("    fresh memory: the first write of a new picture of that size takes %.2f ms here\n", freshMs);
     std::printf("    again, after the first pictures were let go: ours %.2f ms per frame, ratio to pure decode %.2f"
                 " (CPU %.2f ms per frame)\n\n",

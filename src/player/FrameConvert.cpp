@@ -18,20 +18,12 @@ void TScaler::Free() {
 }
 
 namespace {
-// Memory for a large picture in whole huge pages where they waste little (a 1080p picture
-// then costs three page faults instead of some 1,500); other sizes as usual.
-uchar* AllocatePixels(size_t size) {
-  constexpr size_t kHuge = size_t(2) << 20;
-  const size_t rounded = (size + kHuge - 1) / kHuge * kHuge;
-  if (size >= kHuge && rounded - size <= size / 8) {
-    void* p = nullptr;
-    if (posix_memalign(&p, kHuge, rounded) == 0) {
-      madvise(p, rounded, MADV_HUGEPAGE);
-      return static_cast<uchar*>(p);
-    }
-  }
-  return static_cast<uchar*>(std::malloc(size));
-}
+// Memory for a picture: ordinary pages. Huge pages would take a 1080p picture in three
+// faults instead of some 1,500, but the system hands them out from its large free blocks,
+// which a virtual machine's host has often taken back: measured on such a machine, the
+// first write of a 1080p picture cost 3 ms of processor time in ordinary pages and 9 to 19
+// ms in huge pages (bench/player, "fresh memory").
+uchar* AllocatePixels(size_t size) { return static_cast<uchar*>(std::malloc(size)); }
 
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
@@ -141,7 +133,12 @@ QImage TPicturePool::NewImage(int width, int height, QImage::Format format) {
     prepare = FReadyCount > 0 && size == FReadySize;
   }
   if (prepare) FPrepare.notify_all();
-  if (!buf.Data) buf.Data = AllocatePixels(size);
+  if (!buf.Data) {
+    // None prepared: the pages are mapped in one call before the picture is written, which
+    // costs less than a fault for each of them in the middle of the conversion.
+    buf.Data = AllocatePixels(size);
+    if (buf.Data) MapForWriting(buf.Data, size);
+  }
   if (!buf.Data) return QImage();
   auto* tag = new TTag{shared_from_this(), buf};
   QImage img(buf.Data, width, height, bpl, format, &TPicturePool::Release, tag);
