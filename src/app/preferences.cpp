@@ -12,6 +12,8 @@ const QByteArray kSection = "MainWindow";
 const QByteArray kAskDiscard = "AskBeforeDiscardingFrames";
 const QByteArray kGIFSection = "SaveGIF";
 const QByteArray kGIFQuality = "Quality";
+const QByteArray kShotsSection = "Shots";
+const QByteArray kShotThreshold = "Threshold";
 
 // The file's lines when it is ours to read (a regular file within the size bound); none
 // otherwise, so that the defaults apply.
@@ -117,4 +119,17 @@ int GIFQualityPreference(int fallback, const QString& fileName) {
 
 bool SetGIFQualityPreference(int quality, const QString& fileName) {
   return storeValue(fileName, kGIFSection, kGIFQuality, QByteArray::number(quality), nullptr);
+}
+
+double ShotThresholdPreference(double fallback, const QString& fileName) {
+  const QByteArrayList lines = readLines(fileName);
+  const qsizetype at = findKey(lines, kShotsSection, kShotThreshold);
+  if (at < 0) return fallback;
+  bool ok = false;
+  const double t = valueOf(lines[at]).trimmed().toDouble(&ok);
+  return ok && t >= 0.01 && t <= 1 ? t : fallback;
+}
+
+bool SetShotThresholdPreference(double threshold, const QString& fileName) {
+  return storeValue(fileName, kShotsSection, kShotThreshold, QByteArray::number(threshold, 'g', 4), nullptr);
 }

@@ -35,3 +35,9 @@ bool SetAskBeforeDiscardingFrames(bool ask, QString* error, const QString& fileN
 int GIFQualityPreference(int fallback, const QString& fileName = PreferencesFileName());
 // Stores the quality; false when the file could not be written.
 bool SetGIFQualityPreference(int quality, const QString& fileName = PreferencesFileName());
+
+// The shot detector's threshold (how much more a frame must differ from the one before
+// than its neighbours do to start a new shot), from "[Shots]" "Threshold=" as a decimal
+// number; fallback when none is stored or it is not a number from 0.01 to 1.
+double ShotThresholdPreference(double fallback, const QString& fileName = PreferencesFileName());
+bool SetShotThresholdPreference(double threshold, const QString& fileName = PreferencesFileName());

@@ -7,6 +7,9 @@
 #include "app/command_line.h"
 #include "app/kcp_common.h"
 #include "app/preferences.h"
+#include "desktop/AVLib.h"
+#include "shots/ShotDetector.h"
+#include "shots/shot_commands.h"
 #include "export/form_export_frames.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
@@ -20,6 +23,39 @@ bool haveDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+// --scenes and --contact-sheet: no window, so no display is needed (the sheet's texts are
+// drawn through the offscreen platform).
+int RunWithoutWindow(int argc, char** argv, const TCommandLine& commandLine) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QGuiApplication app(argc, argv);
+  QString why;
+  try {
+    const QString folder = KcpDataFolder();
+    const auto load = [&why](const QString& from) { return LoadAVLib(from, &why); };
+    if (!LoadMediaLibraries(folder, load, [&folder] { ExtractDllLibTo(folder); })) {
+      std::fprintf(stderr, "kinoclip: the media libraries in %s could not be loaded: %s\n",
+                   folder.toLocal8Bit().constData(), why.toLocal8Bit().constData());
+      return 1;
+    }
+  } catch (const KcError& e) {
+    std::fprintf(stderr, "kinoclip: %s\n", e.Text.toLocal8Bit().constData());
+    return 1;
+  }
+  AV.av_log_set_level(AV_LOG_QUIET);  // a damaged file's decoder messages are not ours to print
+  const double threshold = ShotThresholdPreference(kDefaultShotThreshold);
+  if (commandLine.Action == TCommandLine::Scenes)
+    return RunScenesCommand(commandLine.Files.first(), threshold, stdout, stderr);
+  TSheetCommand c;
+  c.Out = commandLine.SheetOut;
+  c.Files = commandLine.Files;
+  if (commandLine.Columns > 0) c.Columns = commandLine.Columns;
+  c.Rows = commandLine.Rows;
+  if (commandLine.Width > 0) c.Width = commandLine.Width;
+  c.Label = commandLine.Label;
+  c.ByShots = commandLine.ByShots;
+  c.Threshold = threshold;
+  return RunContactSheetCommand(c, stderr);
 }
 }  // namespace
 
@@ -36,6 +72,9 @@ int main(int argc, char** argv) {
     case TCommandLine::Refuse:
       std::fputs(commandLine.Text.toLocal8Bit().constData(), stderr);
       return kUsageExitStatus;
+    case TCommandLine::Scenes:
+    case TCommandLine::ContactSheet:
+      return RunWithoutWindow(argc, argv, commandLine);
     case TCommandLine::Run:
       break;
   }
