@@ -162,10 +162,10 @@ int main(int argc, char** argv) {
   if (!cuts.open(QIODevice::ReadOnly)) return 1;
   for (const QByteArray& l : cuts.readAll().split('\n'))
     if (!l.trimmed().isEmpty()) truth.push_back(l.trimmed().toLongLong());
-  const QStringList clips = {dir + "/shots.mp4", dir + "/flash.mp4", dir + "/pan.mp4"};
-  const std::vector<std::vector<int64_t>> truths = {truth, {}, {}};
+  const QStringList clips = {dir + "/shots.mp4", dir + "/flash.mp4", dir + "/pan.mp4", dir + "/fast.mp4"};
+  const std::vector<std::vector<int64_t>> truths = {truth, {}, {}, {}};
 
-  std::printf("Cuts: %zu true cuts in shots.mp4 (none in flash.mp4, pan.mp4); a find within one frame counts.\n\n",
+  std::printf("Cuts: %zu true cuts in shots.mp4 (none in flash.mp4, pan.mp4, fast.mp4); a find within one frame counts.\n\n",
               truth.size());
   std::printf("%-28s %9s %9s %6s %6s %6s\n", "detector", "precision", "recall", "hits", "false", "missed");
   auto row = [](const char* name, const TCount& c) {
@@ -173,7 +173,8 @@ int main(int argc, char** argv) {
   };
   TCount ours;
   for (int i = 0; i < clips.size(); ++i) ours.Add(Ours(clips[i], kDefaultShotThreshold), truths[size_t(i)]);
-  row("Kinoclip (default 0.22)", ours);
+  const QByteArray oursName = QStringLiteral("Kinoclip (default %1)").arg(kDefaultShotThreshold).toUtf8();
+  row(oursName.constData(), ours);
   std::vector<std::map<int64_t, double>> scores;
   for (const QString& c : clips) scores.push_back(ScdetScores(c));
   auto scdet = [&](double threshold) {

@@ -15,9 +15,22 @@ double ShotDistance(const TShotFeatures& a, const TShotFeatures& b) {
   double h = 0;
   for (int i = 0; i < TShotFeatures::Bins; ++i) h += std::fabs(double(a.Hist[size_t(i)]) - b.Hist[size_t(i)]);
   h *= 0.5;
-  int64_t l = 0;
-  for (size_t i = 0; i < a.Luma.size(); ++i) l += std::abs(int(a.Luma[i]) - int(b.Luma[i]));
-  const double lumaShare = std::min(1.0, double(l) / (a.Luma.size() * 255.0) * 4.0);
+  // The luma grids compared at the shift that matches them best (up to two cells either
+  // way): a pan or a moving camera shifts the picture, a cut changes it.
+  constexpr int W = TShotFeatures::GridW, H = TShotFeatures::GridH, kShift = 2;
+  double best = 1.0;
+  for (int dy = -kShift; dy <= kShift; ++dy)
+    for (int dx = -kShift; dx <= kShift; ++dx) {
+      int sum = 0, n = 0;
+      for (int y = std::max(0, -dy); y < std::min(H, H - dy); ++y) {
+        const uint8_t* pa = a.Luma.data() + y * W;
+        const uint8_t* pb = b.Luma.data() + (y + dy) * W;
+        for (int x = std::max(0, -dx); x < std::min(W, W - dx); ++x) sum += std::abs(int(pa[x]) - int(pb[x + dx]));
+        n += std::min(W, W - dx) - std::max(0, -dx);
+      }
+      best = std::min(best, double(sum) / (n * 255.0));
+    }
+  const double lumaShare = std::min(1.0, best * 4.0);
   return 0.5 * h + 0.5 * lumaShare;
 }
 
@@ -28,9 +41,27 @@ TShotFeatures ShotFeaturesOfPlanes(const uint8_t* y, const uint8_t* u, const uin
       const uint8_t* p = y + (gy * 2) * kSmallW + gx * 2;
       f.Luma[size_t(gy * TShotFeatures::GridW + gx)] = uint8_t((p[0] + p[1] + p[kSmallW] + p[kSmallW + 1] + 2) / 4);
     }
-  std::array<int, TShotFeatures::Bins> counts{};
-  for (int i = 0; i < kSmallW * kSmallH; ++i) ++counts[size_t((y[i] >> 5) * 16 + (u[i] >> 6) * 4 + (v[i] >> 6))];
-  for (int i = 0; i < TShotFeatures::Bins; ++i) f.Hist[size_t(i)] = float(counts[size_t(i)]) / (kSmallW * kSmallH);
+  // Each pixel is shared between the neighbouring bins by how near it is to their
+  // centres, so that a flat picture a shade brighter does not jump to another bin.
+  std::array<float, TShotFeatures::Bins> hist{};
+  const auto split = [](int value, int bins, int* lo, float* loShare) {
+    const float pos = std::clamp((value + 0.5f) * bins / 256.0f - 0.5f, 0.0f, float(bins - 1));
+    *lo = std::min(int(pos), bins - 2);
+    *loShare = 1.0f - (pos - float(*lo));
+  };
+  for (int i = 0; i < kSmallW * kSmallH; ++i) {
+    int y0, u0, v0;
+    float wy, wu, wv;
+    split(y[i], 8, &y0, &wy);
+    split(u[i], 4, &u0, &wu);
+    split(v[i], 4, &v0, &wv);
+    for (int a = 0; a < 2; ++a)
+      for (int b = 0; b < 2; ++b)
+        for (int c = 0; c < 2; ++c)
+          hist[size_t((y0 + a) * 16 + (u0 + b) * 4 + (v0 + c))] +=
+              (a ? 1 - wy : wy) * (b ? 1 - wu : wu) * (c ? 1 - wv : wv);
+  }
+  for (int i = 0; i < TShotFeatures::Bins; ++i) f.Hist[size_t(i)] = hist[size_t(i)] / (kSmallW * kSmallH);
   return f;
 }
 

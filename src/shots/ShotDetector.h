@@ -33,7 +33,8 @@ struct TShotFeatures {
 
 // How different two frames look: 0 the same, 1 nothing alike. The mean of the histograms'
 // distance (half their absolute differences) and of the luma grids' mean absolute
-// difference (a quarter of full scale counting as everything).
+// difference at the shift of up to two cells that matches them best (a quarter of full
+// scale counting as everything).
 double ShotDistance(const TShotFeatures& a, const TShotFeatures& b);
 
 // Features of a 64 x 36 picture given as full planes of luma and colour differences
@@ -44,7 +45,7 @@ TShotFeatures ShotFeaturesOf(const QImage& picture);
 
 // The default threshold: how much more than its neighbours a frame must differ from the
 // one before to start a shot.
-inline constexpr double kDefaultShotThreshold = 0.22;
+inline constexpr double kDefaultShotThreshold = 0.09;
 
 class TShotDetector {
  public:

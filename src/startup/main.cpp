@@ -27,8 +27,14 @@ bool haveDisplay() {
 // --scenes and --contact-sheet: no window, so no display is needed (the sheet's texts are
 // drawn through the offscreen platform).
 int RunWithoutWindow(int argc, char** argv, const TCommandLine& commandLine) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
+  // Only a sheet draws (its texts need the font machinery of a GUI application).
+  std::unique_ptr<QCoreApplication> app;
+  if (commandLine.Action == TCommandLine::ContactSheet) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
   QString why;
   try {
     const QString folder = KcpDataFolder();
