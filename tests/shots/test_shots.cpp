@@ -17,7 +17,7 @@
 #include "shots/ShotDetector.h"
 #include "shots/shot_commands.h"
 #include "strip/sheet_layout.h"
-#include "testenv.h"
+#include "support/testenv.h"
 
 namespace {
 
