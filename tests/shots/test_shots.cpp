@@ -14,6 +14,7 @@
 
 #include "app/command_line.h"
 #include "desktop/AVLib.h"
+#include "main/capture.h"
 #include "shots/ShotDetector.h"
 #include "shots/shot_commands.h"
 #include "strip/sheet_layout.h"
@@ -200,6 +201,94 @@ TEST_F(RealShots, UnreadableFilesSayWhy) {
     EXPECT_FALSE(ScanShots(scan, nullptr, &why));
     EXPECT_FALSE(why.isEmpty());
   }
+}
+
+// ---- capture of the first frame of every shot ---------------------------------------------
+
+// A player that shows what it was last sent to; its seek reports come when Deliver says.
+class TSeekingPlayer : public TCapturePlayer {
+ public:
+  QString File;
+  int64_t Pts = 0;
+  int64_t Pending = -1;
+  QImage CurrentFrame() override {
+    QImage img(16, 9, QImage::Format_RGB888);
+    img.fill(Qt::gray);
+    return img;
+  }
+  int64_t CurrentPTS() override { return Pts; }
+  void Pause() override {}
+  void TogglePause() override {}
+  void StepToNextFrame() override {}
+  QString FileName() override { return File; }
+  bool HasVideo() override { return true; }
+  void SeekExact(int64_t ptsUs) override { Pending = ptsUs; }
+};
+
+class TShotCapture : public TFrameCapture {
+ public:
+  TSeekingPlayer Player;
+  std::vector<int64_t> Taken;  // the play time of each captured frame
+  bool Normal = true;
+  QStringList Infos;
+  void SetCaptureButtonNormal(bool v) override { Normal = v; }
+  TCapturePlayer* CapturePlayer() override { return &Player; }
+  void AppendToStrip(const QImage&) override {}
+  void AppendCapturedFrame(const QImage& B, const TFrameSource& source) override {
+    EXPECT_FALSE(B.isNull());
+    Taken.push_back(source.PTS);
+  }
+  void CaptureInfo(const QString& text) override { Infos << text; }
+  double ShotThreshold() const override { return kDefaultShotThreshold; }
+  // Runs until the capture ends: the search's reports come through the event queue, each
+  // seek is answered with its position report.
+  void RunToEnd() {
+    while (!Normal) {
+      if (Player.Pending >= 0) {
+        Player.Pts = Player.Pending;
+        Player.Pending = -1;
+        CaptureByFrameStep();
+      } else {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      }
+    }
+  }
+};
+
+TEST_F(RealShots, CaptureTakesTheNextShotsStartsFromTheFrameShown) {
+  const std::vector<int64_t>& cuts = Clips().Cuts;
+  TShotCapture cap;
+  cap.Player.File = Clip("shots.mp4");
+  cap.Player.Pts = 100 * 40000;
+  cap.StartCaptureByShots(3);
+  EXPECT_FALSE(cap.Normal);
+  EXPECT_TRUE(cap.CapturingByShots());
+  cap.RunToEnd();
+  EXPECT_EQ(cap.Taken, (std::vector<int64_t>{cuts[2] * 40000, cuts[3] * 40000, cuts[4] * 40000}));
+  EXPECT_FALSE(cap.CapturingByShots());
+  EXPECT_TRUE(cap.Infos.isEmpty());
+
+  // Near the end fewer shots are left than asked for: those, and the user is told.
+  TShotCapture tail;
+  tail.Player.File = Clip("shots.mp4");
+  tail.Player.Pts = (cuts[cuts.size() - 2] - 5) * 40000;
+  tail.StartCaptureByShots(20);
+  tail.RunToEnd();
+  EXPECT_EQ(tail.Taken, (std::vector<int64_t>{cuts[cuts.size() - 2] * 40000, cuts.back() * 40000}));
+  ASSERT_EQ(tail.Infos.size(), 1);
+  EXPECT_TRUE(tail.Infos[0].startsWith(QStringLiteral("Only 2 of the 20"))) << tail.Infos[0].toStdString();
+}
+
+TEST_F(RealShots, StopCaptureEndsTheSearch) {
+  TShotCapture cap;
+  cap.Player.File = Clip("shots.mp4");
+  cap.StartCaptureByShots(5);
+  cap.StopCapture();  // before any report came
+  EXPECT_TRUE(cap.Normal);
+  EXPECT_FALSE(cap.CapturingByShots());
+  QCoreApplication::processEvents();  // what the search had queued is dropped
+  EXPECT_TRUE(cap.Taken.empty());
+  EXPECT_EQ(cap.Player.Pending, -1);
 }
 
 // ---- the command line --------------------------------------------------------------------
