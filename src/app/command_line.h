@@ -5,8 +5,14 @@
 #include <QStringList>
 
 struct TCommandLine {
-  enum TAction { Run, ShowHelp, ShowVersion, Refuse };
+  enum TAction { Run, ShowHelp, ShowVersion, Refuse, Scenes, ContactSheet };
   TAction Action = Run;
+  // Scenes: Files holds the one video. ContactSheet: the videos, SheetOut where the sheets
+  // go, and the sheet's settings (-1: not given).
+  QStringList Files;
+  QString SheetOut;
+  int Columns = -1, Rows = -1, Width = -1;
+  bool Label = false, ByShots = false;
   // Run: the video to open (a local path; a file: URL is converted), or empty.
   QString File;
   // ShowHelp, ShowVersion: the text for standard output (ends with a newline).

@@ -15,6 +15,8 @@ const QByteArray kGIFSection = "SaveGIF";
 const QByteArray kGIFQuality = "Quality";
 const QByteArray kLookSection = "Appearance";
 const QByteArray kDesktopLook = "UseDesktopLook";
+const QByteArray kShotsSection = "Shots";
+const QByteArray kShotThreshold = "Threshold";
 
 // The file's lines when it is ours to read (a regular file within the size bound); none
 // otherwise, so that the defaults apply.
@@ -132,4 +134,17 @@ bool UseDesktopLook(const QString& fileName) {
 
 bool SetUseDesktopLook(bool on, QString* error, const QString& fileName) {
   return storeValue(fileName, kLookSection, kDesktopLook, on ? "true" : "false", error);
+}
+
+double ShotThresholdPreference(double fallback, const QString& fileName) {
+  const QByteArrayList lines = readLines(fileName);
+  const qsizetype at = findKey(lines, kShotsSection, kShotThreshold);
+  if (at < 0) return fallback;
+  bool ok = false;
+  const double t = valueOf(lines[at]).trimmed().toDouble(&ok);
+  return ok && t >= 0.01 && t <= 1 ? t : fallback;
+}
+
+bool SetShotThresholdPreference(double threshold, const QString& fileName) {
+  return storeValue(fileName, kShotsSection, kShotThreshold, QByteArray::number(threshold, 'g', 4), nullptr);
 }

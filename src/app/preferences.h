@@ -42,3 +42,9 @@ bool SetGIFQualityPreference(int quality, const QString& fileName = PreferencesF
 bool UseDesktopLook(const QString& fileName = PreferencesFileName());
 // Stores the choice; false with the reason in *error (as above) when the file could not be written.
 bool SetUseDesktopLook(bool on, QString* error, const QString& fileName = PreferencesFileName());
+
+// The shot detector's threshold (how much more a frame must differ from the one before
+// than its neighbours do to start a new shot), from "[Shots]" "Threshold=" as a decimal
+// number; fallback when none is stored or it is not a number from 0.01 to 1.
+double ShotThresholdPreference(double fallback, const QString& fileName = PreferencesFileName());
+bool SetShotThresholdPreference(double threshold, const QString& fileName = PreferencesFileName());

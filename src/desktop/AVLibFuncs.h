@@ -13,6 +13,7 @@
   /* the video player */                      \
   X(avutil, av_frame_alloc)                   \
   X(avutil, av_frame_free)                    \
+  X(avutil, av_frame_clone)                   \
   X(avutil, av_frame_move_ref)                \
   X(avutil, av_frame_unref)                   \
   X(avutil, av_log_set_level)                 \

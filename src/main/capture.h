@@ -5,7 +5,10 @@
 #include <QImage>
 #include <QString>
 #include <QTimer>
+#include <atomic>
 #include <cstdint>
+#include <deque>
+#include <thread>
 
 #include "strip/frame_source.h"
 
@@ -31,6 +34,8 @@ class TCapturePlayer {
   virtual bool HasVideo() { return !CurrentFrame().isNull(); }
   virtual int64_t Duration() { return -1; }
   virtual int64_t CurrentFrameNumber() { return -1; }
+  // An exact seek to a play time (microseconds); its position report comes later.
+  virtual void SeekExact(int64_t ptsUs) { (void)ptsUs; }
 };
 
 class TFrameCapture {
@@ -65,7 +70,12 @@ class TFrameCapture {
   // of 0 never ticks: the capture stays on, capturing nothing, until it is stopped.
   void StartCaptureByTime(int32_t intervalMs);
   void TimerCaptureByTimeTimer();
-  // Stop Capture: ends both kinds.
+  // Capture of the first frame of every shot after the one shown, until N frames are
+  // taken: the video is read ahead on a thread of its own for the shots' starts, and the
+  // player is taken to each start in turn and its picture captured (stamped as usual).
+  void StartCaptureByShots(int32_t N);
+  bool CapturingByShots() const { return FShotsOn; }
+  // Stop Capture: ends every kind.
   void StopCapture();
   // The player paused or stepped: a timed capture ends, the buttons return to normal.
   void PlayerPausedOrStepped();
@@ -80,6 +90,8 @@ class TFrameCapture {
 
   // True: nothing is being captured (four capture buttons on, Stop Capture off).
   virtual void SetCaptureButtonNormal(bool Value) = 0;
+  // How far the search for shots has read (0 to 1); negative when no search runs.
+  virtual void ShotSearchProgress(double fraction) { (void)fraction; }
 
  protected:
   virtual TCapturePlayer* CapturePlayer() = 0;
@@ -92,6 +104,8 @@ class TFrameCapture {
   // Tells the user, in one sentence, why a capture took nothing (an information box).
   virtual void CaptureInfo(const QString& text);
   void StopTimer();
+  // The shot detector's threshold (the preferences file's, or the default).
+  virtual double ShotThreshold() const;
 
   QTimer TimerCaptureByTime;
 
@@ -101,4 +115,18 @@ class TFrameCapture {
   // What the capture under way asked for (by-frame; 0 for timed) and has taken so far.
   int32_t FFramesAsked = 0;
   int32_t FFramesTaken = 0;
+
+  // ---- capture by shots (UI thread, but for what the search thread hands over) ----
+  void StopShotSearch();
+  void ShotFound(unsigned search, int64_t ptsUs);
+  void ShotSearchEnded(unsigned search, bool ok, const QString& why);
+  void SeekNextShot();
+  void CaptureShotStep();
+  bool FShotsOn = false;
+  bool FShotSearchDone = false;
+  unsigned FShotSearch = 0;         // which search the reports belong to
+  std::deque<int64_t> FShotStarts;  // found, not yet captured
+  int64_t FShotTarget = -1;         // the start the player was sent to
+  std::atomic<bool> FShotCancel{false};
+  std::thread FShotThread;
 };

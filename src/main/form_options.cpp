@@ -44,6 +44,9 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
   RB2 = new QRadioButton(this);
   RB2->setObjectName(QStringLiteral("RB2"));
   RB2->setGeometry(30, 116, 20, 22);
+  RB3 = new QRadioButton(this);
+  RB3->setObjectName(QStringLiteral("RB3"));
+  RB3->setGeometry(30, 180, 20, 22);
   RB1->setChecked(true);
 
   Label1 = label(QStringLiteral("Label1"), tr("Capture next "), 54, 56);
@@ -58,6 +61,9 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
   note->setObjectName(QStringLiteral("LabelNote"));
   note->adjustSize();
   note->move(54, 150);
+  Label6 = label(QStringLiteral("Label6"), tr("Capture the first frame of every shot until "), 54, 180);
+  Edit4 = edit(QStringLiteral("Edit4"), QStringLiteral("10"), Label6->x() + Label6->width() + 4, 180, 50);
+  Label7 = label(QStringLiteral("Label7"), tr("frames"), Edit4->x() + 58, 180);
 
   // Wider than the usual 414 pixels where a language's sentences need it.
   int W = 414;
@@ -77,6 +83,7 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
   // "Capture next ", "frames every " and "frames" select the first mode.
   for (TClickLabel* l : {Label1, Label2, Label3}) connect(l, &TClickLabel::clicked, this, &TFormOptions::Label2Click);
   connect(Label4, &TClickLabel::clicked, this, &TFormOptions::Label5Click);
+  for (TClickLabel* l : {Label6, Label7}) connect(l, &TClickLabel::clicked, this, &TFormOptions::Label6Click);
   connect(BtnOK, &QPushButton::clicked, this, &TFormOptions::BtnOKClick);
   connect(BtnCancel, &QPushButton::clicked, this, &TFormOptions::BtnCancelClick);
 }
@@ -91,6 +98,12 @@ void TFormOptions::Label5Click() {
   RB1->setChecked(false);
 }
 
+void TFormOptions::Label6Click() {
+  RB3->setChecked(true);
+  RB1->setChecked(false);
+  RB2->setChecked(false);
+}
+
 void TFormOptions::BtnOKClick() {
   if (RB1->isChecked()) {
     const int32_t N = ReadBoxNumber(Edit1->text(), 10);
@@ -98,6 +111,8 @@ void TFormOptions::BtnOKClick() {
     FCapture->StartCaptureByFrame(N, M);
   } else if (RB2->isChecked()) {
     FCapture->StartCaptureByTime(ReadBoxNumber(Edit3->text(), 1000));
+  } else if (RB3->isChecked()) {
+    FCapture->StartCaptureByShots(ReadBoxNumber(Edit4->text(), 10));
   }
   accept();
 }

@@ -18,14 +18,18 @@ class TFormOptions : public QDialog {
 
   QRadioButton* RB1;
   QRadioButton* RB2;
+  QRadioButton* RB3;  // the first frame of every shot
   QLineEdit* Edit1;  // frames to capture (N)
   QLineEdit* Edit2;  // frames to skip between two (M)
   QLineEdit* Edit3;  // milliseconds (X)
+  QLineEdit* Edit4;  // frames, one per shot
   TClickLabel* Label1;  // "Capture next "
   TClickLabel* Label2;  // "frames every "
   TClickLabel* Label3;  // "frames"
   TClickLabel* Label4;  // "Capture one frame every  "
   TClickLabel* Label5;  // "milliseconds"
+  TClickLabel* Label6;  // "Capture the first frame of every shot until "
+  TClickLabel* Label7;  // "frames"
   QPushButton* BtnOK;
   QPushButton* BtnCancel;
 
@@ -33,6 +37,7 @@ class TFormOptions : public QDialog {
   void BtnCancelClick();
   void Label2Click();  // selects the first mode
   void Label5Click();  // selects the second mode
+  void Label6Click();  // selects the third mode
 
  private:
   TFrameCapture* FCapture;

@@ -79,6 +79,7 @@ class TFormMain::TPlayerLink : public TCapturePlayer {
   bool HasVideo() override { return P->IsOpen(); }
   int64_t Duration() override { return P->IsOpen() ? P->Duration() : -1; }
   int64_t CurrentFrameNumber() override { return P->CurrentFrameNumber(); }
+  void SeekExact(int64_t ptsUs) override { P->Seek(ptsUs, sfExact, false); }
   TFFPlayer* P;
 };
 
@@ -664,6 +665,7 @@ void TFormMain::UpdateFrameLabel() {
     return;
   }
   const int64_t n = FFPlayer1->CurrentFrameNumber();
+  if (CapturingByShots()) return;  // the search's progress stands there
   LabelFrame->setText(n >= 0 ? tr("frame %1").arg(n) : tr("frame ?"));
 }
 
@@ -694,6 +696,14 @@ void TFormMain::GoToFrameInVideo(const TFrameSource& Source) {
   StopCapture();
   FFPlayer1->Pause();
   FFPlayer1->Seek(Source.PTS, sfExact, true);
+}
+
+void TFormMain::ShotSearchProgress(double fraction) {
+  if (fraction < 0) {
+    UpdateFrameLabel();
+    return;
+  }
+  LabelFrame->setText(tr("shots %1 %").arg(int(fraction * 100)));
 }
 
 void TFormMain::SetCaptureButtonNormal(bool Value) {

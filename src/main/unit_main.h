@@ -135,6 +135,8 @@ class TFormMain : public QWidget, public TFrameCapture {
 
   // ---- capture ---------------------------------------------------------------------------
   void SetCaptureButtonNormal(bool Value) override;
+  // The search for shots shows how far it has read where the frame number stands.
+  void ShotSearchProgress(double fraction) override;
   void BtnSingleCaptureClick() { SingleCapture(); }
   void BtnNext10Click() { StartCaptureByFrame(10, 0); }
   void BtnNext50Click() { StartCaptureByFrame(50, 0); }

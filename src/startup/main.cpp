@@ -8,6 +8,9 @@
 #include "app/kcp_common.h"
 #include "app/preferences.h"
 #include "app/translations.h"
+#include "desktop/AVLib.h"
+#include "shots/ShotDetector.h"
+#include "shots/shot_commands.h"
 #include "export/form_export_frames.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
@@ -21,6 +24,46 @@ bool haveDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
   return (x && *x) || (w && *w);
+}
+// --scenes and --contact-sheet: no window, so no display is needed (the sheet's texts are
+// drawn through the offscreen platform).
+int RunWithoutWindow(int argc, char** argv, const TCommandLine& commandLine) {
+  // Only a sheet draws (its texts need the font machinery of a GUI application).
+  std::unique_ptr<QCoreApplication> app;
+  if (commandLine.Action == TCommandLine::ContactSheet) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    app = std::make_unique<QGuiApplication>(argc, argv);
+  } else {
+    app = std::make_unique<QCoreApplication>(argc, argv);
+  }
+  InstallTranslations(QLocale::system(), TranslationFolders(QCoreApplication::applicationDirPath()));
+  QString why;
+  try {
+    const QString folder = KcpDataFolder();
+    const auto load = [&why](const QString& from) { return LoadAVLib(from, &why); };
+    if (!LoadMediaLibraries(folder, load, [&folder] { ExtractDllLibTo(folder); })) {
+      std::fprintf(stderr, "kinoclip: the media libraries in %s could not be loaded: %s\n",
+                   folder.toLocal8Bit().constData(), why.toLocal8Bit().constData());
+      return 1;
+    }
+  } catch (const KcError& e) {
+    std::fprintf(stderr, "kinoclip: %s\n", e.Text.toLocal8Bit().constData());
+    return 1;
+  }
+  AV.av_log_set_level(AV_LOG_QUIET);  // a damaged file's decoder messages are not ours to print
+  const double threshold = ShotThresholdPreference(kDefaultShotThreshold);
+  if (commandLine.Action == TCommandLine::Scenes)
+    return RunScenesCommand(commandLine.Files.first(), threshold, stdout, stderr);
+  TSheetCommand c;
+  c.Out = commandLine.SheetOut;
+  c.Files = commandLine.Files;
+  if (commandLine.Columns > 0) c.Columns = commandLine.Columns;
+  c.Rows = commandLine.Rows;
+  if (commandLine.Width > 0) c.Width = commandLine.Width;
+  c.Label = commandLine.Label;
+  c.ByShots = commandLine.ByShots;
+  c.Threshold = threshold;
+  return RunContactSheetCommand(c, stderr);
 }
 }  // namespace
 
@@ -50,6 +93,9 @@ int main(int argc, char** argv) {
     case TCommandLine::Refuse:
       std::fputs(commandLine.Text.toLocal8Bit().constData(), stderr);
       return kUsageExitStatus;
+    case TCommandLine::Scenes:
+    case TCommandLine::ContactSheet:
+      return RunWithoutWindow(argc, argv, commandLine);
     case TCommandLine::Run:
       break;
   }
