@@ -127,6 +127,22 @@ Options:
 Arguments:
   file           A video file (or file: URL) to open at start.
 
+Without a window (no display needed):
+  --scenes FILE  Print the play time of the first frame of every shot,
+                 one a line (mm:ss.zzz, h:mm:ss.zzz past an hour), the
+                 first frame first. Exit 0, or 1 when FILE cannot be read.
+  --contact-sheet OUT FILE...  A contact sheet of each video, of frames
+                 spread evenly over it. OUT is the file for one video, a
+                 folder for several (each sheet named after its video);
+                 its extension (.jpg, .png, .bmp) gives the format. A line
+                 per video on standard error; exit 0 when every sheet was
+                 written, 1 when one failed (the others are still made).
+  --columns C    Columns of the sheet (4).
+  --rows R       Rows of the sheet (4; with --by-shots as many as needed).
+  --width W      Width of the sheet in pixels (600).
+  --label        The video&apos;s name above the frames, the play time under each.
+  --by-shots     The first frame of every shot instead of frames spread evenly.
+
 Keys of the main window:
 </source>
         <translation>Aufruf: %1 [Optionen] [Datei]
@@ -139,6 +155,26 @@ Optionen:
 
 Argumente:
   Datei          Eine Videodatei (oder file:-URL), die beim Start geöffnet wird.
+
+Ohne Fenster (keine Anzeige nötig):
+  --scenes DATEI Die Abspielzeit des ersten Einzelbilds jeder Einstellung
+                 ausgeben, eine je Zeile (mm:ss.zzz, ab einer Stunde
+                 h:mm:ss.zzz), das erste Einzelbild zuerst. Ende mit 0, oder
+                 mit 1, wenn DATEI nicht gelesen werden kann.
+  --contact-sheet AUSGABE DATEI...  Ein Kontaktabzug jedes Videos aus
+                 gleichmäßig verteilten Einzelbildern. AUSGABE ist die Datei
+                 für ein Video, ein Ordner für mehrere (jeder Abzug nach
+                 seinem Video benannt); ihre Endung (.jpg, .png, .bmp) gibt
+                 das Format an. Eine Zeile je Video auf der Standardfehler-
+                 ausgabe; Ende mit 0, wenn jeder Abzug geschrieben wurde, mit
+                 1, wenn einer misslang (die anderen werden trotzdem erstellt).
+  --columns S    Spalten des Abzugs (4).
+  --rows Z       Zeilen des Abzugs (4; mit --by-shots so viele wie nötig).
+  --width B      Breite des Abzugs in Pixeln (600).
+  --label        Der Name des Videos über den Einzelbildern, die Abspielzeit
+                 unter jedem.
+  --by-shots     Das erste Einzelbild jeder Einstellung statt gleichmäßig
+                 verteilter Einzelbilder.
 
 Tasten des Hauptfensters:
 </translation>
@@ -268,6 +304,25 @@ Tasten des Hauptfensters:
     <message>
         <source>Done</source>
         <translation>Fertig</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>No frame was captured because the video&apos;s file is not known.</source>
+        <translation>Es wurde kein Einzelbild aufgenommen, weil die Datei des Videos nicht bekannt ist.</translation>
+    </message>
+    <message>
+        <source>The shots of the video could not be searched: %1.</source>
+        <translation>Die Einstellungen des Videos konnten nicht gesucht werden: %1.</translation>
+    </message>
+    <message>
+        <source>No frame was captured because no shot starts after the frame shown.</source>
+        <translation>Es wurde kein Einzelbild aufgenommen, weil nach dem gezeigten Einzelbild keine Einstellung mehr beginnt.</translation>
+    </message>
+    <message>
+        <source>Only %1 of the %2 frames were captured because the video has no more shots.</source>
+        <translation>Nur %1 von %2 Einzelbildern wurden aufgenommen, weil das Video keine weiteren Einstellungen hat.</translation>
     </message>
 </context>
 <context>
@@ -807,6 +862,10 @@ Tasten des Hauptfensters:
         <source>select %1 pictures, total %2 pictures</source>
         <translation>Bilder ausgewählt: %1, insgesamt: %2</translation>
     </message>
+    <message>
+        <source>shots %1 %</source>
+        <translation>Einstellungen %1 %</translation>
+    </message>
 </context>
 <context>
     <name>TFormOptions</name>
@@ -845,6 +904,10 @@ Tasten des Hauptfensters:
     <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Capture the first frame of every shot until </source>
+        <translation>Das erste Einzelbild jeder Einstellung aufnehmen, bis zu </translation>
     </message>
 </context>
 <context>
