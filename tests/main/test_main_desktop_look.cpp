@@ -207,9 +207,9 @@ TEST_F(LookOfWindows, SettingsSwitchesAtOnceAndKeepsTheChoice) {
 }
 
 // The desktop's font at 11 points and a dark palette, as a desktop theme gives them: every
-// text of every window reads against what it is drawn on, and fits its widget. Not yet
-// the last: the GIF dialog's "Constrain Proportions" and the text watermark's "Underline"
-// and "Strike Out" sit in fixed widths made for the skin's 8 points.
+// text of every window reads against what it is drawn on, and fits its widget (the GIF
+// dialog's check boxes and the text watermark's font styles included, which widen or stack
+// to their texts).
 TEST_F(LookOfWindows, LargerFontAndDarkPaletteHold) {
   InstallTheme(App(), true);
   QFont big = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -231,9 +231,8 @@ TEST_F(LookOfWindows, LargerFontAndDarkPaletteHold) {
     dark.setColor(QPalette::Disabled, r, QColor(175, 175, 175));
   App().setPalette(dark);
   MakeMainWindow();
-  const QStringList notYet{QStringLiteral("Save As GIF Image"), QStringLiteral("text watermark panel")};
-  CheckMainWindowAndDialogs(M.get(), notYet);
-  CheckEditorAndPanels(M.get(), notYet);
+  CheckMainWindowAndDialogs(M.get(), {});
+  CheckEditorAndPanels(M.get(), {});
 }
 
 }  // namespace
