@@ -123,16 +123,26 @@ void ShownOnServer(QWidget* w) {
 }
 
 // Takes the window w as the X server shows it and reports it.
+// On a busy machine the window manager may still be placing a window (or the server still
+// drawing it) after the round trip, so a blank picture is taken again until the window shows
+// drawn or ten seconds have passed; a window that is never drawn still counts as blank.
 void Shoot(QWidget* w, const QString& name) {
-  ShownOnServer(w);
-  const QImage screen = GrabScreen();
-  const qreal dpr = w->devicePixelRatioF();
-  const QRect logical(w->mapToGlobal(QPoint(0, 0)), w->size());
-  const QRect device(QPoint(qRound(logical.x() * dpr), qRound(logical.y() * dpr)),
-                     QSize(qRound(logical.width() * dpr), qRound(logical.height() * dpr)));
-  const QImage img = screen.copy(device.intersected(screen.rect()));
+  QImage img;
   QString detail;
-  const bool blank = Blank(img, &detail);
+  bool blank = true;
+  QElapsedTimer since;
+  since.start();
+  do {
+    if (!img.isNull()) QApplication::processEvents(QEventLoop::AllEvents, 100);
+    ShownOnServer(w);
+    const QImage screen = GrabScreen();
+    const qreal dpr = w->devicePixelRatioF();
+    const QRect logical(w->mapToGlobal(QPoint(0, 0)), w->size());
+    const QRect device(QPoint(qRound(logical.x() * dpr), qRound(logical.y() * dpr)),
+                       QSize(qRound(logical.width() * dpr), qRound(logical.height() * dpr)));
+    img = screen.copy(device.intersected(screen.rect()));
+    blank = Blank(img, &detail);
+  } while (blank && since.elapsed() < 10000);
   if (blank) ++gBlank;
   img.save(QStringLiteral("%1/%2-%3.png").arg(gOut).arg(++gShot, 2, 10, QLatin1Char('0')).arg(name));
   std::printf("WINDOW %s %s %s\n", qPrintable(name), blank ? "blank" : "ok", qPrintable(detail));
