@@ -1210,6 +1210,57 @@ Tasten des Hauptfensters:
     </message>
 </context>
 <context>
+    <name>TShots</name>
+    <message>
+        <source>the video cannot be searched</source>
+        <translation>das Video kann nicht durchsucht werden</translation>
+    </message>
+    <message>
+        <source>cancelled</source>
+        <translation>abgebrochen</translation>
+    </message>
+    <message>
+        <source>the file is not a video Kinoclip can read</source>
+        <translation>die Datei ist kein Video, das Kinoclip lesen kann</translation>
+    </message>
+    <message>
+        <source>the file does not exist</source>
+        <translation>die Datei existiert nicht</translation>
+    </message>
+    <message>
+        <source>the file has no video</source>
+        <translation>die Datei enthält kein Video</translation>
+    </message>
+    <message>
+        <source>the video has no picture size</source>
+        <translation>das Video hat keine Bildgröße</translation>
+    </message>
+    <message>
+        <source>the decoder refused the stream</source>
+        <translation>der Dekodierer hat den Datenstrom abgelehnt</translation>
+    </message>
+    <message>
+        <source>no frame of the video can be decoded</source>
+        <translation>kein Einzelbild des Videos kann dekodiert werden</translation>
+    </message>
+    <message>
+        <source>the length of the video is not known</source>
+        <translation>die Länge des Videos ist nicht bekannt</translation>
+    </message>
+    <message>
+        <source>kinoclip: %1: the folder cannot be made.</source>
+        <translation>kinoclip: %1: der Ordner kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>%1: %2 frames, written to %3</source>
+        <translation>%1: %2 Einzelbilder, geschrieben nach %3</translation>
+    </message>
+    <message>
+        <source>%1: failed: %2.</source>
+        <translation>%1: fehlgeschlagen: %2.</translation>
+    </message>
+</context>
+<context>
     <name>TSkinArt</name>
     <message>
         <source>Edit</source>

@@ -1,5 +1,6 @@
 #include "shots/ShotDetector.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
 
@@ -178,7 +179,7 @@ bool ScanShots(const TShotScan& scan, std::vector<TShot>* shots, QString* why) {
   if (!video.Open(scan.File, why, !scan.KeepPictures)) return false;
   const bool fromStart = scan.StartUs <= 0;
   if (!fromStart && !video.SeekTo(scan.StartUs)) {
-    *why = QStringLiteral("the video cannot be searched");
+    *why = QCoreApplication::translate("TShots", "the video cannot be searched");
     return false;
   }
   TShotDetector detector(scan.Threshold);
@@ -233,7 +234,7 @@ bool ScanShots(const TShotScan& scan, std::vector<TShot>* shots, QString* why) {
   for (TRecent& r : recent)
     if (r.Frame) AV.av_frame_free(&r.Frame);
   if (cancelled) {
-    *why = QStringLiteral("cancelled");
+    *why = QCoreApplication::translate("TShots", "cancelled");
     return false;
   }
   if (scan.OnProgress) scan.OnProgress(1.0);

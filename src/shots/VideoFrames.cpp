@@ -1,5 +1,6 @@
 #include "shots/VideoFrames.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 #include "player/PlayerTypes.h"
@@ -10,29 +11,29 @@ bool TVideoFrames::Open(const QString& file, QString* why, bool fast) {
   Close();
   const QByteArray path = QFile::encodeName(file);
   if (AV.avformat_open_input(&FFmt, path.constData(), nullptr, nullptr) < 0) {
-    *why = QFile::exists(file) ? QStringLiteral("the file is not a video Kinoclip can read")
-                               : QStringLiteral("the file does not exist");
+    *why = QFile::exists(file) ? QCoreApplication::translate("TShots", "the file is not a video Kinoclip can read")
+                               : QCoreApplication::translate("TShots", "the file does not exist");
     FFmt = nullptr;
     return false;
   }
   if (AV.avformat_find_stream_info(FFmt, nullptr) < 0) {
-    *why = QStringLiteral("the file is not a video Kinoclip can read");
+    *why = QCoreApplication::translate("TShots", "the file is not a video Kinoclip can read");
     return false;
   }
   FIndex = AV.av_find_best_stream(FFmt, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   if (FIndex < 0) {
-    *why = QStringLiteral("the file has no video");
+    *why = QCoreApplication::translate("TShots", "the file has no video");
     return false;
   }
   for (unsigned i = 0; i < FFmt->nb_streams; ++i)
     if (int(i) != FIndex) FFmt->streams[i]->discard = AVDISCARD_ALL;
   AVStream* vs = FFmt->streams[FIndex];
   if (vs->codecpar->width <= 0 || vs->codecpar->height <= 0) {
-    *why = QStringLiteral("the video has no picture size");
+    *why = QCoreApplication::translate("TShots", "the video has no picture size");
     return false;
   }
   if (!FDec.Open(vs, why)) {
-    if (why->isEmpty()) *why = QStringLiteral("the decoder refused the stream");
+    if (why->isEmpty()) *why = QCoreApplication::translate("TShots", "the decoder refused the stream");
     return false;
   }
   if (fast) FDec.Ctx->skip_loop_filter = AVDISCARD_ALL;
@@ -54,7 +55,7 @@ bool TVideoFrames::Open(const QString& file, QString* why, bool fast) {
   FDec.OriginTs = AV_NOPTS_VALUE;
   AVFrame* first = Decode();
   if (!first) {
-    *why = QStringLiteral("no frame of the video can be decoded");
+    *why = QCoreApplication::translate("TShots", "no frame of the video can be decoded");
     return false;
   }
   FPending = true;

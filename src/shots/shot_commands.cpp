@@ -1,5 +1,6 @@
 #include "shots/shot_commands.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -34,7 +35,7 @@ bool EvenFrames(const QString& file, int count, TSheetFrames* out, QString* why)
   out->Height = video.Height();
   out->DurationUs = video.DurationUs();
   if (out->DurationUs <= 0) {
-    *why = QStringLiteral("the length of the video is not known");
+    *why = QCoreApplication::translate("TShots", "the length of the video is not known");
     return false;
   }
   // Seeking costs a decode from the key frame before; a target close ahead is reached by
@@ -56,7 +57,7 @@ bool EvenFrames(const QString& file, int count, TSheetFrames* out, QString* why)
     }
     if (!last) {
       if (out->Pictures.isEmpty()) {
-        *why = QStringLiteral("no frame of the video can be decoded");
+        *why = QCoreApplication::translate("TShots", "no frame of the video can be decoded");
         return false;
       }
       break;  // the video ends (or is damaged) before: the sheet shows what there is
@@ -131,7 +132,7 @@ int RunContactSheetCommand(const TSheetCommand& c, FILE* err) {
   TSheetFormat format = TSheetFormat::Jpeg;
   if (intoFolder) {
     if (!QDir().mkpath(c.Out)) {
-      PrintLine(err, QStringLiteral("kinoclip: %1: the folder cannot be made.").arg(c.Out));
+      PrintLine(err, QCoreApplication::translate("TShots", "kinoclip: %1: the folder cannot be made.").arg(c.Out));
       return 1;
     }
   } else {
@@ -167,7 +168,7 @@ int RunContactSheetCommand(const TSheetCommand& c, FILE* err) {
         }
         SaveContactSheet(frames.Pictures, sheetRows, c.Columns, c.Width, kSheetMargin, frames.Width, frames.Height,
                          target, format, {}, labels);
-        PrintLine(err, QStringLiteral("%1: %2 frames, written to %3").arg(progress).arg(frames.Pictures.size()).arg(target));
+        PrintLine(err, QCoreApplication::translate("TShots", "%1: %2 frames, written to %3").arg(progress).arg(frames.Pictures.size()).arg(target));
         continue;
       } catch (const KcError& e) {
         why = e.Text;
@@ -175,7 +176,7 @@ int RunContactSheetCommand(const TSheetCommand& c, FILE* err) {
     }
     ++failed;
     while (why.endsWith(QLatin1Char('.'))) why.chop(1);
-    PrintLine(err, QStringLiteral("%1: failed: %2.").arg(progress, why));
+    PrintLine(err, QCoreApplication::translate("TShots", "%1: failed: %2.").arg(progress, why));
   }
   return failed == 0 ? 0 : 1;
 }
