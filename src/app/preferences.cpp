@@ -1,5 +1,7 @@
 #include "app/preferences.h"
 
+#include <optional>
+
 #include <QByteArrayList>
 #include <QCoreApplication>
 #include <QDir>
@@ -62,6 +64,14 @@ QByteArray valueOf(const QByteArray& line) {
   return v;
 }
 
+// The stored value of key in section, or none when the file or the key is not there.
+std::optional<QByteArray> storedValue(const QString& fileName, const QByteArray& section, const QByteArray& key) {
+  const QByteArrayList lines = readLines(fileName);
+  const qsizetype at = findKey(lines, section, key);
+  if (at < 0) return std::nullopt;
+  return valueOf(lines[at]);
+}
+
 // Sets key in section to value and replaces the file whole; every other line stays as it is.
 bool storeValue(const QString& fileName, const QByteArray& section, const QByteArray& key, const QByteArray& value,
                 QString* error) {
@@ -97,11 +107,10 @@ int RemoveDataFolderLeftovers(const QString& folder) {
 }
 
 bool AskBeforeDiscardingFrames(const QString& fileName) {
-  const QByteArrayList lines = readLines(fileName);
-  const qsizetype at = findKey(lines, kSection, kAskDiscard);
-  if (at < 0) return true;
+  const std::optional<QByteArray> stored = storedValue(fileName, kSection, kAskDiscard);
+  if (!stored) return true;
   // As the file's earlier writer read it: anything but an empty text, "0" or "false" is true.
-  const QByteArray v = valueOf(lines[at]).toLower();
+  const QByteArray v = stored->toLower();
   return !(v.isEmpty() || v == "0" || v == "false");
 }
 
@@ -112,11 +121,10 @@ bool SetAskBeforeDiscardingFrames(bool ask, QString* error, const QString& fileN
 }
 
 int GIFQualityPreference(int fallback, const QString& fileName) {
-  const QByteArrayList lines = readLines(fileName);
-  const qsizetype at = findKey(lines, kGIFSection, kGIFQuality);
-  if (at < 0) return fallback;
+  const std::optional<QByteArray> stored = storedValue(fileName, kGIFSection, kGIFQuality);
+  if (!stored) return fallback;
   bool ok = false;
-  const int q = valueOf(lines[at]).toInt(&ok);
+  const int q = stored->toInt(&ok);
   return ok && q >= 1 && q <= 100 ? q : fallback;
 }
 
@@ -125,10 +133,9 @@ bool SetGIFQualityPreference(int quality, const QString& fileName) {
 }
 
 bool UseDesktopLook(const QString& fileName) {
-  const QByteArrayList lines = readLines(fileName);
-  const qsizetype at = findKey(lines, kLookSection, kDesktopLook);
-  if (at < 0) return false;
-  const QByteArray v = valueOf(lines[at]).toLower();
+  const std::optional<QByteArray> stored = storedValue(fileName, kLookSection, kDesktopLook);
+  if (!stored) return false;
+  const QByteArray v = stored->toLower();
   return v == "true" || v == "1";
 }
 
@@ -137,11 +144,10 @@ bool SetUseDesktopLook(bool on, QString* error, const QString& fileName) {
 }
 
 double ShotThresholdPreference(double fallback, const QString& fileName) {
-  const QByteArrayList lines = readLines(fileName);
-  const qsizetype at = findKey(lines, kShotsSection, kShotThreshold);
-  if (at < 0) return fallback;
+  const std::optional<QByteArray> stored = storedValue(fileName, kShotsSection, kShotThreshold);
+  if (!stored) return fallback;
   bool ok = false;
-  const double t = valueOf(lines[at]).trimmed().toDouble(&ok);
+  const double t = stored->toDouble(&ok);
   return ok && t >= 0.01 && t <= 1 ? t : fallback;
 }
 
