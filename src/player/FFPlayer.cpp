@@ -447,6 +447,8 @@ void TFFPlayer::Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) 
 
 QImage TFFPlayer::CurrentFrame() const { return d->FOpen ? d->FShownImage : QImage(); }
 
+QImage TFFPlayer::CurrentFrameCopy() const { return d->FOpen ? d->FDec.CopyPicture(d->FShownImage) : QImage(); }
+
 int64_t TFFPlayer::CurrentPTS() const { return d->FOpen ? d->FShownPts : 0; }
 int64_t TFFPlayer::CurrentFrameNumber() const { return d->FOpen ? d->FrameNumberAt(d->FShownPts) : -1; }
 int64_t TFFPlayer::FrameCount() const { return d->FOpen && d->FIndexReady ? int64_t(d->FIndexUs.size()) : -1; }
