@@ -104,6 +104,9 @@ void TFFPlayerPrivate::ReadFirstPackets(std::deque<AVPacket*>& ahead, bool* eof)
 // several threads would first take in several more packets (a 1080p picture each).
 bool TFFPlayerPrivate::FirstPacketAlone(const std::deque<AVPacket*>& ahead) const {
   if (ahead.empty() || FDec.HasFilters() || FDec.PackedBFrames) return false;
+  // Interlaced video may carry a picture's two fields in packets of their own.
+  const AVFieldOrder fields = FFmt->streams[FVideoIndex]->codecpar->field_order;
+  if (fields != AV_FIELD_PROGRESSIVE && fields != AV_FIELD_UNKNOWN) return false;
   const AVPacket* p0 = ahead.front();
   if (!(p0->flags & AV_PKT_FLAG_KEY) || (p0->flags & AV_PKT_FLAG_DISCARD) || p0->pts == AV_NOPTS_VALUE ||
       p0->pts == p0->dts)
