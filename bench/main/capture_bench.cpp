@@ -29,6 +29,7 @@ class TBenchCapture : public TFrameCapture {
   struct TLink : TCapturePlayer {
     TFFPlayer* P = nullptr;
     QImage CurrentFrame() override { return P->CurrentFrame(); }
+    QImage CurrentFrameCopy() override { return P->CurrentFrameCopy(); }
     int64_t CurrentPTS() override { return P->CurrentPTS(); }
     void Pause() override { P->Pause(); }
     void TogglePause() override { P->TogglePause(); }

@@ -47,6 +47,14 @@ double TimeFfmpeg(const QStringList& args, double* cpu = nullptr) {
   return s;
 }
 
+// The middle value of a few measurements (the mean of the two middle ones for an even count).
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
 // Runs the event loop until the player reports a position (or the state psEnd).
 void WaitPosition(TFFPlayer& player) {
   QEventLoop loop;
@@ -83,6 +91,8 @@ int main(int argc, char** argv) {
   const QString parts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abcd");
   // ---- (a) capture: open, seek to 20 s, 50 x (step, wait, CurrentFrame, kept) --------------
   if (parts.contains('a')) {
+    // How often the second capture and ffmpeg's pure decode are run for their middle figure.
+    constexpr int kRepeats = 7;
     // Warm the file cache for both sides alike.
     TimeFfmpeg({"-i", file, "-t", "1", "-f", "null", "-"});
     const double load0 = LoadAverage();
@@ -144,25 +154,41 @@ int main(int argc, char** argv) {
       freshMs = t.nsecsElapsed() / 1e6 / 10;
     }
     // The same capture again once the first one's pictures are let go (the user deleted
-    // them): the pictures then go to memory this process had before.
-    kept.clear();
-    const TCapture again = capture(kept);
+    // them): the pictures then go to memory this process had before. Repeated, and the
+    // middle figure taken, as is ffmpeg's pure decode below: one run of either is easily
+    // upset by a busy machine.
+    std::vector<double> againSeconds, againCpu;
+    TCapture again;
+    for (int run = 0; run < kRepeats; ++run) {
+      kept.clear();
+      again = capture(kept);
+      againSeconds.push_back(again.Seconds);
+      againCpu.push_back(again.Cpu);
+    }
     kept.clear();
     player.Stop(true);
     const QString ss = QStringLiteral("20");
-    double ff50Cpu = 0, ff1Cpu = 0;
-    const double ff50 =
-        TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &ff50Cpu);
-    const double ff1 =
-        TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &ff1Cpu);
-    // ffmpeg's pure decode of the same frames (default threads, no conversion, no output).
-    // Each the best of three runs: the difference of two short runs is easily upset by a busy machine.
-    double dec50 = 1e9, dec1 = 1e9;
+    // ffmpeg to RGB: the middle of three runs of each length.
+    std::vector<double> ff50s, ff1s, ff50Cpus, ff1Cpus;
     for (int run = 0; run < 3; ++run) {
-      dec50 = std::min(dec50, TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-f", "null", "-"}));
-      dec1 = std::min(dec1, TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-f", "null", "-"}));
+      double cpu = 0;
+      ff50s.push_back(
+          TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &cpu));
+      ff50Cpus.push_back(cpu);
+      ff1s.push_back(
+          TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &cpu));
+      ff1Cpus.push_back(cpu);
     }
-    const double ourFrame = first.Seconds / 50, againFrame = again.Seconds / 50, ffFrame = (ff50 - ff1) / 49,
+    const double ff50 = Median(ff50s), ff1 = Median(ff1s), ff50Cpu = Median(ff50Cpus), ff1Cpu = Median(ff1Cpus);
+    // ffmpeg's pure decode of the same frames (default threads, no conversion, no output):
+    // the middle of several runs of each length, alternating.
+    std::vector<double> dec50s, dec1s;
+    for (int run = 0; run < kRepeats; ++run) {
+      dec50s.push_back(TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-f", "null", "-"}));
+      dec1s.push_back(TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-f", "null", "-"}));
+    }
+    const double dec50 = Median(dec50s), dec1 = Median(dec1s);
+    const double ourFrame = first.Seconds / 50, againFrame = Median(againSeconds) / 50, ffFrame = (ff50 - ff1) / 49,
                  decFrame = (dec50 - dec1) / 49;
     std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes kept; again: frames %d..%d);"
                 " load average %.1f before, %.1f after\n",
@@ -182,9 +208,13 @@ int main(int argc, char** argv) {
                 oursCpu, ff50Cpu, oursCpu / ff50Cpu, first.Cpu / 50 * 1e3, ffCpuFrame * 1e3,
                 first.Cpu / 50 / ffCpuFrame);
     std::printf("    fresh memory: the first write of a new picture of that size takes %.2f ms here\n", freshMs);
-    std::printf("    again, after the first pictures were let go: ours %.2f ms per frame, ratio to pure decode %.2f"
-                " (CPU %.2f ms per frame)\n\n",
-                againFrame * 1e3, againFrame / decFrame, again.Cpu / 50 * 1e3);
+    std::printf("    again, after the first pictures were let go (middle of %d): ours %.2f ms per frame, ratio to pure"
+                " decode %.2f (CPU %.2f ms per frame; runs:",
+                kRepeats, againFrame * 1e3, againFrame / decFrame, Median(againCpu) / 50 * 1e3);
+    for (double v : againSeconds) std::printf(" %.2f", v / 50 * 1e3);
+    std::printf(" ms; pure decode runs:");
+    for (int run = 0; run < kRepeats; ++run) std::printf(" %.2f", (dec50s[size_t(run)] - dec1s[size_t(run)]) / 49 * 1e3);
+    std::printf(" ms)\n\n");
   }
 
   // ---- (b) 20 exact seeks to scattered times ---------------------------------------------

@@ -45,8 +45,10 @@ bool TFrameCapture::AddTimeWatermark() const { return Settings && Settings->AddT
 
 QImage TFrameCapture::CaptureFrame() {
   TCapturePlayer* player = CapturePlayer();
-  QImage B = player->CurrentFrame();
-  if (AddTimeWatermark()) StampPlayTime(B, player->CurrentPTS());
+  if (!AddTimeWatermark()) return player->CurrentFrame();
+  // The stamp is drawn on a copy of the player's own making (memory it has ready).
+  QImage B = player->CurrentFrameCopy();
+  StampPlayTime(B, player->CurrentPTS());
   return B;
 }
 

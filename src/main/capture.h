@@ -23,6 +23,8 @@ class TCapturePlayer {
   virtual ~TCapturePlayer() = default;
   // The picture now shown, the caller's own (drawing on it changes no other copy).
   virtual QImage CurrentFrame() = 0;
+  // The same picture as a copy no other holds, to be drawn on (the time stamp).
+  virtual QImage CurrentFrameCopy() { return CurrentFrame().copy(); }
   virtual int64_t CurrentPTS() = 0;  // microseconds
   virtual void Pause() = 0;
   virtual void TogglePause() = 0;

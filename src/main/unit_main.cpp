@@ -71,6 +71,7 @@ class TFormMain::TPlayerLink : public TCapturePlayer {
  public:
   explicit TPlayerLink(TFFPlayer* p) : P(p) {}
   QImage CurrentFrame() override { return P->CurrentFrame(); }
+  QImage CurrentFrameCopy() override { return P->CurrentFrameCopy(); }
   int64_t CurrentPTS() override { return P->CurrentPTS(); }
   void Pause() override { P->Pause(); }
   void TogglePause() override { P->TogglePause(); }

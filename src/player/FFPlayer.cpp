@@ -113,6 +113,10 @@ void TFFPlayerPrivate::StartIndex() {
   const int generation = FGeneration;
   FIndexer.Start(FFileName, FVideoIndex, [this, generation](std::shared_ptr<const TFrameIndex> index) {
     if (!index) return;
+    {
+      std::lock_guard<std::mutex> lk(M);
+      FSeekIndex = index;
+    }
     QMetaObject::invokeMethod(Q, [this, generation, index] { IndexReady(generation, index); }, Qt::QueuedConnection);
   });
 }
@@ -139,6 +143,7 @@ void TFFPlayerPrivate::CloseSession() {
   FIndexReady = false;
   FIndexUs.clear();
   JoinThreads();
+  FSeekIndex.reset();
   FAudio.Close();  // waits for a running pull of the sound device
   if (!AVLibLoaded()) return;
   FreePacketQueue(FVideoQ);
@@ -446,6 +451,8 @@ void TFFPlayer::Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) 
 }
 
 QImage TFFPlayer::CurrentFrame() const { return d->FOpen ? d->FShownImage : QImage(); }
+
+QImage TFFPlayer::CurrentFrameCopy() const { return d->FOpen ? d->FDec.CopyPicture(d->FShownImage) : QImage(); }
 
 int64_t TFFPlayer::CurrentPTS() const { return d->FOpen ? d->FShownPts : 0; }
 int64_t TFFPlayer::CurrentFrameNumber() const { return d->FOpen ? d->FrameNumberAt(d->FShownPts) : -1; }

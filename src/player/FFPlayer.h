@@ -108,6 +108,10 @@ class TFFPlayer : public TCustomPlayer {
   // it shares the pixels until either side changes them (drawing on it leaves the screen's
   // picture as it was), and later pictures never overwrite it.
   QImage CurrentFrame() const;
+  // The picture now shown as a copy no one else holds (null when nothing is open), in
+  // memory the player has ready for its pictures: for drawing on at once (the time stamp
+  // of a capture), where drawing on CurrentFrame would first copy it into fresh memory.
+  QImage CurrentFrameCopy() const;
   // Time of the picture now shown (microseconds); 0 when nothing is open.
   int64_t CurrentPTS() const;
 

@@ -83,6 +83,10 @@ class TFFPlayerPrivate {
   int64_t FOriginUs = 0;  // position 0 in microseconds on the container's clock
   int64_t FDuration = 0;
   int64_t FBackWindowUs = 0;  // a step-back seek decodes every frame this close to its target
+  // Open decoded the first picture's frame by itself and the decoder starts again from the
+  // first packet: the video thread leaves out the frames of serial 0 up to this time (the
+  // first picture, already shown). INT64_MIN: none left out.
+  int64_t FFirstShownUs = INT64_MIN;
   std::atomic<bool> FAbort{false};
   TVideoDecoder FDec;   // its working state belongs to the video thread
   TAudioOutput FAudio;  // open when the sound plays through a device
@@ -110,6 +114,10 @@ class TFFPlayerPrivate {
   int64_t FDropped = 0;
   int64_t FPresentedPts = 0;    // the newest picture the presenter posted
   bool FClockFresh = false;     // playback (re)started: the next picture sets the clock
+
+  // The frame index once built (null before): the video thread ends a seek as soon as the
+  // frame the index puts at its target is decoded.
+  std::shared_ptr<const TFrameIndex> FSeekIndex;
 
   std::thread FReader, FVideo, FPresenter;
 
@@ -139,6 +147,9 @@ class TFFPlayerPrivate {
   bool HasPackedBFrames();
   // Reads and decodes until the first picture. Sound packets met on the way are queued.
   bool DecodeFirst(ffplayer::TPicture& first);
+  void ReadFirstPackets(std::deque<AVPacket*>& ahead, bool* eof);
+  bool FirstPacketAlone(const std::deque<AVPacket*>& ahead) const;
+  bool DecodeFirstFrom(std::deque<AVPacket*>& ahead, bool alone, bool eof, ffplayer::TPicture& first);
   void OpenAudio();
 
   // ---- Reader thread (PlayerReader.cpp) ----
@@ -158,6 +169,7 @@ class TFFPlayerPrivate {
   void EndSeekEarly(int serial, TSeekState& st);
   void YieldSeek(TSeekState& st);
   bool SeekFrame(AVFrame* f, int serial, TSeekState& st);
+  void FindTargetFrame(TSeekState& st, const TFrameIndex& index) const;
   bool CollectsHistory(const TSeekState& st) const;
   std::shared_ptr<ffplayer::TFrameHistory> TakeHistory(TSeekState& st);
 

@@ -78,39 +78,118 @@ void TFFPlayerPrivate::OpenAudio() {
   if (dev) FAudio.Open(FFmt->streams[FAudioIndex], std::move(dev));
 }
 
+// The first video packets (up to kFirstLookAhead), read before any is decoded; the sound
+// met on the way is queued.
+void TFFPlayerPrivate::ReadFirstPackets(std::deque<AVPacket*>& ahead, bool* eof) {
+  AVPacket* pkt = AV.av_packet_alloc();
+  int64_t bytes = 0;
+  while (pkt && int(ahead.size()) < kFirstLookAhead && bytes < (64 << 20)) {
+    if (AV.av_read_frame(FFmt, pkt) < 0) {
+      *eof = true;
+      break;
+    }
+    bytes += pkt->size;
+    if (pkt->stream_index == FVideoIndex)
+      ahead.push_back(AV.av_packet_clone(pkt));
+    else if (pkt->stream_index == FAudioIndex && FAudio.IsOpen())
+      FAudio.Push(AV.av_packet_clone(pkt), 0);
+    AV.av_packet_unref(pkt);
+  }
+  AV.av_packet_free(&pkt);
+}
+
+// The first packet is a key frame that is shown before every packet read after it, with
+// times of its own (a presentation time unlike its decode time): its picture is the first
+// one, and decoding it alone gives it at once, where a decoder that reorders or decodes on
+// several threads would first take in several more packets (a 1080p picture each).
+bool TFFPlayerPrivate::FirstPacketAlone(const std::deque<AVPacket*>& ahead) const {
+  if (ahead.empty() || FDec.HasFilters() || FDec.PackedBFrames) return false;
+  // Interlaced video may carry a picture's two fields in packets of their own.
+  const AVFieldOrder fields = FFmt->streams[FVideoIndex]->codecpar->field_order;
+  if (fields != AV_FIELD_PROGRESSIVE && fields != AV_FIELD_UNKNOWN) return false;
+  const AVPacket* p0 = ahead.front();
+  if (!(p0->flags & AV_PKT_FLAG_KEY) || (p0->flags & AV_PKT_FLAG_DISCARD) || p0->pts == AV_NOPTS_VALUE ||
+      p0->pts == p0->dts)
+    return false;
+  for (size_t i = 1; i < ahead.size(); ++i)
+    if (ahead[i]->pts == AV_NOPTS_VALUE || ahead[i]->pts <= p0->pts) return false;
+  return true;
+}
+
 bool TFFPlayerPrivate::DecodeFirst(TPicture& first) {
+  std::deque<AVPacket*> ahead;  // video packets read, not yet given to the decoder
+  bool eof = false;
+  FFirstShownUs = INT64_MIN;
+  ReadFirstPackets(ahead, &eof);
+  bool got = false;
+  if (FirstPacketAlone(ahead)) {
+    got = DecodeFirstFrom(ahead, true, eof, first);
+    // The decoder starts again from the first packet, for the pictures after this one.
+    AV.avcodec_flush_buffers(FDec.Ctx);
+    FDec.ResetFrameTimes();
+    if (got) {
+      FFirstShownUs = first.Pts;
+    } else {
+      FDec.OriginTs = AV_NOPTS_VALUE;
+      FDec.DerivedTimes = false;
+    }
+  }
+  if (!got) got = DecodeFirstFrom(ahead, false, eof, first);
+  // The packets not decoded yet go to the video thread, which goes on from them.
+  for (AVPacket* p : ahead) {
+    if (got)
+      FVideoQ.push_back({p, 0});
+    else
+      AV.av_packet_free(&p);
+  }
+  return got;
+}
+
+// Decodes until the first picture: alone, the first packet of ahead by itself (it stays in
+// ahead); else the packets of ahead, then those read on.
+bool TFFPlayerPrivate::DecodeFirstFrom(std::deque<AVPacket*>& ahead, bool alone, bool eof, TPicture& first) {
   AVPacket* pkt = AV.av_packet_alloc();
   AVFrame* f = AV.av_frame_alloc();
-  bool got = false, eof = false;
+  bool got = false, ended = false;
   int64_t bytes = 0;
   bool allPtsAreDts = true;
   FDec.ResetFrameTimes();
   std::vector<TPicture> pics;
-  while (!got && bytes < (256 << 20)) {
-    if (!eof) {
+  auto sendVideo = [&](const AVPacket* p) {
+    bytes += p->size;
+    allPtsAreDts = allPtsAreDts && p->pts == p->dts;
+    if (AV.avcodec_send_packet(FDec.Ctx, p) >= 0) FDec.NotePacketTime(p);  // a damaged packet is skipped
+  };
+  if (alone && !ahead.empty()) {
+    sendVideo(ahead.front());
+    eof = true;
+  }
+  while (pkt && f && !got && bytes < (256 << 20)) {
+    if (!alone && !ahead.empty()) {
+      AVPacket* p = ahead.front();
+      ahead.pop_front();
+      sendVideo(p);
+      AV.av_packet_free(&p);
+    } else if (!eof) {
       const int r = AV.av_read_frame(FFmt, pkt);
       if (r < 0) {
         eof = true;
-        AV.avcodec_send_packet(FDec.Ctx, nullptr);
       } else {
-        bytes += pkt->size;
-        if (pkt->stream_index == FVideoIndex) {
-          allPtsAreDts = allPtsAreDts && pkt->pts == pkt->dts;
-          if (AV.avcodec_send_packet(FDec.Ctx, pkt) >= 0) FDec.NotePacketTime(pkt);  // a damaged packet is skipped
-          AV.av_packet_unref(pkt);
-        } else if (pkt->stream_index == FAudioIndex && FAudio.IsOpen()) {
+        if (pkt->stream_index == FVideoIndex)
+          sendVideo(pkt);
+        else if (pkt->stream_index == FAudioIndex && FAudio.IsOpen())
           FAudio.Push(AV.av_packet_clone(pkt), 0);
-          AV.av_packet_unref(pkt);
-        } else {
-          AV.av_packet_unref(pkt);
-        }
+        AV.av_packet_unref(pkt);
       }
+    }
+    if (eof && (alone || ahead.empty()) && !ended) {
+      AV.avcodec_send_packet(FDec.Ctx, nullptr);
+      ended = true;
     }
     for (;;) {
       const int r = AV.avcodec_receive_frame(FDec.Ctx, f);
-      if (r == AVERROR(EAGAIN)) break;
       if (r < 0) {
-        if (eof) goto done;
+        if (ended) goto done;  // nothing more comes
         break;
       }
       if (FDec.OriginTs == AV_NOPTS_VALUE) {

@@ -48,6 +48,12 @@ constexpr int64_t kSeekYieldUs = kUs / 2;
 constexpr TSeekFlags kStepBack = 1u << 8;
 // Internal seek flag: decode every frame (a frame skipped on the way proved undecodable).
 constexpr TSeekFlags kNoSkip = 1u << 9;
+// After Open, paused, the video thread waits this long for a seek before it decodes the
+// frames after the first picture ahead (a step or playback starts it at once).
+constexpr int kFirstAheadDelayMs = 100;
+// The video packets Open reads before it decodes the first picture: enough to be sure that
+// none of those after the first is shown before it (reordering reaches 16 frames at most).
+constexpr int kFirstLookAhead = 17;
 // The most bytes of a packed B-frame stream's placeholder packet (a not-coded picture).
 constexpr int kPlaceholderBytes = 10;
 

@@ -25,6 +25,10 @@ struct TFFPlayerPrivate::TSeekState {
   std::shared_ptr<TFrameHistory> History;
   int64_t MaxSkippedUs = INT64_MIN;  // the latest frame left undecoded
   int64_t LatestUs = INT64_MIN;      // the latest start at or before the target sent so far
+  // The time of the frame the frame index puts at the target (INT64_MIN: not known);
+  // TargetLooked: the index was asked.
+  int64_t TargetFrameUs = INT64_MIN;
+  bool TargetLooked = false;
 };
 
 namespace {
@@ -187,6 +191,22 @@ void TFFPlayerPrivate::YieldSeek(TSeekState& st) {
   CvReader.notify_all();
 }
 
+// The frame whose display interval holds the seek's target, by the frame index: then the
+// seek need not wait for the frame after it to know (with reordering and frame threads that
+// is several packets more). Only where the decoder times its frames as the index does.
+void TFFPlayerPrivate::FindTargetFrame(TSeekState& st, const TFrameIndex& index) const {
+  st.TargetLooked = true;
+  st.TargetFrameUs = INT64_MIN;
+  if (index.Times.empty() || FDec.DerivedTimes || (st.Req.Flags & sfKeyFrame) ||
+      index.TimeBaseNum != FDec.TimeBase.num || index.TimeBaseDen != FDec.TimeBase.den ||
+      index.Times.front() != FDec.OriginTs)
+    return;
+  const int64_t limit = SeekLimitUs(st);
+  const auto it = std::upper_bound(index.Times.begin(), index.Times.end(), limit,
+                                   [this](int64_t us, int64_t ts) { return us < FDec.PacketUs(ts); });
+  if (it != index.Times.begin()) st.TargetFrameUs = FDec.PacketUs(*(it - 1));
+}
+
 // A decoded frame while looking for the seek's target. True when f was consumed (kept or
 // dropped).
 bool TFFPlayerPrivate::SeekFrame(AVFrame* f, int serial, TSeekState& st) {
@@ -225,6 +245,11 @@ bool TFFPlayerPrivate::SeekFrame(AVFrame* f, int serial, TSeekState& st) {
       AV.av_frame_unref(st.Kept);
       AV.av_frame_move_ref(st.Kept, f);
       st.KeptPts = pts;
+      // The index has no frame between this one and the target: it is the target's.
+      if (pts == st.TargetFrameUs && FDec.FrameHadTime && !SkippedPastKept(st)) {
+        st.Active = false;
+        if (OutputFrame(st.Kept, serial, true, st.Req.Id, TakeHistory(st))) AV.av_frame_unref(st.Kept);
+      }
       return true;
     }
     // The first frame is already past the target (target before the first frame). A step
@@ -253,6 +278,15 @@ void TFFPlayerPrivate::VideoLoop() {
   TSeekState st;
   bool draining = false;
   int64_t queuedUs = INT64_MIN;
+  std::shared_ptr<const TFrameIndex> index;
+  {
+    // Paused at the first picture with nothing asked of it yet: a seek that comes at once
+    // (a capture from a given time, Go to Frame) then finds the decoder idle, not busy with
+    // the frames after the first picture, which are decoded ahead a moment later anyway.
+    std::unique_lock<std::mutex> lk(M);
+    CvVideo.wait_for(lk, std::chrono::milliseconds(kFirstAheadDelayMs),
+                     [&] { return FAbort || FSeekPending || FSerial != 0 || FStepRequests > 0 || !FPlayPaused; });
+  }
   while (!FAbort) {
     TPacket p;
     bool newerWaits = false;
@@ -266,7 +300,10 @@ void TFFPlayerPrivate::VideoLoop() {
       if (p.Serial == FSerial && p.Flush) {
         st.Req = FCurSeek;
         st.LatestUs = INT64_MIN;
+        st.TargetLooked = false;
+        st.TargetFrameUs = INT64_MIN;
       }
+      if (!index) index = FSeekIndex;
       // The latest start at or before the seek's target among the packets waiting.
       queuedUs = INT64_MIN;
       if (st.Active && p.Serial == serial && p.Pkt)
@@ -292,7 +329,9 @@ void TFFPlayerPrivate::VideoLoop() {
     bool stale;
     {
       std::lock_guard<std::mutex> lk(M);
-      stale = serial != FSerial;
+      // A seek waiting to start (none running) makes what is queued before it useless: it
+      // is not decoded (the seek flushes the decoder anyway).
+      stale = serial != FSerial || (FSeekPending && !FSeekBusy);
     }
     if (stale) {
       if (p.Pkt) AV.av_packet_free(&p.Pkt);
@@ -312,6 +351,7 @@ void TFFPlayerPrivate::VideoLoop() {
       if (p.Pkt) AV.av_packet_free(&p.Pkt);
       continue;
     }
+    if (st.Active && !st.TargetLooked && index) FindTargetFrame(st, *index);
     if (p.Pkt) {
       // Before the target, frames nothing refers to need not be decoded at all: a frame
       // is skipped only when another one known to start later still starts at or before
@@ -345,6 +385,10 @@ void TFFPlayerPrivate::VideoLoop() {
       if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) break;
       if (r < 0) break;
       FDec.FixFrameTime(f);
+      if (serial == 0 && FDec.TimeUs(f) <= FFirstShownUs) {  // Open has shown it
+        AV.av_frame_unref(f);
+        continue;
+      }
       if (st.Active && SeekFrame(f, serial, st)) {
         AV.av_frame_unref(f);
         continue;

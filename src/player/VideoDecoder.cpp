@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace ffplayer;
@@ -34,6 +35,14 @@ bool TVideoDecoder::Open(const AVStream* vs, QString* why) {
   // Buffers of pictures no longer shown, kept or captured are used again for the next ones.
   FPool = TPicturePool::Create(kPoolPictures);
   return true;
+}
+
+QImage TVideoDecoder::CopyPicture(const QImage& picture) const {
+  if (picture.isNull()) return QImage();
+  QImage copy = FPool ? FPool->NewImage(picture.width(), picture.height(), picture.format()) : QImage();
+  if (copy.isNull() || copy.bytesPerLine() != picture.bytesPerLine()) return picture.copy();
+  std::memcpy(copy.bits(), picture.constBits(), size_t(picture.sizeInBytes()));
+  return copy;
 }
 
 void TVideoDecoder::Close() {

@@ -72,6 +72,8 @@ class TVideoDecoder {
   bool Convert(const AVFrame* f, QImage& out, QSize& display, TScaler& sc) const {
     return ConvertVideoFrame(f, Rotation, out, display, sc, FPool.get());
   }
+  // A copy of a picture in memory of the pool (any thread); a null one when out of memory.
+  QImage CopyPicture(const QImage& picture) const;
   // Has the pool prepare memory for count more pictures like this one ahead (0: no more).
   void KeepPicturesReady(int count, const QImage& like) {
     if (FPool) FPool->KeepReady(count, like);

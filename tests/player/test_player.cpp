@@ -81,6 +81,10 @@ TEST_P(PlayerFileTest, StepsAndSeeksLandOnTheExactFrame) {
   EXPECT_EQ(p.CurrentFrame().size(), QSize(rec.Width, rec.Height));
   EXPECT_EQ(p.CurrentFrame().format(), QImage::Format_RGB888);
   EXPECT_EQ(ReadFrameIndex(p.CurrentFrame()), 0);
+  // A copy to draw on: the same pixels, in memory of its own.
+  const QImage copy = p.CurrentFrameCopy();
+  EXPECT_EQ(copy, p.CurrentFrame());
+  EXPECT_NE(copy.constBits(), p.CurrentFrame().constBits());
   ASSERT_TRUE(WaitFor([&] { return rec.Positions.size() == 1; }));
   EXPECT_EQ(rec.Positions[0], 0);
 
@@ -227,6 +231,7 @@ TEST_F(PlayerTest, BrokenFilesAreRefusedAndEndThePreviousVideo) {
     EXPECT_FALSE(p.IsOpen());
     EXPECT_TRUE(p.CurrentFrame().isNull());
     EXPECT_EQ(p.CurrentFrame().size(), QSize(0, 0));
+    EXPECT_TRUE(p.CurrentFrameCopy().isNull());
     ASSERT_TRUE(WaitFor([&] { return rec.Count(psStop) == 1; })) << bad.toStdString();
     // Nothing open: every operation is harmless.
     p.StepToNextFrame();
