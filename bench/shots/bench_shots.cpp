@@ -49,7 +49,7 @@ struct TTimes {
   }
 };
 
-QString LoadAverage() {
+QString MachineLoad() {
   QFile f(QStringLiteral("/proc/loadavg"));
   return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
 }
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
   std::printf(")\n");
 
   std::printf("\nSpeed (wall seconds over %d runs each, the two programs taking turns; load %s):\n", runs,
-              qPrintable(LoadAverage()));
+              qPrintable(MachineLoad()));
   const QString exe = QStringLiteral(KC_KINOCLIP_EXE);
   const auto compare = [runs](const char* what, const QString& p1, const QStringList& a1, const QString& p2,
                               const QStringList& a2) {

@@ -12,10 +12,23 @@ constexpr int kSmallW = TFrameFeatures::kW, kSmallH = TFrameFeatures::kH;  // th
 constexpr int kReach = std::max(TShotDetector::kWindow, TShotDetector::kReturn);
 }  // namespace
 
-double ShotDistance(const TShotFeatures& a, const TShotFeatures& b) {
+namespace {
+double HistogramDistance(const TShotFeatures& a, const TShotFeatures& b) {
   double h = 0;
   for (int i = 0; i < TShotFeatures::Bins; ++i) h += std::fabs(double(a.Hist[size_t(i)]) - b.Hist[size_t(i)]);
-  h *= 0.5;
+  return h * 0.5;
+}
+
+// ShotDistance or more: the luma grids compared unshifted only.
+double ShotDistanceBound(const TShotFeatures& a, const TShotFeatures& b) {
+  int sum = 0;
+  for (size_t i = 0; i < a.Luma.size(); ++i) sum += std::abs(int(a.Luma[i]) - int(b.Luma[i]));
+  return 0.5 * HistogramDistance(a, b) + 0.5 * std::min(1.0, 4.0 * sum / (double(a.Luma.size()) * 255.0));
+}
+}  // namespace
+
+double ShotDistance(const TShotFeatures& a, const TShotFeatures& b) {
+  const double h = HistogramDistance(a, b);
   // The luma grids compared at the shift that matches them best (up to two cells either
   // way): a pan or a moving camera shifts the picture, a cut changes it.
   constexpr int W = TShotFeatures::GridW, H = TShotFeatures::GridH, kShift = 2;
@@ -194,6 +207,7 @@ void TShotDetector::LookForGradual() {
   for (int k : kSpans) {
     const int64_t a = e - 2 * k;
     if (a < 0) continue;
+    if (ShotDistanceBound(At(a).F, At(e).F) < gate) continue;
     const double d = ShotDistance(At(a).F, At(e).F);
     if (d < gate) continue;
     int64_t middle = 0;
@@ -266,17 +280,29 @@ void TShotDetector::Decide(bool all) {
 
 namespace {
 
+// The column sums of rows of a plane: a loop the compiler turns into vector adds (GCC
+// does so at -O2 only when asked).
+#if defined(__GNUC__) && !defined(__clang__)
+#define KC_VECTOR_LOOP __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define KC_VECTOR_LOOP
+#endif
+template <typename T>
+KC_VECTOR_LOOP void AddRow(T* __restrict columns, const uint8_t* __restrict row, int w) {
+  for (int x = 0; x < w; ++x) columns[x] = T(columns[x] + row[x]);
+}
+#undef KC_VECTOR_LOOP
+
 // Averages of a plane over the cells of a kSmallW x kSmallH grid (each cell the pixels
-// from c * w / kSmallW up to the next cell's), into out (rows of kSmallW bytes).
-void BoxAverage(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
-  std::vector<uint32_t> columns(size_t(w));
+// from c * w / kSmallW up to the next cell's), into out (rows of kSmallW bytes). Columns are
+// summed in 16 bits while a cell's rows cannot overflow them.
+template <typename T>
+void BoxAverageIn(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
+  std::vector<T> columns(static_cast<size_t>(w));
   for (int cy = 0; cy < kSmallH; ++cy) {
     const int y0 = cy * h / kSmallH, y1 = (cy + 1) * h / kSmallH;
-    std::fill(columns.begin(), columns.end(), 0u);
-    for (int y = y0; y < y1; ++y) {
-      const uint8_t* row = plane + ptrdiff_t(y) * stride;
-      for (int x = 0; x < w; ++x) columns[size_t(x)] += row[x];
-    }
+    std::fill(columns.begin(), columns.end(), T(0));
+    for (int y = y0; y < y1; ++y) AddRow(columns.data(), plane + ptrdiff_t(y) * stride, w);
     for (int cx = 0; cx < kSmallW; ++cx) {
       const int x0 = cx * w / kSmallW, x1 = (cx + 1) * w / kSmallW;
       uint32_t sum = 0;
@@ -287,6 +313,12 @@ void BoxAverage(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
   }
 }
 
+void BoxAverage(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
+  if ((h + kSmallH - 1) / kSmallH <= 65535 / 255)
+    BoxAverageIn<uint16_t>(plane, stride, w, h, out);
+  else
+    BoxAverageIn<uint32_t>(plane, stride, w, h, out);
+}
 
 }  // namespace
 

@@ -81,7 +81,7 @@ class TShotDetector {
   static constexpr std::array<int, 4> kSpans = {4, 6, 9, 12};
   static constexpr int kMaxSpan = 12;
   // The longest run of overlapping spans that still counts as one gradual change.
-  static constexpr int kLongestChange = 4 * kMaxSpan;
+  static constexpr int kLongestChange = 6 * kMaxSpan;
   // How many frames after a frame the decision about it waits for, outside gradual changes.
   static constexpr int kLag = 2 * kMaxSpan + 1;
 
