@@ -1,5 +1,5 @@
 // Shot detection and command-line contact sheets beside the ffmpeg command line; see
-// README.md. bench_shots [--scores VIDEO]
+// README.md. bench_shots [--runs N | --scores VIDEO]
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -35,6 +36,22 @@ TRun Run(const QString& program, const QStringList& args) {
   r.Err = p.readAllStandardError();
   r.Code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
   return r;
+}
+
+// Mean, median and best of some runs' seconds.
+struct TTimes {
+  double Mean = 0, Median = 0, Best = 0;
+  explicit TTimes(std::vector<double> t) {
+    std::sort(t.begin(), t.end());
+    for (double x : t) Mean += x / double(t.size());
+    Median = t.size() % 2 ? t[t.size() / 2] : (t[t.size() / 2 - 1] + t[t.size() / 2]) / 2;
+    Best = t.front();
+  }
+};
+
+QString MachineLoad() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2) : QStringLiteral("?");
 }
 
 // The best of three runs (the machine is shared).
@@ -114,17 +131,11 @@ void PrintScores(const QString& file) {
     return;
   }
   std::vector<TShotFeatures> all;
-  SwsContext* sws = nullptr;
-  std::vector<uint8_t> y(64 * 36), u(y.size()), v(y.size());
+  TFrameFeatures reader;
   while (AVFrame* f = video.Next()) {
-    sws = AV.sws_getCachedContext(sws, f->width, f->height, AVPixelFormat(f->format), 64, 36, AV_PIX_FMT_YUV444P,
-                                  SWS_AREA, nullptr, nullptr, nullptr);
-    uint8_t* planes[4] = {y.data(), u.data(), v.data(), nullptr};
-    int strides[4] = {64, 64, 64, 0};
-    AV.sws_scale(sws, f->data, f->linesize, 0, f->height, planes, strides);
-    all.push_back(ShotFeaturesOfPlanes(y.data(), u.data(), v.data()));
+    TShotFeatures features;
+    if (reader.Of(f, &features)) all.push_back(features);
   }
-  AV.sws_freeContext(sws);
   TShotDetector d;
   for (const auto& f : all) d.Push(f);
   d.Finish();
@@ -151,57 +162,91 @@ int main(int argc, char** argv) {
     PrintScores(args[2]);
     return 0;
   }
+  int runs = 10;
+  if (args.size() >= 3 && args[1] == QLatin1String("--runs")) runs = std::max(1, args[2].toInt());
   const QString dir = QDir::tempPath() + QStringLiteral("/kc-bench-shot-clips");
   const TRun made = Run(QStringLiteral("bash"), {QStringLiteral(KC_SHOT_CLIPS_SCRIPT), dir, QStringLiteral("--large")});
   if (made.Code != 0) {
     std::fprintf(stderr, "shot-clips.sh failed: %s\n", made.Err.constData());
     return 1;
   }
-  std::vector<int64_t> truth;
-  QFile cuts(dir + QStringLiteral("/shots.txt"));
-  if (!cuts.open(QIODevice::ReadOnly)) return 1;
-  for (const QByteArray& l : cuts.readAll().split('\n'))
-    if (!l.trimmed().isEmpty()) truth.push_back(l.trimmed().toLongLong());
-  const QStringList clips = {dir + "/shots.mp4", dir + "/flash.mp4", dir + "/pan.mp4", dir + "/fast.mp4"};
-  const std::vector<std::vector<int64_t>> truths = {truth, {}, {}, {}};
+  const auto readTruth = [&dir](const char* name) {
+    std::vector<int64_t> truth;
+    QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+    if (f.open(QIODevice::ReadOnly))
+      for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.trimmed().isEmpty()) truth.push_back(l.trimmed().toLongLong());
+    return truth;
+  };
+  const std::vector<int64_t> truth = readTruth("shots.txt"), gradualTruth = readTruth("gradual.txt");
+  if (truth.empty() || gradualTruth.empty()) return 1;
+  const QStringList clips = {dir + "/shots.mp4", dir + "/flash.mp4", dir + "/pan.mp4", dir + "/fast.mp4",
+                             dir + "/gradual.mp4"};
+  const std::vector<std::vector<int64_t>> truths = {truth, {}, {}, {}, gradualTruth};
+  std::vector<std::vector<int64_t>> oursFound;
+  for (const QString& c : clips) oursFound.push_back(Ours(c, kDefaultShotThreshold));
+  std::vector<std::map<int64_t, double>> scores;
+  for (const QString& c : clips) scores.push_back(ScdetScores(c));
 
-  std::printf("Cuts: %zu true cuts in shots.mp4 (none in flash.mp4, pan.mp4, fast.mp4); a find within one frame counts.\n\n",
-              truth.size());
-  std::printf("%-28s %9s %9s %6s %6s %6s\n", "detector", "precision", "recall", "hits", "false", "missed");
+  std::printf("Cuts: %zu true cuts in shots.mp4 (none in flash.mp4, pan.mp4, fast.mp4); gradual.mp4: two dissolves,\n"
+              "a fade out and in, a cut (%zu starts, a dissolve's or fade's at its middle). A find within one frame counts.\n",
+              truth.size(), gradualTruth.size());
   auto row = [](const char* name, const TCount& c) {
     std::printf("%-28s %9.3f %9.3f %6d %6d %6d\n", name, c.Precision(), c.Recall(), c.Hits, c.False, c.Missed);
   };
-  TCount ours;
-  for (int i = 0; i < clips.size(); ++i) ours.Add(Ours(clips[i], kDefaultShotThreshold), truths[size_t(i)]);
-  const QByteArray oursName = QStringLiteral("Kinoclip (default %1)").arg(kDefaultShotThreshold).toUtf8();
-  row(oursName.constData(), ours);
-  std::vector<std::map<int64_t, double>> scores;
-  for (const QString& c : clips) scores.push_back(ScdetScores(c));
-  auto scdet = [&](double threshold) {
-    TCount c;
-    for (int i = 0; i < clips.size(); ++i) c.Add(Above(scores[size_t(i)], threshold), truths[size_t(i)]);
-    return c;
-  };
-  row("ffmpeg scdet (default 10)", scdet(10));
-  double bestT = 10;
-  TCount best = scdet(10);
-  for (double t = 1; t <= 60; t += 0.5) {
-    const TCount c = scdet(t);
-    if (c.F1() > best.F1()) {
-      best = c;
-      bestT = t;
+  const auto table = [&](const char* title, const std::vector<int>& which) {
+    std::printf("\n%s\n%-28s %9s %9s %6s %6s %6s\n", title, "detector", "precision", "recall", "hits", "false", "missed");
+    TCount ours;
+    for (int i : which) ours.Add(oursFound[size_t(i)], truths[size_t(i)]);
+    const QByteArray oursName = QStringLiteral("Kinoclip (default %1)").arg(kDefaultShotThreshold).toUtf8();
+    row(oursName.constData(), ours);
+    auto scdet = [&](double threshold) {
+      TCount c;
+      for (int i : which) c.Add(Above(scores[size_t(i)], threshold), truths[size_t(i)]);
+      return c;
+    };
+    row("ffmpeg scdet (default 10)", scdet(10));
+    double bestT = 10;
+    TCount best = scdet(10);
+    for (double t = 1; t <= 60; t += 0.5) {
+      const TCount c = scdet(t);
+      if (c.F1() > best.F1()) {
+        best = c;
+        bestT = t;
+      }
     }
-  }
-  const QByteArray tuned = QStringLiteral("ffmpeg scdet (best, %1)").arg(bestT).toUtf8();
-  row(tuned.constData(), best);
+    const QByteArray tuned = QStringLiteral("ffmpeg scdet (best, %1)").arg(bestT).toUtf8();
+    row(tuned.constData(), best);
+  };
+  table("Hard cuts (shots, flash, pan, fast):", {0, 1, 2, 3});
+  table("Gradual changes (gradual.mp4):", {4});
+  table("All five clips:", {0, 1, 2, 3, 4});
+  std::printf("Kinoclip on gradual.mp4:");
+  for (int64_t n : oursFound[4]) std::printf(" %lld", (long long)n);
+  std::printf("  (true:");
+  for (int64_t n : gradualTruth) std::printf(" %lld", (long long)n);
+  std::printf(")\n");
 
-  std::printf("\nSpeed (wall seconds, best of three, same run):\n");
+  std::printf("\nSpeed (wall seconds over %d runs each, the two programs taking turns; load %s):\n", runs,
+              qPrintable(MachineLoad()));
   const QString exe = QStringLiteral(KC_KINOCLIP_EXE);
+  const auto compare = [runs](const char* what, const QString& p1, const QStringList& a1, const QString& p2,
+                              const QStringList& a2) {
+    std::vector<double> t1, t2;
+    for (int i = 0; i < runs; ++i) {
+      t1.push_back(Run(p1, a1).Seconds);
+      t2.push_back(Run(p2, a2).Seconds);
+    }
+    const TTimes k(t1), f(t2);
+    std::printf("  %-34s kinoclip mean %6.3f median %6.3f best %6.3f | ffmpeg mean %6.3f median %6.3f best %6.3f | "
+                "ffmpeg/ours (mean) %.2f\n",
+                what, k.Mean, k.Median, k.Best, f.Mean, f.Median, f.Best, f.Mean / k.Mean);
+  };
+  compare("start only (--version / -version)", exe, {"--version"}, "ffmpeg", {"-version"});
   for (const QString& clip : {dir + "/shots.mp4", dir + "/shots-1080p.mp4"}) {
-    const TRun k = Best(exe, {"--scenes", clip});
-    const TRun f = Best("ffmpeg", {"-v", "error", "-i", clip, "-an", "-vf", "scdet", "-f", "null", "-"});
-    std::printf("  %-18s kinoclip --scenes %6.2f   ffmpeg -vf scdet %6.2f   ratio ffmpeg/ours %.2f\n",
-                qPrintable(QFileInfo(clip).fileName()), k.Seconds, f.Seconds, f.Seconds / k.Seconds);
+    const QByteArray what = QStringLiteral("--scenes / scdet %1").arg(QFileInfo(clip).fileName()).toUtf8();
+    compare(what.constData(), exe, {"--scenes", clip}, "ffmpeg",
+            {"-v", "error", "-i", clip, "-an", "-vf", "scdet", "-f", "null", "-"});
   }
   const QString big = dir + "/shots-1080p.mp4";
   const QString sheet = QDir::tempPath() + "/kc-bench-sheet.jpg";

@@ -27,16 +27,22 @@ const char* const kFiles[LibCount] = {
     "libavutil.so.57",  "libswresample.so.4", "libswscale.so.6", "libavcodec.so.59",
     "libavformat.so.59", "libavfilter.so.8",  "libSDL2-2.0.so.0", "libavdevice.so.59"};
 
-bool gLoaded = false;
-std::vector<void*> gHandles;
+// How many of the libraries (in kFiles order) are open and resolved: none, those that read
+// and decode (avformat and before), or all.
+int gLoadedCount = 0;
+void* gHandles[LibCount] = {};
 // The in-memory copies of libraries opened from memory. They stay open while the library is
 // loaded: the dynamic linker knows each by its /proc/self/fd/N name, which must not come to
 // mean another file.
 std::vector<int> gMemoryFiles;
 
 void closeAll() {
-  for (auto it = gHandles.rbegin(); it != gHandles.rend(); ++it) dlclose(*it);
-  gHandles.clear();
+  for (int i = LibCount - 1; i >= 0; --i)
+    if (gHandles[i]) {
+      dlclose(gHandles[i]);
+      gHandles[i] = nullptr;
+    }
+  gLoadedCount = 0;
   for (int fd : gMemoryFiles) ::close(fd);
   gMemoryFiles.clear();
   AV = TAVApi{};
@@ -107,19 +113,23 @@ QStringList AVLibFileNames() {
   return out;
 }
 
-bool AVLibLoaded() { return gLoaded; }
+bool AVLibLoaded() { return gLoadedCount > 0; }
 
-bool LoadAVLib(const QString& path, QString* error) {
-  if (gLoaded) return true;
+namespace {
+
+// Opens the first count libraries of kFiles (those already open stay) and resolves their
+// entry points.
+bool loadLibraries(const QString& path, int count, QString* error) {
+  if (gLoadedCount >= count) return true;
 #ifdef KC_SYSTEM_MEDIA
   // Linked from the system: the dynamic linker loaded them with the executable.
   Q_UNUSED(path);
+  count = LibCount;
 #define KC_AV_RESOLVE(lib, fn) AV.fn = &::fn;
   KC_AV_FUNCS(KC_AV_RESOLVE)
 #undef KC_AV_RESOLVE
 #else
-  void* handles[LibCount] = {};
-  for (int i = 0; i < LibCount; ++i) {
+  for (int i = gLoadedCount; i < count; ++i) {
     const QString file = path + QString::fromLatin1(kFiles[i]);
     // Global, so that the libraries opened later find these by their names.
     void* h = dlopen(QFile::encodeName(file).constData(), RTLD_NOW | RTLD_GLOBAL);
@@ -135,12 +145,13 @@ bool LoadAVLib(const QString& path, QString* error) {
                                           "(noexec), and loading %2 from memory failed too: %3")
                                .arg(path, QString::fromLatin1(kFiles[i]), why));
     }
-    gHandles.push_back(h);
-    handles[i] = h;
+    gHandles[i] = h;
   }
-#define KC_AV_RESOLVE(lib, fn)                                                             \
-  AV.fn = reinterpret_cast<decltype(AV.fn)>(dlsym(handles[lib], #fn));                    \
-  if (!AV.fn) return fail(error, QCoreApplication::translate("AVLib", "Missing entry point %1 in %2.").arg(#fn, kFiles[lib]));
+#define KC_AV_RESOLVE(lib, fn)                                                               \
+  if (lib < count) {                                                                         \
+    AV.fn = reinterpret_cast<decltype(AV.fn)>(dlsym(gHandles[lib], #fn));                    \
+    if (!AV.fn) return fail(error, QCoreApplication::translate("AVLib", "Missing entry point %1 in %2.").arg(#fn, kFiles[lib])); \
+  }
   KC_AV_FUNCS(KC_AV_RESOLVE)
 #undef KC_AV_RESOLVE
 #endif
@@ -148,24 +159,35 @@ bool LoadAVLib(const QString& path, QString* error) {
   // The copies must be the versions whose headers we were built against.
   const auto major = [](unsigned v) { return v >> 16; };
   const auto minor = [](unsigned v) { return (v >> 8) & 0xFF; };
-  struct { unsigned got, want; const char* name; } checks[] = {
-      {AV.avutil_version(), LIBAVUTIL_VERSION_INT, kFiles[avutil]},
-      {AV.swresample_version(), LIBSWRESAMPLE_VERSION_INT, kFiles[swresample]},
-      {AV.swscale_version(), LIBSWSCALE_VERSION_INT, kFiles[swscale]},
-      {AV.avcodec_version(), LIBAVCODEC_VERSION_INT, kFiles[avcodec]},
-      {AV.avformat_version(), LIBAVFORMAT_VERSION_INT, kFiles[avformat]},
-      {AV.avfilter_version(), LIBAVFILTER_VERSION_INT, kFiles[avfilter]},
-      {AV.avdevice_version(), LIBAVDEVICE_VERSION_INT, kFiles[avdevice]},
+  struct { int lib; unsigned (*got)(); unsigned want; } checks[] = {
+      {avutil, AV.avutil_version, LIBAVUTIL_VERSION_INT},
+      {swresample, AV.swresample_version, LIBSWRESAMPLE_VERSION_INT},
+      {swscale, AV.swscale_version, LIBSWSCALE_VERSION_INT},
+      {avcodec, AV.avcodec_version, LIBAVCODEC_VERSION_INT},
+      {avformat, AV.avformat_version, LIBAVFORMAT_VERSION_INT},
+      {avfilter, AV.avfilter_version, LIBAVFILTER_VERSION_INT},
+      {avdevice, AV.avdevice_version, LIBAVDEVICE_VERSION_INT},
   };
-  for (const auto& c : checks)
-    if (major(c.got) != major(c.want) || minor(c.got) < minor(c.want))
+  for (const auto& c : checks) {
+    if (c.lib >= count) continue;
+    const unsigned got = c.got();
+    if (major(got) != major(c.want) || minor(got) < minor(c.want))
       return fail(error, QCoreApplication::translate("AVLib", "%1 has version %2.%3, expected %4.%5.")
-                             .arg(c.name).arg(major(c.got)).arg(minor(c.got)).arg(major(c.want)).arg(minor(c.want)));
-  SDL_version sdlv;
-  AV.SDL_GetVersion(&sdlv);
-  if (sdlv.major != SDL_MAJOR_VERSION || sdlv.minor < SDL_MINOR_VERSION)
-    return fail(error, QCoreApplication::translate("AVLib", "libSDL2 has version %1.%2, expected %3.%4.")
-                           .arg(sdlv.major).arg(sdlv.minor).arg(SDL_MAJOR_VERSION).arg(SDL_MINOR_VERSION));
-  gLoaded = true;
+                             .arg(kFiles[c.lib]).arg(major(got)).arg(minor(got)).arg(major(c.want)).arg(minor(c.want)));
+  }
+  if (sdl < count) {
+    SDL_version sdlv;
+    AV.SDL_GetVersion(&sdlv);
+    if (sdlv.major != SDL_MAJOR_VERSION || sdlv.minor < SDL_MINOR_VERSION)
+      return fail(error, QCoreApplication::translate("AVLib", "libSDL2 has version %1.%2, expected %3.%4.")
+                             .arg(sdlv.major).arg(sdlv.minor).arg(SDL_MAJOR_VERSION).arg(SDL_MINOR_VERSION));
+  }
+  gLoadedCount = count;
   return true;
 }
+
+}  // namespace
+
+bool LoadAVLib(const QString& path, QString* error) { return loadLibraries(path, LibCount, error); }
+
+bool LoadAVLibForReading(const QString& path, QString* error) { return loadLibraries(path, avformat + 1, error); }

@@ -39,4 +39,10 @@ QStringList AVLibFileNames();
 // of their files made in memory. On failure everything opened is closed again and error
 // says why (naming path when neither way works).
 bool LoadAVLib(const QString& path, QString* error = nullptr);
+// The same for only the libraries that read and decode files (avutil, swresample, swscale,
+// avcodec, avformat): a program that shows and filters nothing starts faster without the
+// others and what they pull in. The entry points of the others stay null until LoadAVLib
+// opens them too.
+bool LoadAVLibForReading(const QString& path, QString* error = nullptr);
+// Whether LoadAVLib or LoadAVLibForReading succeeded.
 bool AVLibLoaded();

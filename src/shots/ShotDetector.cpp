@@ -8,14 +8,27 @@
 #include "shots/VideoFrames.h"
 
 namespace {
-constexpr int kSmallW = 64, kSmallH = 36;  // the picture features are taken from
+constexpr int kSmallW = TFrameFeatures::kW, kSmallH = TFrameFeatures::kH;  // the picture features are taken from
 constexpr int kReach = std::max(TShotDetector::kWindow, TShotDetector::kReturn);
 }  // namespace
 
-double ShotDistance(const TShotFeatures& a, const TShotFeatures& b) {
+namespace {
+double HistogramDistance(const TShotFeatures& a, const TShotFeatures& b) {
   double h = 0;
   for (int i = 0; i < TShotFeatures::Bins; ++i) h += std::fabs(double(a.Hist[size_t(i)]) - b.Hist[size_t(i)]);
-  h *= 0.5;
+  return h * 0.5;
+}
+
+// ShotDistance or more: the luma grids compared unshifted only.
+double ShotDistanceBound(const TShotFeatures& a, const TShotFeatures& b) {
+  int sum = 0;
+  for (size_t i = 0; i < a.Luma.size(); ++i) sum += std::abs(int(a.Luma[i]) - int(b.Luma[i]));
+  return 0.5 * HistogramDistance(a, b) + 0.5 * std::min(1.0, 4.0 * sum / (double(a.Luma.size()) * 255.0));
+}
+}  // namespace
+
+double ShotDistance(const TShotFeatures& a, const TShotFeatures& b) {
+  const double h = HistogramDistance(a, b);
   // The luma grids compared at the shift that matches them best (up to two cells either
   // way): a pan or a moving camera shifts the picture, a cut changes it.
   constexpr int W = TShotFeatures::GridW, H = TShotFeatures::GridH, kShift = 2;
@@ -90,8 +103,14 @@ double TShotDetector::Score(int64_t i) const { return At(i).Score; }
 
 void TShotDetector::Push(const TShotFeatures& f) {
   const double score = FFrames.empty() ? 0.0 : ShotDistance(FFrames.back().F, f);
-  FFrames.push_back({f, score});
+  TEntry e{f, score, {}};
+  int sum = 0;
+  for (uint8_t v : f.Luma) sum += v;
+  const float mean = float(sum) / float(f.Luma.size());
+  for (size_t i = 0; i < f.Luma.size(); ++i) e.Centred[i] = float(f.Luma[i]) - mean;
+  FFrames.push_back(e);
   ++FCount;
+  LookForGradual();
   Decide(false);
 }
 
@@ -128,12 +147,130 @@ bool TShotDetector::IsCut(int64_t i) const {
   return true;
 }
 
+namespace {
+constexpr size_t kCells = size_t(TShotFeatures::GridW) * TShotFeatures::GridH;
+double Dot(const std::array<float, kCells>& a, const std::array<float, kCells>& b) {
+  float sum = 0;
+  for (size_t i = 0; i < kCells; ++i) sum += a[i] * b[i];
+  return sum;
+}
+// A gradual change: how much of the distance between its ends a frame may stray from the
+// nearest blend of them (and a flat colour); the largest step of the blend from one frame
+// to the next, and back.
+constexpr double kBlendStray = 0.25;
+constexpr double kBlendStep = 0.45;
+constexpr double kBlendBack = 0.15;
+// How alike the ends' patterns may be (their correlation): more alike is the same picture
+// lit differently, which no blend of them can tell from a change of light.
+constexpr double kEndsAlike = 0.9;
+// An end of a gradual change with less contrast than this (the luma grid's standard
+// deviation, in levels) is flat: a fade from black is the start of the shot it shows.
+constexpr double kFlat = 4.0;
+// The ends of a gradual change differ by at least this many times the threshold.
+constexpr double kGradualGate = 3.0;
+}  // namespace
+
+bool TShotDetector::IsGradual(int64_t a, int64_t b, int64_t* middle) const {
+  const auto& A = At(a).Centred;
+  const auto& B = At(b).Centred;
+  const double aa = Dot(A, A), bb = Dot(B, B), ab = Dot(A, B);
+  const double apart = aa + bb - 2 * ab;  // squared distance between the ends
+  const double flat = kFlat * kFlat * double(kCells);
+  if (aa < flat || bb < flat || ab * ab >= kEndsAlike * kEndsAlike * aa * bb) return false;
+  const double det = aa * bb - ab * ab;
+  // Each frame between as x A + y B + a constant (least squares); its place on the way from
+  // A to B is (1 + y - x) / 2: 0 at A, 1 at B, one half halfway through a dissolve and at
+  // the flat middle of a fade.
+  double before = 0, sum = 1;  // sum: of 1 - place, from a on
+  for (int64_t j = a + 1; j < b; ++j) {
+    const auto& F = At(j).Centred;
+    const double fa = Dot(F, A), fb = Dot(F, B), ff = Dot(F, F);
+    const double x = (fa * bb - fb * ab) / det, y = (fb * aa - fa * ab) / det;
+    const double stray = ff - (x * fa + y * fb);
+    if (stray > kBlendStray * kBlendStray * apart) return false;
+    const double place = std::clamp((1 + y - x) / 2, 0.0, 1.0);
+    if (place - before > kBlendStep || before - place > kBlendBack) return false;
+    sum += 1 - place;
+    before = place;
+  }
+  if (1 - before > kBlendStep) return false;
+  // The frame where the place passes one half (a sum of 1 - place over a to b, less one
+  // half, past a: exact for a step and for an even blend).
+  *middle = a + int64_t(std::floor(sum));
+  return true;
+}
+
+void TShotDetector::LookForGradual() {
+  const int64_t e = FCount - 1;
+  if (FChangeOpen && e - 2 * kMaxSpan > FChange.Last) EndChange();
+  const double gate = std::min(0.8, FThreshold * kGradualGate);
+  for (int k : kSpans) {
+    const int64_t a = e - 2 * k;
+    if (a < 0) continue;
+    if (ShotDistanceBound(At(a).F, At(e).F) < gate) continue;
+    const double d = ShotDistance(At(a).F, At(e).F);
+    if (d < gate) continue;
+    int64_t middle = 0;
+    if (!IsGradual(a, e, &middle)) continue;
+    if (FChangeOpen && a <= FChange.Last) {
+      FChange.First = std::min(FChange.First, a);
+      FChange.Last = std::max(FChange.Last, e);
+    } else {
+      if (FChangeOpen) EndChange();
+      FChangeOpen = true;
+      FChange = {a, e, 0, 0};
+    }
+    FChange.Middles += d * double(middle);
+    FChange.Weights += d;
+  }
+}
+
+void TShotDetector::EndChange() {
+  FChangeOpen = false;
+  // Longer is no single change but a scene that keeps changing; a cut within it is the
+  // start it has.
+  if (FChange.Last - FChange.First > kLongestChange) return;
+  for (int64_t c : FRecentCuts)
+    if (c >= FChange.First && c <= FChange.Last) return;
+  FGradual.push_back(int64_t(std::lround(FChange.Middles / FChange.Weights)));
+}
+
 void TShotDetector::Decide(bool all) {
   while (FNext < FCount && (all || FNext + kReach < FCount)) {
-    if (IsCut(FNext)) FStarts.push_back(FNext);
+    if (IsCut(FNext)) {
+      FCuts.push_back(FNext);
+      FRecentCuts.push_back(FNext);
+    }
     ++FNext;
   }
-  while (!FFrames.empty() && FFirst < FNext - kReach - 2) {
+  if (all && FChangeOpen) EndChange();
+  // What no later frame can change any more: before the next frame to judge for a cut,
+  // the earliest middle a later span can have, and an open change.
+  int64_t decided = FCount;
+  if (!all) {
+    decided = std::min(FNext, FCount - 2 * kMaxSpan);
+    if (FChangeOpen && FChange.Last - FChange.First <= kLongestChange) decided = std::min(decided, FChange.First);
+  }
+  if (decided > FReleased) {
+    std::vector<int64_t> now;
+    const auto take = [&now, decided](std::vector<int64_t>& from) {
+      const auto split = std::stable_partition(from.begin(), from.end(), [decided](int64_t n) { return n < decided; });
+      now.insert(now.end(), from.begin(), split);
+      from.erase(from.begin(), split);
+    };
+    take(FCuts);
+    take(FGradual);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    for (int64_t n : now)
+      if (n >= FReleased) FStarts.push_back(n);
+    FReleased = decided;
+  }
+  const int64_t oldestCut = FCount - kLongestChange - 4 * kMaxSpan;
+  FRecentCuts.erase(std::remove_if(FRecentCuts.begin(), FRecentCuts.end(), [oldestCut](int64_t c) { return c < oldestCut; }),
+                    FRecentCuts.end());
+  const int64_t keep = std::min(FNext - kReach - 2, FCount - 2 * kMaxSpan);
+  while (!FFrames.empty() && FFirst < keep) {
     FFrames.pop_front();
     ++FFirst;
   }
@@ -143,27 +280,97 @@ void TShotDetector::Decide(bool all) {
 
 namespace {
 
-// The features of a decoded frame, through a 64 x 36 picture in full planes.
-class TFeatureScaler {
- public:
-  ~TFeatureScaler() {
-    if (FSws) AV.sws_freeContext(FSws);
-  }
-  bool Features(const AVFrame* f, TShotFeatures* out) {
-    FSws = AV.sws_getCachedContext(FSws, f->width, f->height, AVPixelFormat(f->format), kSmallW, kSmallH,
-                                   AV_PIX_FMT_YUV444P, SWS_AREA, nullptr, nullptr, nullptr);
-    if (!FSws) return false;
-    uint8_t* planes[4] = {FY.data(), FU.data(), FV.data(), nullptr};
-    int strides[4] = {kSmallW, kSmallW, kSmallW, 0};
-    if (AV.sws_scale(FSws, f->data, f->linesize, 0, f->height, planes, strides) <= 0) return false;
-    *out = ShotFeaturesOfPlanes(FY.data(), FU.data(), FV.data());
-    return true;
-  }
+// The column sums of rows of a plane: a loop the compiler turns into vector adds (GCC
+// does so at -O2 only when asked).
+#if defined(__GNUC__) && !defined(__clang__)
+#define KC_VECTOR_LOOP __attribute__((optimize("tree-vectorize", "vect-cost-model=dynamic")))
+#else
+#define KC_VECTOR_LOOP
+#endif
+template <typename T>
+KC_VECTOR_LOOP void AddRow(T* __restrict columns, const uint8_t* __restrict row, int w) {
+  for (int x = 0; x < w; ++x) columns[x] = T(columns[x] + row[x]);
+}
+#undef KC_VECTOR_LOOP
 
- private:
-  SwsContext* FSws = nullptr;
-  std::array<uint8_t, kSmallW * kSmallH> FY{}, FU{}, FV{};
-};
+// Averages of a plane over the cells of a kSmallW x kSmallH grid (each cell the pixels
+// from c * w / kSmallW up to the next cell's), into out (rows of kSmallW bytes). Columns are
+// summed in 16 bits while a cell's rows cannot overflow them.
+template <typename T>
+void BoxAverageIn(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
+  std::vector<T> columns(static_cast<size_t>(w));
+  for (int cy = 0; cy < kSmallH; ++cy) {
+    const int y0 = cy * h / kSmallH, y1 = (cy + 1) * h / kSmallH;
+    std::fill(columns.begin(), columns.end(), T(0));
+    for (int y = y0; y < y1; ++y) AddRow(columns.data(), plane + ptrdiff_t(y) * stride, w);
+    for (int cx = 0; cx < kSmallW; ++cx) {
+      const int x0 = cx * w / kSmallW, x1 = (cx + 1) * w / kSmallW;
+      uint32_t sum = 0;
+      for (int x = x0; x < x1; ++x) sum += columns[size_t(x)];
+      const uint32_t n = uint32_t((x1 - x0) * (y1 - y0));
+      out[cy * kSmallW + cx] = uint8_t((sum + n / 2) / n);
+    }
+  }
+}
+
+void BoxAverage(const uint8_t* plane, int stride, int w, int h, uint8_t* out) {
+  if ((h + kSmallH - 1) / kSmallH <= 65535 / 255)
+    BoxAverageIn<uint16_t>(plane, stride, w, h, out);
+  else
+    BoxAverageIn<uint32_t>(plane, stride, w, h, out);
+}
+
+}  // namespace
+
+TFrameFeatures::~TFrameFeatures() {
+  if (FSws) AV.sws_freeContext(FSws);
+}
+
+bool TFrameFeatures::Of(const AVFrame* f, TShotFeatures* out) {
+  if (!FromPlanes(f) && !Scaled(f)) return false;
+  *out = ShotFeaturesOfPlanes(FY.data(), FU.data(), FV.data());
+  return true;
+}
+
+bool TFrameFeatures::FromPlanes(const AVFrame* f) {
+  int sx = 0, sy = 0;  // chroma subsampling (log2)
+  bool fullRange = false;
+  switch (f->format) {
+    case AV_PIX_FMT_YUVJ420P: fullRange = true; [[fallthrough]];
+    case AV_PIX_FMT_YUV420P: sx = sy = 1; break;
+    case AV_PIX_FMT_YUVJ422P: fullRange = true; [[fallthrough]];
+    case AV_PIX_FMT_YUV422P: sx = 1; break;
+    case AV_PIX_FMT_YUVJ444P: fullRange = true; [[fallthrough]];
+    case AV_PIX_FMT_YUV444P: break;
+    default: return false;
+  }
+  const int cw = -((-f->width) >> sx), ch = -((-f->height) >> sy);
+  if (cw < kSmallW || ch < kSmallH) return false;  // smaller than the grid: the scaler
+  BoxAverage(f->data[0], f->linesize[0], f->width, f->height, FY.data());
+  BoxAverage(f->data[1], f->linesize[1], cw, ch, FU.data());
+  BoxAverage(f->data[2], f->linesize[2], cw, ch, FV.data());
+  if (fullRange) {
+    // To the studio range the features are taken in (as the scaler converts).
+    const auto chroma = [](int c) { return uint8_t(128 + ((c - 128) * 224 + (c >= 128 ? 127 : -127)) / 255); };
+    for (size_t i = 0; i < FY.size(); ++i) {
+      FY[i] = uint8_t(16 + (FY[i] * 219 + 127) / 255);
+      FU[i] = chroma(FU[i]);
+      FV[i] = chroma(FV[i]);
+    }
+  }
+  return true;
+}
+
+bool TFrameFeatures::Scaled(const AVFrame* f) {
+  FSws = AV.sws_getCachedContext(FSws, f->width, f->height, AVPixelFormat(f->format), kSmallW, kSmallH,
+                                 AV_PIX_FMT_YUV444P, SWS_AREA, nullptr, nullptr, nullptr);
+  if (!FSws) return false;
+  uint8_t* planes[4] = {FY.data(), FU.data(), FV.data(), nullptr};
+  int strides[4] = {kSmallW, kSmallW, kSmallW, 0};
+  return AV.sws_scale(FSws, f->data, f->linesize, 0, f->height, planes, strides) > 0;
+}
+
+namespace {
 
 // The frames the detector has not decided yet: their times and, when pictures are kept,
 // the frames themselves.
@@ -183,15 +390,16 @@ bool ScanShots(const TShotScan& scan, std::vector<TShot>* shots, QString* why) {
     return false;
   }
   TShotDetector detector(scan.Threshold);
-  TFeatureScaler scaler;
-  std::vector<TRecent> recent(size_t(kReach + 3));
+  TFrameFeatures scaler;
+  std::deque<TRecent> recent;  // frames from number recentFirst on
+  int64_t recentFirst = 0;
   const int64_t span = video.DurationUs() > scan.StartUs ? video.DurationUs() - scan.StartUs : -1;
   int64_t found = 0;
   bool full = false;
   auto take = [&] {
     for (int64_t n : detector.TakeShotStarts()) {
       if (full || (!fromStart && n == 0)) continue;
-      TRecent& r = recent[size_t(n % int64_t(recent.size()))];
+      const TRecent& r = recent[size_t(n - recentFirst)];
       TShot shot;
       shot.FrameNumber = fromStart ? n : -1;
       shot.PtsUs = r.PtsUs;
@@ -199,6 +407,11 @@ bool ScanShots(const TShotScan& scan, std::vector<TShot>* shots, QString* why) {
       if (scan.OnShot) scan.OnShot(shot);
       if (shots) shots->push_back(std::move(shot));
       if (scan.MaxShots >= 0 && ++found >= scan.MaxShots) full = true;
+    }
+    // Decided frames are no shot's start any more.
+    for (; recentFirst < detector.Decided() && !recent.empty(); ++recentFirst) {
+      if (recent.front().Frame) AV.av_frame_free(&recent.front().Frame);
+      recent.pop_front();
     }
   };
   bool cancelled = false;
@@ -215,13 +428,8 @@ bool ScanShots(const TShotScan& scan, std::vector<TShot>* shots, QString* why) {
       continue;
     }
     TShotFeatures features;
-    if (!scaler.Features(f, &features)) continue;
-    TRecent& r = recent[size_t(detector.Count() % int64_t(recent.size()))];
-    r.PtsUs = t;
-    if (scan.KeepPictures) {
-      if (r.Frame) AV.av_frame_free(&r.Frame);
-      r.Frame = AV.av_frame_clone(f);
-    }
+    if (!scaler.Of(f, &features)) continue;
+    recent.push_back({t, scan.KeepPictures ? AV.av_frame_clone(f) : nullptr});
     detector.Push(features);
     take();
     if (scan.OnProgress && span > 0 && detector.Count() % 16 == 0)

@@ -10,7 +10,14 @@
 //   - and the change stays: none of the next four frames looks like the frame before it
 //     again, and it looks like none of the four frames before that one. A camera flash or a
 //     frame or two of something else comes back to the picture it left, and is no cut.
-// The decision about a frame waits for the six frames after it.
+// A gradual change (a dissolve, a fade out and in) starts a shot at its middle: two frames
+// some way apart (TShotDetector::kSpans), neither of them flat, differ as a cut does, and
+// every frame between them is a blend of the two and of a flat colour (its luma grid a sum
+// of theirs and a constant, nearly exactly), the blend moving from the first to the second
+// in small steps.
+// A pan or motion makes frames that are no such blend; a flash comes back to where it was.
+// The decision about a frame waits for the frames after it (kLag of them, longer while a
+// gradual change goes on).
 #include <QImage>
 #include <QString>
 
@@ -43,6 +50,24 @@ TShotFeatures ShotFeaturesOfPlanes(const uint8_t* y, const uint8_t* u, const uin
 // Features of a picture of any size (scaled to 64 x 36 first).
 TShotFeatures ShotFeaturesOf(const QImage& picture);
 
+// The features of decoded frames. The usual 8-bit planar pictures are averaged straight
+// from the decoder's planes, others go through the scaler.
+class TFrameFeatures {
+ public:
+  static constexpr int kW = 64, kH = 36;  // the picture the features are taken from
+  TFrameFeatures() = default;
+  TFrameFeatures(const TFrameFeatures&) = delete;
+  TFrameFeatures& operator=(const TFrameFeatures&) = delete;
+  ~TFrameFeatures();
+  bool Of(const AVFrame* f, TShotFeatures* out);
+
+ private:
+  bool FromPlanes(const AVFrame* f);
+  bool Scaled(const AVFrame* f);
+  SwsContext* FSws = nullptr;
+  std::array<uint8_t, kW * kH> FY{}, FU{}, FV{};
+};
+
 // The default threshold: how much more than its neighbours a frame must differ from the
 // one before to start a shot.
 inline constexpr double kDefaultShotThreshold = 0.09;
@@ -51,6 +76,14 @@ class TShotDetector {
  public:
   static constexpr int kWindow = 6;  // frames on either side whose differences are compared
   static constexpr int kReturn = 4;  // frames within which a flash comes back
+  // Half the spans of frames looked at for a gradual change: a change of up to twice the
+  // largest is seen whole, a longer one in parts.
+  static constexpr std::array<int, 4> kSpans = {4, 6, 9, 12};
+  static constexpr int kMaxSpan = 12;
+  // The longest run of overlapping spans that still counts as one gradual change.
+  static constexpr int kLongestChange = 6 * kMaxSpan;
+  // How many frames after a frame the decision about it waits for, outside gradual changes.
+  static constexpr int kLag = 2 * kMaxSpan + 1;
 
   explicit TShotDetector(double threshold = kDefaultShotThreshold) : FThreshold(threshold) {}
   // The next frame, in display order (the first pushed is frame 0).
@@ -59,32 +92,49 @@ class TShotDetector {
   void Finish();
   // The frames found to start a shot since the last call, in order; frame 0 is the first.
   std::vector<int64_t> TakeShotStarts();
-  // Frames decided so far (every frame before this number).
-  int64_t Decided() const { return FNext; }
+  // Frames decided so far (every frame before this number): none of them is reported later.
+  int64_t Decided() const { return FReleased; }
   // Frames pushed so far.
   int64_t Count() const { return FCount; }
 
   // The difference of frame i from the frame before (0 for frame 0); frame i must still
-  // be kept (within kWindow + kReturn of the last pushed).
+  // be kept (within kLag + kWindow of the last pushed).
   double Score(int64_t i) const;
 
  private:
   struct TEntry {
     TShotFeatures F;
     double Score;  // distance from the frame before
+    std::array<float, TShotFeatures::GridW * TShotFeatures::GridH> Centred;  // luma less its mean
+  };
+  // Overlapping spans that each look like a gradual change.
+  struct TChange {
+    int64_t First = 0, Last = 0;  // from the first span's start to the last one's end
+    // The spans' middles, each weighed by how much its ends differ: the change's middle is
+    // their mean (spans inside a long change each find their own centre, around it).
+    double Middles = 0, Weights = 0;
   };
   const TEntry& At(int64_t i) const { return FFrames[size_t(i - FFirst)]; }
   bool IsCut(int64_t i) const;
+  // Whether frames a..b look like a gradual change; its middle then in *middle.
+  bool IsGradual(int64_t a, int64_t b, int64_t* middle) const;
+  void LookForGradual();
+  void EndChange();
   void Decide(bool all);
 
   double FThreshold;
   std::deque<TEntry> FFrames;
   int64_t FFirst = 0;  // number of FFrames.front()
   int64_t FCount = 0;
-  int64_t FNext = 0;   // next frame to decide
+  int64_t FNext = 0;   // next frame to judge for a cut
+  int64_t FReleased = 0;  // frames before this are decided and their starts handed out
+  std::vector<int64_t> FCuts;     // found, not yet handed out
+  std::vector<int64_t> FGradual;  // middles of gradual changes, not yet handed out
+  std::vector<int64_t> FRecentCuts;  // cuts within the reach of an open change
+  bool FChangeOpen = false;
+  TChange FChange;
   std::vector<int64_t> FStarts;
 };
-
 // The shots of a video file.
 struct TShot {
   int64_t FrameNumber = -1;  // 0-based display number; -1 when the scan did not start at 0

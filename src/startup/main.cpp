@@ -40,7 +40,8 @@ int RunWithoutWindow(int argc, char** argv, const TCommandLine& commandLine) {
   QString why;
   try {
     const QString folder = KcpDataFolder();
-    const auto load = [&why](const QString& from) { return LoadAVLib(from, &why); };
+    // Only what reads and decodes: the windowless commands show, play and filter nothing.
+    const auto load = [&why](const QString& from) { return LoadAVLibForReading(from, &why); };
     if (!LoadMediaLibraries(folder, load, [&folder] { ExtractDllLibTo(folder); })) {
       std::fprintf(stderr, "kinoclip: the media libraries in %s could not be loaded: %s\n",
                    folder.toLocal8Bit().constData(), why.toLocal8Bit().constData());

@@ -130,6 +130,23 @@ TEST(MediaLibraries, ExtractAndLoad) {
   EXPECT_FALSE(AVLibLoaded());
   EXPECT_EQ(AV.avcodec_version, nullptr);
 
+  // Only the libraries that read and decode: their entry points and none of the others'
+  // (nor are the others mapped). A full load then adds the rest; where that fails,
+  // everything is closed again.
+  ExtractDllLibTo(data);
+  ASSERT_TRUE(LoadAVLibForReading(data, &error)) << qPrintable(error);
+  EXPECT_TRUE(AVLibLoaded());
+  EXPECT_NE(AV.avformat_open_input, nullptr);
+  EXPECT_NE(AV.sws_scale, nullptr);
+  EXPECT_EQ(AV.avfilter_graph_alloc, nullptr);
+  EXPECT_EQ(AV.SDL_OpenAudioDevice, nullptr);
+  QByteArray partial = ReadWholeFile("/proc/self/maps");
+  EXPECT_TRUE(partial.contains((data + "libavformat.so.59").toLocal8Bit()));
+  EXPECT_FALSE(partial.contains((data + "libavfilter.so.8").toLocal8Bit()));
+  EXPECT_FALSE(LoadAVLib(empty, &error));
+  EXPECT_FALSE(AVLibLoaded());
+  EXPECT_EQ(AV.avformat_open_input, nullptr);
+
   // Another build's copy: loadable, of the same version, other bytes (a patched library
   // carries its fix past the end of the old one's here). The open command's check rewrites
   // it, so that the process maps the carried copy.

@@ -12,6 +12,9 @@
 #include <QPainter>
 #include <QProcess>
 
+#include <algorithm>
+#include <functional>
+
 #include "app/command_line.h"
 #include "desktop/AVLib.h"
 #include "main/capture.h"
@@ -58,11 +61,53 @@ TEST(ShotDetector, DecidesWithinItsWindowAndKeepsLittle) {
   const TShotFeatures b = ShotFeaturesOf(Stripes(Qt::blue, Qt::white, 0));
   for (int i = 0; i < 1000; ++i) d.Push(i < 500 ? a : b);
   // Every frame but the last few is decided as the frames come.
-  EXPECT_GE(d.Decided(), 1000 - std::max(TShotDetector::kWindow, TShotDetector::kReturn));
+  EXPECT_GE(d.Decided(), 1000 - TShotDetector::kLag);
   EXPECT_EQ(d.TakeShotStarts(), (std::vector<int64_t>{0, 500}));
   d.Finish();
   EXPECT_EQ(d.Decided(), 1000);
   EXPECT_TRUE(d.TakeShotStarts().empty());
+}
+
+// A blend of two pictures: share b of the second.
+QImage Blend(const QImage& a, const QImage& b, double share) {
+  QImage out(a.size(), QImage::Format_RGB888);
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      out.setPixelColor(x, y, QColor::fromRgbF(float(p.redF() * (1 - share) + q.redF() * share),
+                                               float(p.greenF() * (1 - share) + q.greenF() * share),
+                                               float(p.blueF() * (1 - share) + q.blueF() * share)));
+    }
+  return out;
+}
+
+TEST(ShotDetector, GradualChangesStartAShotOnceAtTheirMiddle) {
+  const QImage a = Stripes(QColor(200, 40, 40), QColor(120, 120, 120), 0);
+  const QImage b = Stripes(QColor(30, 60, 200), QColor(40, 180, 60), 10);
+  QImage black(a.size(), QImage::Format_RGB888);
+  black.fill(Qt::black);
+  const auto run = [](int n, const std::function<QImage(int)>& frame) {
+    std::vector<QImage> frames;
+    for (int i = 0; i < n; ++i) frames.push_back(frame(i));
+    return Starts(frames);
+  };
+  const auto ramp = [](int i, int from, int frames) { return std::clamp(double(i - from) / frames, 0.0, 1.0); };
+  // A dissolve of 16 frames from frame 30: frame 38 is half of each.
+  EXPECT_EQ(run(80, [&](int i) { return Blend(a, b, ramp(i, 30, 16)); }), (std::vector<int64_t>{0, 38}));
+  // Longer than the longest span seen whole: 32 frames from frame 20, half at 36.
+  const std::vector<int64_t> slow = run(100, [&](int i) { return Blend(a, b, ramp(i, 20, 32)); });
+  ASSERT_EQ(slow.size(), 2u);
+  EXPECT_NEAR(double(slow[1]), 36, 1);
+  // A fade out over 10 frames from frame 30 (black at 40) and in over 10.
+  EXPECT_EQ(run(90, [&](int i) { return i <= 40 ? Blend(a, black, ramp(i, 30, 10)) : Blend(black, b, ramp(i, 40, 10)); }),
+            (std::vector<int64_t>{0, 40}));
+  // A cut in the middle of what looks gradual around it is the start, once.
+  EXPECT_EQ(run(80, [&](int i) { return i < 40 ? Blend(a, black, ramp(i, 30, 20) / 2) : Blend(b, black, 0.3); }),
+            (std::vector<int64_t>{0, 40}));
+  // The same picture fading down and up again, or lit ever brighter: no change of shot.
+  EXPECT_EQ(run(90, [&](int i) { return Blend(a, black, i < 45 ? ramp(i, 30, 15) : 1 - ramp(i, 45, 15)); }),
+            (std::vector<int64_t>{0}));
+  EXPECT_EQ(run(60, [&](int i) { return Blend(black, a, ramp(i, 10, 40)); }), (std::vector<int64_t>{0}));
 }
 
 TEST(ShotTimeText, MinutesThenHours) {
@@ -110,6 +155,7 @@ TEST(ShotCommandLine, OptionsReadAndRefused) {
 struct TClips {
   QString Dir;
   std::vector<int64_t> Cuts;  // shots.mp4's true cuts
+  std::vector<int64_t> Gradual;  // gradual.mp4's true starts after the first
   QString Why;                // why there are none
 };
 
@@ -123,13 +169,15 @@ const TClips& Clips() {
       c.Why = QStringLiteral("the shot clips cannot be made: ") + QString::fromLocal8Bit(err).trimmed();
       return c;
     }
-    QFile f(dir + QStringLiteral("/shots.txt"));
-    if (!f.open(QIODevice::ReadOnly)) {
-      c.Why = QStringLiteral("shots.txt is missing");
-      return c;
+    for (auto [name, list] : {std::pair{"shots.txt", &c.Cuts}, std::pair{"gradual.txt", &c.Gradual}}) {
+      QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+      if (!f.open(QIODevice::ReadOnly)) {
+        c.Why = QLatin1String(name) + QStringLiteral(" is missing");
+        return c;
+      }
+      for (const QByteArray& l : f.readAll().split('\n'))
+        if (!l.trimmed().isEmpty()) list->push_back(l.trimmed().toLongLong());
     }
-    for (const QByteArray& l : f.readAll().split('\n'))
-      if (!l.trimmed().isEmpty()) c.Cuts.push_back(l.trimmed().toLongLong());
     c.Dir = dir;
     return c;
   }();
@@ -179,6 +227,19 @@ TEST_F(RealShots, NoCutInAFlashAPanOrFastMotion) {
   }
 }
 
+TEST_F(RealShots, DissolvesAndFadesStartAShotOnceAtTheirMiddle) {
+  const std::vector<TShot> shots = Scan(Clip("gradual.mp4"));
+  std::vector<int64_t> expected = {0};
+  expected.insert(expected.end(), Clips().Gradual.begin(), Clips().Gradual.end());
+  std::string found;
+  for (const TShot& s : shots) found += std::to_string(s.FrameNumber) + " ";
+  ASSERT_EQ(shots.size(), expected.size()) << found;
+  for (size_t i = 0; i < shots.size(); ++i) {
+    EXPECT_LE(std::llabs(shots[i].FrameNumber - expected[i]), 1) << found;
+    EXPECT_EQ(shots[i].PtsUs, shots[i].FrameNumber * 40000);
+  }
+}
+
 TEST_F(RealShots, FromAPositionOnlyLaterShotsAndAtMostAsMany) {
   // From frame 100 (inside the third shot): the next three starts, by time.
   const std::vector<TShot> shots = Scan(Clip("shots.mp4"), 100 * 40000, 3);
@@ -188,6 +249,71 @@ TEST_F(RealShots, FromAPositionOnlyLaterShotsAndAtMostAsMany) {
   const std::vector<TShot> fromCut = Scan(Clip("shots.mp4"), Clips().Cuts[0] * 40000, 1);
   ASSERT_EQ(fromCut.size(), 1u);
   EXPECT_EQ(fromCut[0].PtsUs, Clips().Cuts[1] * 40000);
+}
+
+// A decoded picture in planes of its own: luma and colour differences at (x, y) from the
+// functions, in studio range (or full range when the format says so).
+struct TPlanes {
+  std::vector<uint8_t> Y, U, V;
+  AVFrame Frame{};
+  TPlanes(int w, int h, AVPixelFormat format, const std::function<int(int, int, int)>& value) {
+    const bool sub = format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P;
+    const int cw = sub ? (w + 1) / 2 : w, ch = sub ? (h + 1) / 2 : h;
+    Y.resize(size_t(w * h));
+    U.resize(size_t(cw * ch));
+    V.resize(U.size());
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) Y[size_t(y * w + x)] = uint8_t(value(0, x, y));
+    for (int y = 0; y < ch; ++y)
+      for (int x = 0; x < cw; ++x) {
+        U[size_t(y * cw + x)] = uint8_t(value(1, sub ? x * 2 : x, sub ? y * 2 : y));
+        V[size_t(y * cw + x)] = uint8_t(value(2, sub ? x * 2 : x, sub ? y * 2 : y));
+      }
+    Frame.width = w;
+    Frame.height = h;
+    Frame.format = format;
+    Frame.data[0] = Y.data();
+    Frame.data[1] = U.data();
+    Frame.data[2] = V.data();
+    Frame.linesize[0] = w;
+    Frame.linesize[1] = Frame.linesize[2] = cw;
+  }
+};
+
+TEST_F(RealShots, FeaturesFromTheDecodersPlanesAsFromThePicture) {
+  // Bands of grey and colour: what the decoder's planes give is what the same picture
+  // scaled as a whole gives, in either range and through the scaler for odd formats.
+  const auto studio = [](int plane, int x, int y) {
+    if (plane == 0) return 16 + (x / 40 + y / 45) % 2 * 150 + x % 40;
+    return plane == 1 ? 128 + (y / 60) * 10 - 30 : 128 - (x / 80) * 8 + 20;
+  };
+  const auto full = [&](int plane, int x, int y) {
+    const int v = studio(plane, x, y);
+    return plane == 0 ? (v - 16) * 255 / 219 : 128 + (v - 128) * 255 / 224;
+  };
+  TPlanes limited(640, 360, AV_PIX_FMT_YUV420P, studio), wide(640, 360, AV_PIX_FMT_YUVJ420P, full),
+      all(640, 360, AV_PIX_FMT_YUV444P, studio), odd(640, 360, AV_PIX_FMT_YUV410P, studio),
+      tiny(48, 27, AV_PIX_FMT_YUV420P, [&](int plane, int x, int y) { return studio(plane, x * 40 / 3, y * 40 / 3); });
+  // YUV410P's chroma is a quarter each way: filled as 4:2:0 above, so rebuilt here.
+  odd.U.assign(size_t(160 * 90), 0);
+  odd.V.assign(odd.U.size(), 0);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 160; ++x) {
+      odd.U[size_t(y * 160 + x)] = uint8_t(studio(1, x * 4, y * 4));
+      odd.V[size_t(y * 160 + x)] = uint8_t(studio(2, x * 4, y * 4));
+    }
+  odd.Frame.data[1] = odd.U.data();
+  odd.Frame.data[2] = odd.V.data();
+  odd.Frame.linesize[1] = odd.Frame.linesize[2] = 160;
+  TFrameFeatures reader;
+  TShotFeatures base, other;
+  ASSERT_TRUE(reader.Of(&limited.Frame, &base));
+  for (TPlanes* p : {&wide, &all, &odd}) {
+    ASSERT_TRUE(reader.Of(&p->Frame, &other)) << p->Frame.format;
+    EXPECT_LT(ShotDistance(base, other), 0.03) << p->Frame.format;
+  }
+  ASSERT_TRUE(reader.Of(&tiny.Frame, &other));  // smaller than the grid: blurred, still the same
+  EXPECT_LT(ShotDistance(base, other), 0.3);
 }
 
 TEST_F(RealShots, UnreadableFilesSayWhy) {
