@@ -338,7 +338,7 @@ void TFormEditKCP::FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs) {
 
 void TFormEditKCP::FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs, QSize desktop) {
   ThumbIndex = Index;
-  ThumbBox = Thumbs;
+  bindStrip(Thumbs);
   resize(EditorWindowSize(BMP.size(), desktop));
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect g = s->availableGeometry();

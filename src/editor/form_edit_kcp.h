@@ -17,6 +17,8 @@ class QScrollArea;
 class QTimer;
 class QToolButton;
 class TThumbnails;
+class TThumbFrame;
+class TThumbsModel;
 
 class TFormEditKCP : public QDialog {
   Q_OBJECT
@@ -26,7 +28,8 @@ class TFormEditKCP : public QDialog {
   ~TFormEditKCP() override;
 
   // Called once by the strip before the window is shown modally: BMP is the frame's image
-  // (copied, not held), Index its 1-based position, Thumbs the strip.
+  // (copied, not held), Index its 1-based position, Thumbs the strip (null: no strip). The
+  // editor reaches the frames through the strip's model and follows its changes.
   void FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs);
   // The same with the desktop size given (tests; FormInit takes the screen's).
   void FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs, QSize desktop);
@@ -138,6 +141,7 @@ class TFormEditKCP : public QDialog {
   QImage FTmpBMP;
   TBitmap32History BMPHistory;
   TThumbnails* ThumbBox = nullptr;
+  TThumbsModel* ThumbsModel = nullptr;  // ThumbBox's model: the frames the editor reads and writes
   int ThumbIndex = 0;
   TActionDocument ActionXML;
 
@@ -152,11 +156,11 @@ class TFormEditKCP : public QDialog {
   std::function<void()> ShowSavePrompt;
 
   // ---- the strip ---------------------------------------------------------------------
-  // Number of frames of ThumbBox, and frame n (1-based) in its own pixel format.
+  // Number of frames of the strip's model, and frame n (1-based) in its own pixel format.
   // Virtual so that a window can be driven without a strip.
   virtual int FrameCount() const;
   virtual QImage FrameImage(int n) const;
-  // Writes Picture into frame n (1-based) of ThumbBox and repaints its tile.
+  // Writes Picture into frame n (1-based) through the strip's model (its tile follows).
   virtual void SetFrameImage(int n, const QImage& Picture);
 
   // The width a left panel has (or slides to); 0 when it is hidden away.
@@ -180,6 +184,10 @@ class TFormEditKCP : public QDialog {
   void slideHideTick(QFrame* Panel, QTimer* Timer);
   void enableNavigation();
   void showPicture(const QImage& img);
+  // Binds the window to the strip's model: the navigation follows the number of frames,
+  // and an unedited view follows a new picture of the frame it shows.
+  void bindStrip(TThumbnails* Thumbs);
+  void frameChanged(TThumbFrame* f);
   QWidget* FClient = nullptr;  // holds the left panels and PanelMain
   QFrame* FBottomBar = nullptr;
   bool FClosing = false;
