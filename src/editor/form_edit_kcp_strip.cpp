@@ -1,9 +1,10 @@
-// How the frame editor reaches the frame strip (through its model), and the ways into the
-// editor.
+// How the frame editor reaches the frame strip (through its model), the "Save" prompt on
+// the strip's frames, and the ways into the editor.
 #include "app/kcp_common.h"
 
 #include <QCoreApplication>
 #include "editor/form_edit_kcp.h"
+#include "editor/form_edit_kcp_changed.h"
 
 #include "strip/thumbnails.h"
 
@@ -41,6 +42,15 @@ QImage TFormEditKCP::FrameImage(int n) const {
 
 void TFormEditKCP::SetFrameImage(int n, const QImage& Picture) {
   if (ThumbsModel) ThumbsModel->SetFrameBitmap(n - 1, Picture);
+}
+
+void TFormEditKCP::ShowSavePrompt() {
+  TEditorFrames frames(this);
+  TFormChanged prompt(this);
+  prompt.Init(&ActionXML.Document(), Picture(), ThumbIndex, &frames);
+  FormChanged = &prompt;
+  prompt.exec();
+  FormChanged = nullptr;
 }
 
 void OpenFrameEditor(TThumbnails* Thumbs, int Index, QWidget* owner) {
