@@ -35,7 +35,7 @@
 
 #include "export/form_export_frames.h"
 #include "export/save_gif.h"
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 #include "main/fonts.h"
 #include "main/video_files.h"
 

@@ -21,7 +21,7 @@
 #include "editor/form_edit_kcp_changed.h"
 #include "export/form_export_frames.h"
 #include "export/save_gif.h"
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
 

@@ -16,9 +16,9 @@
 
 #include "controls/digits_only.h"
 #include "controls/UpDown.h"
-#include "strip/save_thumb.h"
-#include "strip/setwallpaper.h"
-#include "strip/sheet_layout.h"
+#include "export/save_thumb.h"
+#include "export/setwallpaper.h"
+#include "export/sheet_layout.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
 

@@ -1,4 +1,4 @@
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,8 +22,8 @@
 #include "controls/UpDown.h"
 #include "controls/digits_only.h"
 #include "controls/fit_text.h"
-#include "strip/setwallpaper.h"
-#include "strip/sheet_layout.h"
+#include "export/setwallpaper.h"
+#include "export/sheet_layout.h"
 #include "strip/thumbnails.h"
 
 // ---- TFormSaveThumb -------------------------------------------------------------------------
