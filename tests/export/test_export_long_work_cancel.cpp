@@ -163,7 +163,7 @@ TEST_F(TCancelFixture, ContactSheetCancelledWritesNoFile) {
     return true;
   });
   TShellOpenRecorder shell;
-  QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(&strip, nullptr);
+  QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(strip.Model(), nullptr);
   dlg->show();
   {
     TCancelAt cancel(2);

@@ -128,7 +128,7 @@ void CheckMainWindowAndDialogs(TFormMain* main, const QStringList& widthsLeftOut
     check(&d, "Save As GIF Image");
   }
   {
-    auto* d = new TFormSaveThumb(main->Thumbnails, main);
+    auto* d = new TFormSaveThumb(main->Thumbnails->Model(), main);
     check(d, "contact sheet");
     delete d;
   }
