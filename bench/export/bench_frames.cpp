@@ -17,7 +17,7 @@
 #include "app/kcp_common.h"
 #include "image/frame_codecs.h"
 #include "export/frame_export.h"
-#include "strip/sheet_layout.h"
+#include "export/sheet_layout.h"
 
 namespace {
 constexpr int W = 1920, H = 1080;

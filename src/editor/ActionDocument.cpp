@@ -60,15 +60,23 @@ QDomElement TActionDocument::AppendAction(const QString& Name, const TAttributes
   return e;
 }
 
+TActionDocument::TAttributes TActionDocument::CropAttributes(int X, int Y, int Width, int Height) {
+  return {{QStringLiteral("X"), IntText(X)},
+          {QStringLiteral("Y"), IntText(Y)},
+          {QStringLiteral("Width"), IntText(Width)},
+          {QStringLiteral("Height"), IntText(Height)}};
+}
+
+TActionDocument::TAttributes TActionDocument::ResizeAttributes(int Width, int Height) {
+  return {{QStringLiteral("Width"), IntText(Width)}, {QStringLiteral("Height"), IntText(Height)}};
+}
+
 void TActionDocument::RecordCrop(int X, int Y, int Width, int Height) {
-  AppendAction(QStringLiteral("Crop"), {{QStringLiteral("X"), IntText(X)},
-                                        {QStringLiteral("Y"), IntText(Y)},
-                                        {QStringLiteral("Width"), IntText(Width)},
-                                        {QStringLiteral("Height"), IntText(Height)}});
+  AppendAction(QStringLiteral("Crop"), CropAttributes(X, Y, Width, Height));
 }
 
 void TActionDocument::RecordResize(int Width, int Height) {
-  AppendAction(QStringLiteral("Resize"), {{QStringLiteral("Width"), IntText(Width)}, {QStringLiteral("Height"), IntText(Height)}});
+  AppendAction(QStringLiteral("Resize"), ResizeAttributes(Width, Height));
 }
 
 bool TActionDocument::DeactivateLastAction() {

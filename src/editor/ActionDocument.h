@@ -20,6 +20,9 @@ class TActionDocument {
 
   void RecordCrop(int X, int Y, int Width, int Height);
   void RecordResize(int Width, int Height);
+  // The attributes of the Crop and Resize elements after Active, in writing order.
+  static TAttributes CropAttributes(int X, int Y, int Width, int Height);
+  static TAttributes ResizeAttributes(int Width, int Height);
   // The watermark actions (TextWM, ImgWM) are appended by the watermark tools, to
   // Document() or through AppendAction.
 

@@ -1,8 +1,11 @@
 #include "editor/Bitmap32History.h"
 
-TBitmap32History::~TBitmap32History() {
+TBitmap32History::~TBitmap32History() { Clear(); }
+
+void TBitmap32History::Clear() {
   for (QImage* b : FImgHistory) delete b;
   FImgHistory.clear();
+  Pos = -1;
 }
 
 void TBitmap32History::AddImage(const QImage& BMP) {

@@ -22,6 +22,8 @@ class TBitmap32History {
   const QImage* GetRedoItem();
 
   int Count() const { return int(FImgHistory.size()); }
+  // Frees every entry: the history is as new.
+  void Clear();
   int Pos = -1;  // the entry that matches the picture shown; -1 while empty
 
  private:

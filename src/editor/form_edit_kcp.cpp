@@ -74,19 +74,6 @@ QPushButton* button(QWidget* parent, const QString& name, const QString& caption
   return b;
 }
 
-// The whole of src stretched nearest-neighbour to W x H; null when a picture of that size
-// cannot be made.
-QImage stretchedPicture(const QImage& src, int W, int H) {
-  if (W <= 0 || H <= 0 || src.isNull()) return {};
-  {
-    const QImage probe(W, H, QImage::Format_RGB32);
-    if (probe.isNull()) return {};
-  }
-  QImage out = StretchNearest(src, W, H);
-  if (!out.isNull() && out.format() != QImage::Format_RGB32) out = out.convertToFormat(QImage::Format_RGB32);
-  return out;
-}
-
 QFrame* linePanel(QWidget* parent, const QString& name) {
   auto* f = new QFrame(parent);
   f->setObjectName(name);
@@ -252,12 +239,6 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
     l->SetVisible(false);
     l->MouseEvents = false;
   }
-  for (TRubberbandLayer* rb : {FCropRBLayer, FResizeRBLayer}) {
-    rb->OnResizing = [this, rb](const TFloatRect& O, TFloatRect& N, TRBDragState s, Qt::KeyboardModifiers m) {
-      RubberbandResizing(rb, O, N, s, m);
-    };
-    rb->OnChange = [this] { RubberbandChanged(); };
-  }
   Image1->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
     if (QMenu* m = Image1MouseDown(b)) m->popup(QCursor::pos());
   };
@@ -282,6 +263,7 @@ TFormEditKCP::TFormEditKCP(QWidget* parent) : QDialog(parent) {
   // Enter and Esc are seen before the focused control.
   qApp->installEventFilter(this);
 
+  CropResize = SetupCropResizeTools(this);
   SetupWatermarkTools(this);
   fitButtonColumn();
   layoutPanels();
@@ -338,7 +320,7 @@ void TFormEditKCP::FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs) {
 
 void TFormEditKCP::FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs, QSize desktop) {
   ThumbIndex = Index;
-  ThumbBox = Thumbs;
+  bindStrip(Thumbs);
   resize(EditorWindowSize(BMP.size(), desktop));
   if (QScreen* s = QGuiApplication::primaryScreen()) {
     const QRect g = s->availableGeometry();
@@ -347,7 +329,7 @@ void TFormEditKCP::FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs, Q
   Image1->SetBitmap(BMP);
   ImageCrop->move(FBtnX, ImageCrop->y());
   ImageResize->move(FBtnX, ImageResize->y());
-  if (OnInitWatermarks) OnInitWatermarks();
+  emit Opening();
   CreateActionDocument();
   BMPHistory.AddImage(Picture());
   UpdateUndoRedoButtons();
@@ -372,6 +354,15 @@ void TFormEditKCP::enableNavigation() {
 // ---- status bar ------------------------------------------------------------------------------
 
 void TFormEditKCP::ShowInfoOnStatusBar(const QString& Value) { LabelBottom3->setText(Value); }
+
+void TFormEditKCP::ShowReadout(const QString& Text) {
+  if (Text.isEmpty()) {
+    LabelBottom2->clear();
+    return;
+  }
+  LabelBottom2->setText(Text);
+  FitStatusField(LabelBottom2, 200);
+}
 void TFormEditKCP::ClearStatusBar() { LabelBottom3->clear(); }
 
 void TFormEditKCP::ShowFrameInfo() {
@@ -443,11 +434,13 @@ void TFormEditKCP::BtnRedoClick() {
   ShowFrameInfo();
 }
 
-void TFormEditKCP::CommitEdit(const QImage& NewPicture) {
-  showPicture(NewPicture);
+void TFormEditKCP::CommitEdit(const TEditRequest& Request) {
+  showPicture(Request.Picture);
+  ActionXML.AppendAction(Request.Action, Request.Attributes);
   ActionXML.PruneUndoneActions();
   BMPHistory.AddImage(Picture());
   UpdateUndoRedoButtons();
+  ShowFrameInfo();
 }
 
 // ---- keys, mouse, closing ---------------------------------------------------------------------
@@ -513,14 +506,8 @@ QMenu* TFormEditKCP::Image1MouseDown(Qt::MouseButton Button) {
 void TFormEditKCP::FormCloseQuery() {
   // A running resize holds the picture in FTmpBMP: put it back before anything is saved.
   CancelTools();
-  if (ActiveActionCount() <= 0) return;
-  if (ShowSavePrompt) {
-    ShowSavePrompt();
-    return;
-  }
-  // Without the "Save" prompt (the watermark tools bring it), the picture goes back into
-  // its frame.
-  SetFrameImage(ThumbIndex, Picture());
+  emit Closing();
+  if (ActiveActionCount() > 0) ShowSavePrompt();
 }
 
 void TFormEditKCP::closeEvent(QCloseEvent* e) {
@@ -596,7 +583,7 @@ void TFormEditKCP::slideShowTick(QFrame* X, QTimer* Timer) {
     Timer->stop();
     PanelBtn->hide();
     ReleaseMainPanel();
-    if (OnPanelShown) OnPanelShown(X);
+    emit PanelShown(X);
   }
 }
 
@@ -616,180 +603,3 @@ void TFormEditKCP::TimerShowPanelTextWMTimer() { slideShowTick(PanelTextWM, Time
 void TFormEditKCP::TimerHidePanelTextWMTimer() { slideHideTick(PanelTextWM, TimerHidePanelTextWM); }
 void TFormEditKCP::TimerShowPanelImgWMTimer() { slideShowTick(PanelImgWM, TimerShowPanelImgWM); }
 void TFormEditKCP::TimerHidePanelImgWMTimer() { slideHideTick(PanelImgWM, TimerHidePanelImgWM); }
-
-// ---- crop -----------------------------------------------------------------------------------------
-
-void TFormEditKCP::BtnCropClick() {
-  BtnCrop->hide();
-  ImageCrop->show();
-  BeginCrop();
-}
-
-void TFormEditKCP::ImageCropClick() {
-  BtnCrop->show();
-  ImageCrop->hide();
-  EndCropMode();
-}
-
-void TFormEditKCP::BeginCrop() {
-  if (FCropRBLayer->Visible()) return;
-  CancelTools();
-  // CancelTools puts the crop button back; the crop picture stands for the running tool.
-  BtnCrop->hide();
-  ImageCrop->show();
-  FCropRBLayer->SetLocation(CropStartRect(Image1->size(), Picture().size()));
-  FCropRBLayer->MouseEvents = true;
-  FCropRBLayer->SetVisible(true);
-  ShowRubberbandInfo(true, true);
-  LabelBottom3->setText(tr("Right click on image to execute crop or cancel"));
-}
-
-void TFormEditKCP::ApplyCrop() {
-  if (!FCropRBLayer->Visible()) return;
-  const TFloatRect r = FCropRBLayer->Location();
-  const int ox = Image1->OffsetX(), oy = Image1->OffsetY();
-  const int X = NearestInt(r.Left) - ox, Y = NearestInt(r.Top) - oy;
-  const int W = NearestInt(r.Right - r.Left), H = NearestInt(r.Bottom - r.Top);
-  EndCropMode();
-  if (W > 0 && H > 0 && !Picture().isNull()) {
-    const QImage block = Picture().copy(X, Y, W, H);
-    if (!block.isNull()) {
-      ActionXML.RecordCrop(X, Y, W, H);
-      CommitEdit(block);
-    }
-  }
-  ShowFrameInfo();
-  ClearRubberbandInfo();
-}
-
-void TFormEditKCP::EndCropMode() {
-  if (!FCropRBLayer->Visible()) return;
-  FCropRBLayer->MouseEvents = false;
-  FCropRBLayer->SetVisible(false);
-  Image1->update();
-  BtnCrop->show();
-  ImageCrop->hide();
-  LabelBottom3->clear();
-  LabelBottom2->clear();
-}
-
-// ---- resize ---------------------------------------------------------------------------------------
-
-void TFormEditKCP::BtnResizeClick() {
-  BtnResize->hide();
-  ImageResize->show();
-  BeginResize();
-}
-
-void TFormEditKCP::ImageResizeClick() {
-  BtnResize->show();
-  ImageResize->hide();
-  const bool running = FResizeLayer->Visible() || FResizeRBLayer->Visible();
-  EndResizeMode();
-  if (running) Image1->SetBitmap(FTmpBMP);
-}
-
-void TFormEditKCP::BeginResize() {
-  if (FResizeLayer->Visible() && FResizeRBLayer->Visible()) return;
-  CancelTools();
-  BtnResize->hide();
-  ImageResize->show();
-  const QSize size = Picture().size();
-  FTmpBMP = Picture().copy();
-  FResizeLayer->SetBitmap(Picture());
-  Image1->SetBitmap(QImage());
-  FResizeLayer->SetVisible(true);
-  FResizeRBLayer->SetLocation(ResizeStartRect(Image1->size(), size));
-  FResizeRBLayer->MouseEvents = true;
-  FResizeRBLayer->SetVisible(true);
-  Image1->update();
-  LabelBottom3->setText(tr("Right click on image to execute resize or cancel"));
-  ShowRubberbandInfo(false, true);
-}
-
-void TFormEditKCP::ApplyResize() {
-  if (!FResizeLayer->Visible() && !FResizeRBLayer->Visible()) return;
-  const TFloatRect r = FResizeRBLayer->Location();
-  const int W = NearestInt(r.Right - r.Left), H = NearestInt(r.Bottom - r.Top);
-  EndResizeMode();
-  const QImage stretched = stretchedPicture(FTmpBMP, W, H);
-  if (!stretched.isNull()) {
-    ActionXML.RecordResize(W, H);
-    CommitEdit(stretched);
-  } else {
-    Image1->SetBitmap(FTmpBMP);  // the stretch failed: the picture as it was
-  }
-  ShowFrameInfo();
-  ClearRubberbandInfo();
-}
-
-void TFormEditKCP::EndResizeMode() {
-  if (!FResizeLayer->Visible() && !FResizeRBLayer->Visible()) return;
-  FResizeLayer->SetVisible(false);
-  FResizeRBLayer->MouseEvents = false;
-  FResizeRBLayer->SetVisible(false);
-  Image1->update();
-  BtnResize->show();
-  ImageResize->hide();
-  LabelBottom3->clear();
-  LabelBottom2->clear();
-}
-
-void TFormEditKCP::CancelTools() {
-  EndCropMode();
-  if (FResizeLayer->Visible() || FResizeRBLayer->Visible()) Image1->SetBitmap(FTmpBMP);
-  EndResizeMode();
-}
-
-void TFormEditKCP::BtnResize_1Click() {
-  CancelTools();
-  const QPoint at = BtnResize_1->mapToGlobal(QPoint(BtnResize_1->width() + 5, 5));
-  PopupMenuResize_1->popup(at);
-}
-
-void TFormEditKCP::PPMenuResize_1Click(QObject* Sender) {
-  auto* item = qobject_cast<QAction*>(Sender);
-  if (!item) return;
-  const int P = PercentFromCaption(item->text());
-  if (P < 0) return;
-  const QSize n = PercentSize(Picture().size(), P);
-  // A picture cannot shrink to nothing: such a step is not taken.
-  if (n.width() <= 0 || n.height() <= 0) return;
-  const QImage stretched = stretchedPicture(Picture(), n.width(), n.height());
-  if (stretched.isNull()) return;
-  ActionXML.RecordResize(n.width(), n.height());
-  CommitEdit(stretched);
-  ShowFrameInfo();
-}
-
-// ---- rubber bands ---------------------------------------------------------------------------------
-
-void TFormEditKCP::RubberbandResizing(TRubberbandLayer*, const TFloatRect& OldLocation, TFloatRect& NewLocation,
-                                      TRBDragState DragState, Qt::KeyboardModifiers Shift) {
-  RubberbandResizingRule(OldLocation, NewLocation, DragState, Shift.testFlag(Qt::ControlModifier),
-                         Shift.testFlag(Qt::ShiftModifier), FCropRBLayer->Visible(), Image1->OffsetX(), Image1->OffsetY(),
-                         Picture().width(), Picture().height());
-}
-
-void TFormEditKCP::RubberbandChanged() {
-  if (FCropRBLayer->Visible()) ShowRubberbandInfo(true, true);
-  else if (FResizeRBLayer->Visible()) ShowRubberbandInfo(false, true);
-}
-
-void TFormEditKCP::ShowRubberbandInfo(bool ShowPos, bool ShowSize) {
-  TRubberbandLayer* rb = nullptr;
-  if (FResizeRBLayer->Visible()) rb = FResizeRBLayer;
-  else if (FCropRBLayer->Visible()) rb = FCropRBLayer;
-  if (!rb) return;
-  const TFloatRect& r = rb->Location();
-  int X = NearestInt(r.Left), Y = NearestInt(r.Top);
-  const int W = NearestInt(r.Right) - NearestInt(r.Left), H = NearestInt(r.Bottom) - NearestInt(r.Top);
-  if (FCropRBLayer->Visible()) {
-    X -= Image1->OffsetX();
-    Y -= Image1->OffsetY();
-  }
-  LabelBottom2->setText(RubberbandInfoText(X, Y, W, H, ShowPos, ShowSize));
-  FitStatusField(LabelBottom2, 200);
-}
-
-void TFormEditKCP::ClearRubberbandInfo() { LabelBottom2->clear(); }

@@ -2,14 +2,15 @@
 // The frame editor window: one frame picture in a layered view with crop, resize, text and
 // image watermark tools, an undo history of pictures and the edit action document.
 #include <QDialog>
+#include <QFrame>
 #include <QImage>
-#include <functional>
 
 #include "editor/ActionDocument.h"
+#include "editor/BatchReplay.h"
 #include "editor/Bitmap32History.h"
 #include "editor/ImageView.h"
+#include "editor/form_edit_kcp_crop_resize.h"
 
-class QFrame;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -17,6 +18,8 @@ class QScrollArea;
 class QTimer;
 class QToolButton;
 class TThumbnails;
+class TThumbFrame;
+class TThumbsModel;
 
 class TFormEditKCP : public QDialog {
   Q_OBJECT
@@ -26,7 +29,8 @@ class TFormEditKCP : public QDialog {
   ~TFormEditKCP() override;
 
   // Called once by the strip before the window is shown modally: BMP is the frame's image
-  // (copied, not held), Index its 1-based position, Thumbs the strip.
+  // (copied, not held), Index its 1-based position, Thumbs the strip (null: no strip). The
+  // editor reaches the frames through the strip's model and follows its changes.
   void FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs);
   // The same with the desktop size given (tests; FormInit takes the screen's).
   void FormInit(const QImage& BMP, int Index, TThumbnails* Thumbs, QSize desktop);
@@ -39,14 +43,16 @@ class TFormEditKCP : public QDialog {
   void ShowFrameInfo();
   void HoldMainPanel();
   void ReleaseMainPanel();
-  void CancelTools();
-  void EndCropMode();
-  void EndResizeMode();
-  void ShowRubberbandInfo(bool ShowPos, bool ShowSize);
-  void ClearRubberbandInfo();
-  // A completed edit: the picture becomes Picture (already recorded in ActionXML), a copy goes
-  // to the history, the Undo and Redo buttons follow.
-  void CommitEdit(const QImage& Picture);
+  // The one receiver of the tools' edit requests: the picture becomes the request's, its
+  // action is recorded in ActionXML, a copy goes to the history, and the Undo and Redo
+  // buttons and the frame information follow.
+  void CommitEdit(const TEditRequest& Request);
+  // The rubber band readout in LabelBottom2 (empty: cleared).
+  void ShowReadout(const QString& Text);
+  // What the tools draw on: the view, its five layers and FTmpBMP.
+  TEditorCanvas Canvas() {
+    return {Image1, FCropRBLayer, FResizeLayer, FResizeRBLayer, FImgWMLayer, FImgWMRBLayer, &FTmpBMP};
+  }
 
   // ---- the edit action document ------------------------------------------------------
   void CreateActionDocument() { ActionXML.CreateActionDocument(); }
@@ -54,20 +60,28 @@ class TFormEditKCP : public QDialog {
   void ReactivateNextAction() { ActionXML.ReactivateNextAction(); }
   int ActiveActionCount() const { return ActionXML.ActiveActionCount(); }
 
-  // ---- crop and resize -------------------------------------------------------------
-  void BtnCropClick();
-  void ImageCropClick();
-  void BeginCrop();
-  void ApplyCrop();
-  void BtnResizeClick();
-  void ImageResizeClick();
-  void BeginResize();
-  void ApplyResize();
-  void BtnResize_1Click();
-  void PPMenuResize_1Click(QObject* Sender);
+  // ---- crop and resize (the tools of editor/form_edit_kcp_crop_resize.h) -------------
+  TCropResizeTools* CropResize = nullptr;
+  void CancelTools() { CropResize->CancelTools(); }
+  void EndCropMode() { CropResize->EndCropMode(); }
+  void EndResizeMode() { CropResize->EndResizeMode(); }
+  void ShowRubberbandInfo(bool ShowPos, bool ShowSize) { CropResize->ShowRubberbandInfo(ShowPos, ShowSize); }
+  void ClearRubberbandInfo() { ShowReadout(QString()); }
+  void BtnCropClick() { CropResize->BtnCropClick(); }
+  void ImageCropClick() { CropResize->ImageCropClick(); }
+  void BeginCrop() { CropResize->BeginCrop(); }
+  void ApplyCrop() { CropResize->ApplyCrop(); }
+  void BtnResizeClick() { CropResize->BtnResizeClick(); }
+  void ImageResizeClick() { CropResize->ImageResizeClick(); }
+  void BeginResize() { CropResize->BeginResize(); }
+  void ApplyResize() { CropResize->ApplyResize(); }
+  void BtnResize_1Click() { CropResize->BtnResize_1Click(); }
+  void PPMenuResize_1Click(QObject* Sender) { CropResize->PPMenuResize_1Click(Sender); }
   void RubberbandResizing(TRubberbandLayer* Sender, const TFloatRect& OldLocation, TFloatRect& NewLocation,
-                          TRBDragState DragState, Qt::KeyboardModifiers Shift);
-  void RubberbandChanged();
+                          TRBDragState DragState, Qt::KeyboardModifiers Shift) {
+    CropResize->RubberbandResizing(Sender, OldLocation, NewLocation, DragState, Shift);
+  }
+  void RubberbandChanged() { CropResize->RubberbandChanged(); }
 
   // ---- window handlers ---------------------------------------------------------------
   void FormShow();
@@ -81,6 +95,8 @@ class TFormEditKCP : public QDialog {
   QMenu* Image1MouseDown(Qt::MouseButton Button);
   // The close query: with active actions, the "Save" prompt decides what is written back.
   void FormCloseQuery();
+  // The "Save" prompt (TFormChanged), modal, owned by the window, on the strip's frames.
+  virtual void ShowSavePrompt();
 
   // The picture shown (the view's bitmap).
   QImage& Picture() { return Image1->Bitmap(); }
@@ -138,29 +154,29 @@ class TFormEditKCP : public QDialog {
   QImage FTmpBMP;
   TBitmap32History BMPHistory;
   TThumbnails* ThumbBox = nullptr;
+  TThumbsModel* ThumbsModel = nullptr;  // ThumbBox's model: the frames the editor reads and writes
   int ThumbIndex = 0;
   TActionDocument ActionXML;
 
-  // ---- where the watermark tools plug in ---------------------------------------------
-  // The constructor calls SetupWatermarkTools(TFormEditKCP*) (editor/form_edit_kcp_wm.h)
-  // after the window's own controls and layers are made: it fills PanelTextWM and PanelImgWM, connects BtnAddTextWM and BtnAddImgWM (which start
-  // the slides with StartShowPanel/StartHidePanel), fills PopupMenuImgWM and sets these hooks.
-  std::function<void()> OnInitWatermarks;        // fills the font list as the window opens
-  std::function<void(QFrame* Panel)> OnPanelShown;  // a tool panel has slid in: focus its controls
-  // The close query with active actions: shows the "Save" prompt. While unset, the close query
-  // writes the picture back into its frame.
-  std::function<void()> ShowSavePrompt;
-
   // ---- the strip ---------------------------------------------------------------------
-  // Number of frames of ThumbBox, and frame n (1-based) in its own pixel format.
+  // Number of frames of the strip's model, and frame n (1-based) in its own pixel format.
   // Virtual so that a window can be driven without a strip.
   virtual int FrameCount() const;
   virtual QImage FrameImage(int n) const;
-  // Writes Picture into frame n (1-based) of ThumbBox and repaints its tile.
+  // Writes Picture into frame n (1-based) through the strip's model (its tile follows).
   virtual void SetFrameImage(int n, const QImage& Picture);
 
   // The width a left panel has (or slides to); 0 when it is hidden away.
   int PanelWidth(QFrame* Panel) const;
+
+ signals:
+  // FormInit is setting the window up for a frame (the text tool fills its font list).
+  void Opening();
+  // A tool panel has slid in (its tool focuses its controls).
+  void PanelShown(QFrame* Panel);
+  // The window is closing: the tools drop what was never confirmed (a text preview), so
+  // that the "Save" prompt cannot write it.
+  void Closing();
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -180,9 +196,26 @@ class TFormEditKCP : public QDialog {
   void slideHideTick(QFrame* Panel, QTimer* Timer);
   void enableNavigation();
   void showPicture(const QImage& img);
+  // Binds the window to the strip's model: the navigation follows the number of frames,
+  // and an unedited view follows a new picture of the frame it shows.
+  void bindStrip(TThumbnails* Thumbs);
+  void frameChanged(TThumbFrame* f);
   QWidget* FClient = nullptr;  // holds the left panels and PanelMain
   QFrame* FBottomBar = nullptr;
   bool FClosing = false;
+};
+
+// The strip's frames as the editor reaches them (1-based there, 0-based here): what the
+// "Save" prompt writes back into and replays on.
+class TEditorFrames : public TFrameAccess {
+ public:
+  explicit TEditorFrames(TFormEditKCP* form) : FForm(form) {}
+  int ItemsCount() const override { return FForm->FrameCount(); }
+  QImage Bitmap(int index) const override { return FForm->FrameImage(index + 1); }
+  void SetBitmap(int index, const QImage& img) override { FForm->SetFrameImage(index + 1, img); }
+
+ private:
+  TFormEditKCP* FForm;
 };
 
 // The application's current editor window (set while one is open), which the "Save"

@@ -11,95 +11,105 @@
 
 #include "app/kcp_common.h"
 #include "editor/form_edit_kcp.h"
-#include "editor/form_edit_kcp_changed.h"
 
-int TEditorFrames::ItemsCount() const { return FForm->FrameCount(); }
-QImage TEditorFrames::Bitmap(int index) const { return FForm->FrameImage(index + 1); }
-void TEditorFrames::SetBitmap(int index, const QImage& img) { FForm->SetFrameImage(index + 1, img); }
-
-TWatermarkTools::TWatermarkTools(TFormEditKCP* form) : QObject(form), Form(form) {
+TWatermarkTools::TWatermarkTools(const TEditorCanvas& Canvas, QFrame* PanelTextWM, QFrame* PanelImgWM,
+                                 QMenu* PopupMenuImgWM, QObject* parent)
+    : QObject(parent), FCanvas(Canvas), FPanelTextWM(PanelTextWM), FPanelImgWM(PanelImgWM) {
   setObjectName(QStringLiteral("WatermarkTools"));
-  TextPanel = new TTextWMPanel(form->PanelTextWM);
-  ImgPanel = new TImgWMPanel(form->PanelImgWM);
+  TextPanel = new TTextWMPanel(PanelTextWM);
+  ImgPanel = new TImgWMPanel(PanelImgWM);
 
-  connect(form->BtnAddTextWM, &QPushButton::clicked, this, &TWatermarkTools::BtnAddTextWMClick);
   connect(TextPanel, &TTextWMPanel::PreviewNeeded, this, &TWatermarkTools::RenderTextPreview);
   connect(TextPanel->BtnTextWMOK, &QPushButton::clicked, this, &TWatermarkTools::BtnTextWMOKClick);
   connect(TextPanel->BtnTextWMCancel, &QPushButton::clicked, this, &TWatermarkTools::BtnTextWMCancelClick);
 
-  connect(form->BtnAddImgWM, &QPushButton::clicked, this, &TWatermarkTools::BtnAddImgWMClick);
   connect(ImgPanel->BtnOpenImgFile, &QPushButton::clicked, this, &TWatermarkTools::BtnOpenImgFileClick);
   connect(ImgPanel, &TImgWMPanel::OpacityChanged, this, &TWatermarkTools::TrackBarImgWmTransChange);
   connect(ImgPanel->BtnImgWMOK, &QPushButton::clicked, this, &TWatermarkTools::BtnImgWMOKClick);
   connect(ImgPanel->BtnImgWMCancel, &QPushButton::clicked, this, &TWatermarkTools::BtnImgWMCancelClick);
 
-  ItemMergeWM = form->PopupMenuImgWM->addAction(QCoreApplication::translate("TWatermarkTools", "Merge"));
+  ItemMergeWM = PopupMenuImgWM->addAction(QCoreApplication::translate("TWatermarkTools", "Merge"));
   ItemMergeWM->setObjectName(QStringLiteral("ItemMergeWM"));
-  ItemDeleteWM = form->PopupMenuImgWM->addAction(QCoreApplication::translate("TWatermarkTools", "Delete"));
+  ItemDeleteWM = PopupMenuImgWM->addAction(QCoreApplication::translate("TWatermarkTools", "Delete"));
   ItemDeleteWM->setObjectName(QStringLiteral("ItemDeleteWM"));
   connect(ItemMergeWM, &QAction::triggered, this, &TWatermarkTools::MergeImageWatermark);
   connect(ItemDeleteWM, &QAction::triggered, this, &TWatermarkTools::DiscardImageWatermark);
-
-  form->OnInitWatermarks = [this] { TextPanel->FillFonts(TTextWMPanel::ScreenFonts()); };
-  form->OnPanelShown = [this](QFrame* panel) {
-    if (panel == Form->PanelTextWM) {
-      TextPanel->TrackBarTrans->setFocus();
-      TextPanel->BtnTextWMOK->setFocus();
-    } else if (panel == Form->PanelImgWM) {
-      ImgPanel->TrackBarImgWmTrans->setFocus();
-      ImgPanel->BtnImgWMOK->setFocus();
-    }
-  };
-  form->ShowSavePrompt = [this] { ShowSavePrompt(); };
 }
 
-TWatermarkTools* SetupWatermarkTools(TFormEditKCP* form) { return new TWatermarkTools(form); }
+TWatermarkTools* SetupWatermarkTools(TFormEditKCP* form) {
+  auto* tools = new TWatermarkTools(form->Canvas(), form->PanelTextWM, form->PanelImgWM, form->PopupMenuImgWM, form);
+  QObject::connect(form->BtnAddTextWM, &QPushButton::clicked, tools, &TWatermarkTools::BtnAddTextWMClick);
+  QObject::connect(form->BtnAddImgWM, &QPushButton::clicked, tools, &TWatermarkTools::BtnAddImgWMClick);
+  QObject::connect(form, &TFormEditKCP::Opening, tools, &TWatermarkTools::WindowOpening);
+  QObject::connect(form, &TFormEditKCP::PanelShown, tools, &TWatermarkTools::PanelShown);
+  QObject::connect(form, &TFormEditKCP::Closing, tools, &TWatermarkTools::WindowClosing);
+  QObject::connect(tools, &TWatermarkTools::EditRequested, form, &TFormEditKCP::CommitEdit);
+  QObject::connect(tools, &TWatermarkTools::ToolStarting, form, &TFormEditKCP::CancelTools);
+  QObject::connect(tools, &TWatermarkTools::ReadoutChanged, form, &TFormEditKCP::ShowReadout);
+  QObject::connect(tools, &TWatermarkTools::PanelSlideRequested, form, [form](QFrame* panel, bool show) {
+    if (show) form->StartShowPanel(panel);
+    else form->StartHidePanel(panel);
+  });
+  return tools;
+}
 
 TWatermarkTools* WatermarkToolsOf(TFormEditKCP* form) {
   return form ? form->findChild<TWatermarkTools*>(QStringLiteral("WatermarkTools"), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
+void TWatermarkTools::WindowOpening() { TextPanel->FillFonts(TTextWMPanel::ScreenFonts()); }
+
+void TWatermarkTools::PanelShown(QFrame* Panel) {
+  if (Panel == FPanelTextWM) {
+    TextPanel->TrackBarTrans->setFocus();
+    TextPanel->BtnTextWMOK->setFocus();
+  } else if (Panel == FPanelImgWM) {
+    ImgPanel->TrackBarImgWmTrans->setFocus();
+    ImgPanel->BtnImgWMOK->setFocus();
+  }
+}
+
 // ---- text watermark ----------------------------------------------------------------------
 
 void TWatermarkTools::BtnAddTextWMClick() {
-  Form->CancelTools();
-  Form->FTmpBMP = Form->Picture().copy();
+  emit ToolStarting();
+  *FCanvas.SavedPicture = Picture().copy();
   FTextRunning = true;
-  Form->StartShowPanel(Form->PanelTextWM);
+  emit PanelSlideRequested(FPanelTextWM, true);
   RenderTextPreview();
 }
 
 void TWatermarkTools::RenderTextPreview() {
   if (!FTextRunning) return;  // settings changed while the tool is not running draw nothing
-  Form->Image1->SetBitmap(TextPanel->RenderTextPreview(Form->FTmpBMP));
+  FCanvas.View->SetBitmap(TextPanel->RenderTextPreview(*FCanvas.SavedPicture));
 }
 
 void TWatermarkTools::BtnTextWMOKClick() {
   if (!FTextRunning) return;
   FTextRunning = false;
-  Form->ActionXML.AppendAction(QStringLiteral("TextWM"), TextWMAttributes(TextPanel->Params()));
-  Form->CommitEdit(Form->Picture());  // the last preview; nothing is drawn again
-  Form->StartHidePanel(Form->PanelTextWM);
+  // The last preview is the edit; nothing is drawn again.
+  emit EditRequested({QStringLiteral("TextWM"), TextWMAttributes(TextPanel->Params()), Picture()});
+  emit PanelSlideRequested(FPanelTextWM, false);
 }
 
 void TWatermarkTools::BtnTextWMCancelClick() {
-  if (FTextRunning) Form->Image1->SetBitmap(Form->FTmpBMP);
+  if (FTextRunning) FCanvas.View->SetBitmap(*FCanvas.SavedPicture);
   FTextRunning = false;
-  Form->StartHidePanel(Form->PanelTextWM);
+  emit PanelSlideRequested(FPanelTextWM, false);
 }
 
 // ---- image watermark ---------------------------------------------------------------------
 
 void TWatermarkTools::BtnAddImgWMClick() {
-  Form->CancelTools();
-  Form->StartShowPanel(Form->PanelImgWM);
+  emit ToolStarting();
+  emit PanelSlideRequested(FPanelImgWM, true);
 }
 
 void TWatermarkTools::BtnOpenImgFileClick() {
   const QString start = ImgPanel->EditImgFile->text().isEmpty()
                             ? GetSpecialFolder(CSIDL_PERSONAL)
                             : QFileInfo(ImgPanel->EditImgFile->text()).absolutePath();
-  const QString file = QFileDialog::getOpenFileName(Form, QCoreApplication::translate("TWatermarkTools", "Open"), start, PictureFileFilter());
+  const QString file = QFileDialog::getOpenFileName(Owner(), QCoreApplication::translate("TWatermarkTools", "Open"), start, PictureFileFilter());
   if (!file.isEmpty()) OpenImageFile(file);
 }
 
@@ -108,21 +118,21 @@ void TWatermarkTools::OpenImageFile(const QString& fileName) {
   const QImage B = LoadWatermarkPicture(fileName);
   if (B.isNull()) {
     DiscardImageWatermark();  // nothing stays pending, OK merges nothing
-    ErrorBox(Form, QCoreApplication::translate("TWatermarkTools", "The picture file \"%1\" cannot be read.").arg(QFileInfo(fileName).fileName()));
+    ErrorBox(Owner(), QCoreApplication::translate("TWatermarkTools", "The picture file \"%1\" cannot be read.").arg(QFileInfo(fileName).fileName()));
     return;
   }
   ShowImageWatermark(B);
 }
 
 void TWatermarkTools::ShowImageWatermark(const QImage& B) {
-  TBitmapLayer* layer = Form->FImgWMLayer;
-  TRubberbandLayer* band = Form->FImgWMRBLayer;
+  TBitmapLayer* layer = FCanvas.WatermarkLayer;
+  TRubberbandLayer* band = FCanvas.WatermarkBand;
   layer->SetBitmap(B);
   layer->MasterAlpha = ImgPanel->TrackBarImgWmTrans->value();
   layer->SetVisible(true);
   TFloatRect r;
   // In the middle of what the user sees of the view (the whole view unless it scrolls).
-  const QRect seen = Form->Image1->VisibleArea();
+  const QRect seen = FCanvas.View->VisibleArea();
   r.Left = seen.left() + (seen.width() - B.width()) / 2;
   r.Top = seen.top() + (seen.height() - B.height()) / 2;
   r.Right = r.Left + B.width();
@@ -130,67 +140,60 @@ void TWatermarkTools::ShowImageWatermark(const QImage& B) {
   band->SetLocation(r);
   band->MouseEvents = true;
   band->SetVisible(true);
-  Form->Image1->update();
+  FCanvas.View->update();
 }
 
 void TWatermarkTools::TrackBarImgWmTransChange() {
-  Form->FImgWMLayer->MasterAlpha = ImgPanel->TrackBarImgWmTrans->value();
-  Form->Image1->update();
+  FCanvas.WatermarkLayer->MasterAlpha = ImgPanel->TrackBarImgWmTrans->value();
+  FCanvas.View->update();
 }
 
 bool TWatermarkTools::ImageWatermarkPending() const {
-  return Form->FImgWMLayer->Visible() && Form->FImgWMRBLayer->Visible();
+  return FCanvas.WatermarkLayer->Visible() && FCanvas.WatermarkBand->Visible();
 }
 
 void TWatermarkTools::MergeImageWatermark() {
   if (!ImageWatermarkPending()) return;
-  const TFloatRect& loc = Form->FImgWMRBLayer->Location();
+  const TFloatRect& loc = FCanvas.WatermarkBand->Location();
   const TWMRect r = WatermarkRectFromBand(QRectF(QPointF(loc.Left, loc.Top), QPointF(loc.Right, loc.Bottom)),
-                                          Form->Image1->OffsetX(), Form->Image1->OffsetY());
-  Form->FImgWMRBLayer->SetVisible(false);
-  Form->Image1->update();
-  const int alpha = Form->FImgWMLayer->MasterAlpha;
-  QImage merged = Form->Picture().copy();
-  ::MergeImageWatermark(merged, Form->FImgWMLayer->Bitmap, r.X, r.Y, r.Width, r.Height, alpha);
+                                          FCanvas.View->OffsetX(), FCanvas.View->OffsetY());
+  FCanvas.WatermarkBand->SetVisible(false);
+  FCanvas.View->update();
+  const int alpha = FCanvas.WatermarkLayer->MasterAlpha;
+  QImage merged = Picture().copy();
+  ::MergeImageWatermark(merged, FCanvas.WatermarkLayer->Bitmap, r.X, r.Y, r.Width, r.Height, alpha);
   DiscardImageWatermark();
-  Form->ActionXML.AppendAction(QStringLiteral("ImgWM"),
-                               ImgWMAttributes(r.X, r.Y, r.Width, r.Height, alpha, ImgPanel->EditImgFile->text()));
-  Form->CommitEdit(merged);
-  Form->ClearRubberbandInfo();
+  emit EditRequested(
+      {QStringLiteral("ImgWM"), ImgWMAttributes(r.X, r.Y, r.Width, r.Height, alpha, ImgPanel->EditImgFile->text()), merged});
+  emit ReadoutChanged(QString());
 }
 
 void TWatermarkTools::DiscardImageWatermark() {
-  Form->FImgWMLayer->SetBitmap(QImage());
-  Form->FImgWMLayer->SetVisible(false);
-  Form->FImgWMRBLayer->MouseEvents = false;
-  Form->FImgWMRBLayer->SetVisible(false);
-  Form->ClearRubberbandInfo();
-  Form->Image1->update();
+  FCanvas.WatermarkLayer->SetBitmap(QImage());
+  FCanvas.WatermarkLayer->SetVisible(false);
+  FCanvas.WatermarkBand->MouseEvents = false;
+  FCanvas.WatermarkBand->SetVisible(false);
+  emit ReadoutChanged(QString());
+  FCanvas.View->update();
 }
 
 void TWatermarkTools::BtnImgWMOKClick() {
   MergeImageWatermark();
-  Form->StartHidePanel(Form->PanelImgWM);
+  emit PanelSlideRequested(FPanelImgWM, false);
 }
 
 void TWatermarkTools::BtnImgWMCancelClick() {
   DiscardImageWatermark();
-  Form->StartHidePanel(Form->PanelImgWM);
+  emit PanelSlideRequested(FPanelImgWM, false);
 }
 
 // ---- closing -----------------------------------------------------------------------------
 
-void TWatermarkTools::ShowSavePrompt() {
+void TWatermarkTools::WindowClosing() {
   // A text preview that was never confirmed is no edit: the window closes as if the text
   // panel's Cancel had been pressed, so "Yes, save it" cannot write it into the frame.
   if (FTextRunning) {
-    Form->Image1->SetBitmap(Form->FTmpBMP);
+    FCanvas.View->SetBitmap(*FCanvas.SavedPicture);
     FTextRunning = false;
   }
-  TEditorFrames frames(Form);
-  TFormChanged prompt(Form);
-  prompt.Init(&Form->ActionXML.Document(), Form->Picture(), Form->ThumbIndex, &frames);
-  FormChanged = &prompt;
-  prompt.exec();
-  FormChanged = nullptr;
 }

@@ -35,7 +35,7 @@
 
 #include "export/form_export_frames.h"
 #include "export/save_gif.h"
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 #include "main/fonts.h"
 #include "main/video_files.h"
 
@@ -773,15 +773,15 @@ void TFormMain::BtnSetWallpaperClick() {
 
 // The wallpaper styles: the strip's SetWallpaper with 0 (tile), 1 (center) and 2 (stretch).
 void TFormMain::CustomItem1Click() {
-  SetWallpaper(Thumbnails, 0);
+  SetWallpaper(Thumbnails->Model(), 0);
 }
 
 void TFormMain::CustomItem2Click() {
-  SetWallpaper(Thumbnails, 1);
+  SetWallpaper(Thumbnails->Model(), 1);
 }
 
 void TFormMain::CustomItem3Click() {
-  SetWallpaper(Thumbnails, 2);
+  SetWallpaper(Thumbnails->Model(), 2);
 }
 
 // Export Captured Frames: a new frame export dialog, which the global reference points at.
@@ -811,7 +811,7 @@ void TFormMain::CustomItem6Click() {
     return;
   }
   FFPlayer1->Pause();
-  QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(Thumbnails, this);
+  QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(Thumbnails->Model(), this);
   dlg->exec();
   delete dlg.data();
 }

@@ -8,7 +8,7 @@
 #include "app/kcp_common.h"
 #include "shots/ShotDetector.h"
 #include "shots/VideoFrames.h"
-#include "strip/sheet_layout.h"
+#include "export/sheet_layout.h"
 
 namespace {
 

@@ -57,10 +57,7 @@ TThumbItem::~TThumbItem() {
 }
 
 void TThumbItem::SetBitmap(const QImage& bmp) {
-  if (!FFrame) return;
-  FFrame->Bitmap = bmp;
-  FFrame->DropCache();
-  update();
+  if (FFrame) FParentBox->Model()->SetFrameBitmap(FFrame, bmp);
 }
 
 void TThumbItem::SetSelected(bool Value) {
@@ -163,6 +160,9 @@ TThumbnails::TThumbnails(QWidget* parent) : QScrollArea(parent) {
   connect(FModel, &TThumbsModel::FrameAdded, this, &TThumbnails::FrameAdded);
   connect(FModel, &TThumbsModel::FrameRemoving, this, &TThumbnails::FrameRemoving);
   connect(FModel, &TThumbsModel::FramesRenumbered, this, &TThumbnails::RepaintAll);
+  connect(FModel, &TThumbsModel::FrameChanged, this, [this](TThumbFrame* f) {
+    if (TThumbItem* it = ItemOf(f)) it->update();
+  });
   connect(FModel, &TThumbsModel::LayoutRequested, this, &TThumbnails::ArrangeAndShowItems);
   connect(FModel, &TThumbsModel::ScrollRequested, this, [this](bool toBottom) {
     if (toBottom)

@@ -38,10 +38,9 @@ class TThumbItem : public QWidget {
 
   TThumbnails* ParentBox() const { return FParentBox; }
   TThumbFrame* Frame() const { return FFrame; }
-  // The tile's Frame image itself (not a copy); overwrite it in place, then update().
-  QImage& Bitmap() { return FFrame->Bitmap; }
+  // The tile's Frame image itself (not a copy).
   const QImage& Bitmap() const { return FFrame->Bitmap; }
-  // Copies the picture into the tile's Frame image and repaints.
+  // Copies the picture into the tile's Frame image through the model, which repaints it.
   void SetBitmap(const QImage& bmp);
   bool Selected() const { return FFrame->Selected(); }
   // Sets the flag and the strip's list, fires OnItemsChanged, focuses and repaints.

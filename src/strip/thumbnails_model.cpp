@@ -147,6 +147,14 @@ void TThumbsModel::DeleteAll() {
   FireItemsChanged();
 }
 
+bool TThumbsModel::SetFrameBitmap(TThumbFrame* f, const QImage& img) {
+  if (!f || img.isNull() || !FThumbsList.contains(f)) return false;
+  f->Bitmap = img;  // QImage copies on write, so the frame never shares later changes
+  f->DropCache();
+  emit FrameChanged(f);
+  return true;
+}
+
 void TThumbsModel::SetSelect(TThumbFrame* DesItem, bool Value) {
   if (DesItem) {
     const bool in = FSelectedList.contains(DesItem);

@@ -21,8 +21,8 @@ enum TThumbScrollStyle { ssHorizontal = 0, ssVertical = 1 };
 // editor may be 32-bit; every reader takes the image's own size and format.
 class TThumbFrame {
  public:
-  // The Frame image itself, not a copy. Whoever overwrites it in place repaints the tile
-  // afterwards; the painting cache notices the change by the image's cache key.
+  // The Frame image itself, not a copy; read it freely. A new picture goes in through
+  // TThumbsModel::SetFrameBitmap, which tells the tile and the editor (FrameChanged).
   QImage Bitmap;
   // Where the frame came from (none for inserted and pasted pictures). Edits and replays
   // change Bitmap only, so the source stays with the frame.
@@ -111,6 +111,11 @@ class TThumbsModel : public QObject {
   TThumbFrame* InsertItem(const QImage& aBitmap);
   void DeleteSelected();
   void DeleteAll();
+  // The one way to give a frame a new picture (the editor's save, the replay, a tile's
+  // SetBitmap): the frame's image becomes a copy of img and FrameChanged follows. A null
+  // picture or a frame that is not in the strip changes nothing. False then.
+  bool SetFrameBitmap(TThumbFrame* f, const QImage& img);
+  bool SetFrameBitmap(int Index, const QImage& img) { return SetFrameBitmap(Items(Index), img); }
 
   // ---- selection --------------------------------------------------------------------
   // The list half of a selection change; always fires OnItemsChanged.
@@ -143,6 +148,8 @@ class TThumbsModel : public QObject {
   void FrameAdded(TThumbFrame* f);
   // A frame is about to be freed; it has already left both lists.
   void FrameRemoving(TThumbFrame* f);
+  // A frame's picture was replaced (SetFrameBitmap): its tile repaints.
+  void FrameChanged(TThumbFrame* f);
   // A frame's selection flag was set (even to the same value): repaint it, focus it.
   void FrameSelectChanged(TThumbFrame* f);
   // Frames need repainting because their numbers changed.

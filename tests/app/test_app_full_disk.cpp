@@ -9,8 +9,8 @@
 #include <functional>
 
 #include "app/kcp_common.h"
-#include "strip/setwallpaper.h"
-#include "strip/sheet_layout.h"
+#include "export/setwallpaper.h"
+#include "export/sheet_layout.h"
 #include "support/fault_fixtures.h"
 #include "support/testenv.h"
 

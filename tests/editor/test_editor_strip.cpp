@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,6 +77,31 @@ TEST_F(TEditorStrip, ReadsAndWritesTheStripsFrames) {
   f.SetFrameImage(3, f.Picture());
   EXPECT_EQ(S.Items(2)->Bitmap().size(), QSize(32, 24));
   EXPECT_EQ(S.Items(1)->Bitmap(), frame(1));
+}
+
+// The editor follows the strip's model: frames captured behind it enable "Next >", and a
+// new picture of the frame shown replaces the view only while the view holds no edit.
+TEST_F(TEditorStrip, FollowsTheStripsModel) {
+  TFormEditKCP f;
+  f.FormInit(S.Items(2)->Bitmap(), 3, &S, {1920, 1080});
+  EXPECT_FALSE(f.BtnNext->isEnabled());
+  S.AppendItem(frame(3));
+  EXPECT_TRUE(f.BtnNext->isEnabled());
+
+  QImage fresh(40, 30, QImage::Format_RGB888);
+  fresh.fill(Qt::yellow);
+  ASSERT_TRUE(S.Model()->SetFrameBitmap(2, fresh));
+  EXPECT_EQ(f.Picture(), fresh.convertToFormat(QImage::Format_RGB32));
+  EXPECT_EQ(f.LabelBottom1->text(), "Index: 3  Size: 40 X 30");
+  EXPECT_FALSE(f.BtnUndo->isEnabled());  // the new picture is the unedited one
+  S.Model()->SetFrameBitmap(1, frame(7));  // another frame: the view stays
+  EXPECT_EQ(f.Picture().size(), QSize(40, 30));
+
+  f.PPMenuResize_1Click(f.PopupMenuResize_1->actions()[1]);  // 50%
+  ASSERT_EQ(f.Picture().size(), QSize(20, 15));
+  S.Model()->SetFrameBitmap(2, frame(8));
+  EXPECT_EQ(f.Picture().size(), QSize(20, 15));  // the edit is kept
+  EXPECT_TRUE(f.BtnUndo->isEnabled());
 }
 
 TEST_F(TEditorStrip, WrittenBackAndReplayedFramesKeepTheirSources) {

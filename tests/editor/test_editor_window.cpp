@@ -44,6 +44,11 @@ class TTestEditor : public TFormEditKCP {
  public:
   std::vector<QImage> Frames;
   int Writes = 0;
+  std::function<void()> Prompt;  // in place of the "Save" prompt, when set
+  void ShowSavePrompt() override {
+    if (Prompt) Prompt();
+    else TFormEditKCP::ShowSavePrompt();
+  }
   int FrameCount() const override { return int(Frames.size()); }
   QImage FrameImage(int n) const override { return Frames[size_t(n - 1)].convertToFormat(QImage::Format_RGB32); }
   void SetFrameImage(int n, const QImage& p) override {
@@ -267,6 +272,35 @@ TEST(FormEditKCP, PercentResize) {
   EXPECT_EQ(f.Picture().size(), QSize(961, 721));
 }
 
+// The tools ask for each completed edit and the window alone commits it: a request sent
+// by a tool lands in the picture, the document, the history and the status bar.
+TEST(FormEditKCP, ToolsSendEditRequestsTheWindowCommits) {
+  TTestEditor f;
+  f.Open(1, 1, {100, 80});
+  std::vector<TEditRequest> sent;
+  QObject::connect(f.CropResize, &TCropResizeTools::EditRequested, [&sent](const TEditRequest& r) { sent.push_back(r); });
+  f.PPMenuResize_1Click(f.PopupMenuResize_1->actions()[0]);  // " 25%"
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0].Action, "Resize");
+  EXPECT_EQ(sent[0].Picture.size(), QSize(25, 20));
+  EXPECT_EQ(f.Picture(), sent[0].Picture);
+  EXPECT_TRUE(f.BtnUndo->isEnabled());
+  EXPECT_EQ(f.LabelBottom1->text(), "Index: 1  Size: 25 X 20");
+  // A request from elsewhere (a watermark) goes the same way.
+  QImage marked(30, 10, QImage::Format_RGB32);
+  marked.fill(Qt::red);
+  emit WatermarkToolsOf(&f)->EditRequested({"ImgWM", {{"X", "1"}}, marked});
+  EXPECT_EQ(f.Picture(), marked);
+  EXPECT_EQ(f.Doc(),
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
+            "<Action>\n"
+            "  <Resize Active=\"yes\" Width=\"25\" Height=\"20\"/>\n"
+            "  <ImgWM Active=\"yes\" X=\"1\"/>\n"
+            "</Action>\n");
+  f.BtnUndoClick();
+  EXPECT_EQ(f.Picture().size(), QSize(25, 20));
+}
+
 TEST(FormEditKCP, UndoRedoAndTheDocument) {
   TTestEditor f;
   f.Open(1, 1, {640, 480});
@@ -365,7 +399,7 @@ TEST(FormEditKCP, PanelSlidesInFourTicks) {
   EXPECT_TRUE(f.TimerShowPanelTextWM->isActive());
   EXPECT_EQ(f.TimerShowPanelTextWM->interval(), 50);
   QFrame* shown = nullptr;
-  f.OnPanelShown = [&shown](QFrame* p) { shown = p; };
+  QObject::connect(&f, &TFormEditKCP::PanelShown, [&shown](QFrame* p) { shown = p; });
   for (int tick = 1; tick <= 4; ++tick) {
     f.TimerShowPanelTextWMTimer();
     EXPECT_EQ(f.PanelMain->geometry(), mainBefore) << tick;  // the view holds still
@@ -418,7 +452,7 @@ TEST(FormEditKCP, CloseQuery) {
     f.BtnResizeClick();
     ASSERT_TRUE(f.Picture().isNull());
     QImage seen;
-    f.ShowSavePrompt = [&f, &seen] { seen = f.Picture(); };
+    f.Prompt = [&f, &seen] { seen = f.Picture(); };
     f.show();
     f.close();
     EXPECT_EQ(seen, rgb32(f.Frames[1]));
@@ -429,7 +463,7 @@ TEST(FormEditKCP, CloseQuery) {
     TTestEditor f;
     f.Open(1, 1, {100, 80});
     int prompts = 0;
-    f.ShowSavePrompt = [&prompts] { ++prompts; };
+    f.Prompt = [&prompts] { ++prompts; };
     f.PPMenuResize_1Click(f.PopupMenuResize_1->actions()[1]);
     f.FormCloseQuery();
     EXPECT_EQ(prompts, 1);

@@ -21,7 +21,7 @@
 #include "editor/form_edit_kcp_changed.h"
 #include "export/form_export_frames.h"
 #include "export/save_gif.h"
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
 
@@ -163,7 +163,7 @@ TEST_F(TCancelFixture, ContactSheetCancelledWritesNoFile) {
     return true;
   });
   TShellOpenRecorder shell;
-  QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(&strip, nullptr);
+  QPointer<TFormSaveThumb> dlg = new TFormSaveThumb(strip.Model(), nullptr);
   dlg->show();
   {
     TCancelAt cancel(2);

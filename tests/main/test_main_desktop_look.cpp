@@ -30,7 +30,7 @@
 #include "main/main_widgets.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
 #include "window_checks.h"

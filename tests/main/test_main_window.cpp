@@ -24,7 +24,7 @@
 #include "main/form_settings.h"
 #include "main/theme.h"
 #include "export/form_export_frames.h"
-#include "strip/setwallpaper.h"
+#include "export/setwallpaper.h"
 #include "main/main_layout.h"
 #include "main/main_widgets.h"
 #include "main/unit_main.h"

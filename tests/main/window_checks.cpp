@@ -29,7 +29,7 @@
 #include "main/form_options.h"
 #include "main/form_settings.h"
 #include "main/unit_main.h"
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
 #include "support/widget_text.h"
@@ -128,7 +128,7 @@ void CheckMainWindowAndDialogs(TFormMain* main, const QStringList& widthsLeftOut
     check(&d, "Save As GIF Image");
   }
   {
-    auto* d = new TFormSaveThumb(main->Thumbnails, main);
+    auto* d = new TFormSaveThumb(main->Thumbnails->Model(), main);
     check(d, "contact sheet");
     delete d;
   }

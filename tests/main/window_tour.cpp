@@ -54,7 +54,7 @@
 #include "main/form_settings.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 #include "strip/thumbnails.h"
 
 namespace {

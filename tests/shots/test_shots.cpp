@@ -20,7 +20,7 @@
 #include "main/capture.h"
 #include "shots/ShotDetector.h"
 #include "shots/shot_commands.h"
-#include "strip/sheet_layout.h"
+#include "export/sheet_layout.h"
 #include "support/testenv.h"
 
 namespace {

@@ -352,6 +352,32 @@ TEST(StripModel, ScaledPictureIsCachedUntilTheFrameChanges) {
   EXPECT_TRUE(f.Scaled(0, 48).isNull());
 }
 
+// A frame's new picture goes in through the model, which says so; a null picture or a
+// frame no longer in the strip changes nothing.
+TEST(StripModel, SetFrameBitmapReportsTheChangedFrame) {
+  TStrip s(3);
+  std::vector<TThumbFrame*> changed;
+  QObject::connect(&s.M, &TThumbsModel::FrameChanged, [&](TThumbFrame* f) { changed.push_back(f); });
+  TThumbFrame* second = s.M.Items(1);
+  const QImage old = second->Bitmap;
+  second->Scaled(20, 15);
+  QImage edited(32, 24, QImage::Format_RGB32);
+  edited.fill(Qt::blue);
+  EXPECT_TRUE(s.M.SetFrameBitmap(1, edited));
+  EXPECT_EQ(second->Bitmap, edited);
+  EXPECT_EQ(second->Scaled(20, 15).pixel(3, 3), qRgb(0, 0, 255));
+  EXPECT_EQ(changed, std::vector<TThumbFrame*>{second});
+  edited.fill(Qt::red);  // the caller's picture stays its own
+  EXPECT_EQ(second->Bitmap.pixel(0, 0), qRgb(0, 0, 255));
+
+  EXPECT_FALSE(s.M.SetFrameBitmap(1, QImage()));
+  EXPECT_FALSE(s.M.SetFrameBitmap(7, old));
+  TThumbFrame stranger;
+  EXPECT_FALSE(s.M.SetFrameBitmap(&stranger, old));
+  EXPECT_EQ(changed.size(), 1u);
+  EXPECT_EQ(second->Bitmap.size(), QSize(32, 24));
+}
+
 // What closing the window would lose: frames not exported since they last changed.
 TEST(StripModel, ExportedUntilTheFrameChanges) {
   TStrip s(4);

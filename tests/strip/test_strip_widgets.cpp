@@ -105,8 +105,10 @@ TEST_F(TStripFixture, TilePaintsFrameNumberAndRings) {
   EXPECT_EQ(img.pixel(4, 3), qRgb(0, 0, 255));   // the number box moved inside
   SelectedBorderColor = QColor(0, 158, 255);
 
-  // A frame overwritten in place shows after a repaint.
-  t->Bitmap().fill(Qt::blue);
+  // A frame given a new picture through the model shows at once.
+  QImage bluePic(t->Bitmap().size(), QImage::Format_RGB888);
+  bluePic.fill(Qt::blue);
+  ASSERT_TRUE(S.Model()->SetFrameBitmap(t->Frame(), bluePic));
   img = t->grab().toImage().convertToFormat(QImage::Format_RGB32);
   EXPECT_EQ(img.pixel(64, 60), qRgb(0, 0, 255));
 }

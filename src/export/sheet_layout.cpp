@@ -1,4 +1,4 @@
-#include "strip/sheet_layout.h"
+#include "export/sheet_layout.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "strip/setwallpaper.h"
+#include "export/setwallpaper.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "strip/setwallpaper.h"
+#include "export/setwallpaper.h"
 #include "support/testenv.h"
 
 namespace {

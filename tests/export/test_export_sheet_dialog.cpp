@@ -16,9 +16,9 @@
 
 #include "controls/digits_only.h"
 #include "controls/UpDown.h"
-#include "strip/save_thumb.h"
-#include "strip/setwallpaper.h"
-#include "strip/sheet_layout.h"
+#include "export/save_thumb.h"
+#include "export/setwallpaper.h"
+#include "export/sheet_layout.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
 
@@ -67,7 +67,7 @@ struct TSheetFixture : ::testing::Test {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
   TFormSaveThumb* open() {
-    dlg = new TFormSaveThumb(&strip, nullptr);
+    dlg = new TFormSaveThumb(strip.Model(), nullptr);
     dlg->show();
     return dlg;
   }
@@ -312,7 +312,7 @@ TEST_F(TSheetFixture, WallpaperFromTheFirstSelectedFrame) {
   std::vector<QStringList> calls;
   SetWallpaperCommandRunner([&](const QString&, const QStringList& a, QByteArray*) { calls.push_back(a); return 0; });
   qputenv("XDG_CURRENT_DESKTOP", "GNOME");
-  SetWallpaper(&strip, wsCenter);
+  SetWallpaper(strip.Model(), wsCenter);
   ASSERT_EQ(RecordedBoxes().size(), 1u);
   EXPECT_EQ(RecordedBoxes()[0].Text, "No Captured Frames Selected");
   EXPECT_EQ(RecordedBoxes()[0].Caption, "Information");
@@ -323,11 +323,11 @@ TEST_F(TSheetFixture, WallpaperFromTheFirstSelectedFrame) {
   // A frame changed by the editor: another size, 32 bits.
   QImage edited(50, 20, QImage::Format_RGB32);
   edited.fill(qRgb(9, 8, 7));
-  strip.Model()->Items(5)->Bitmap = edited;
+  strip.Model()->SetFrameBitmap(5, edited);
   strip.Model()->SetItemSelected(strip.Model()->Items(5), true);
   strip.Model()->SetItemSelected(strip.Model()->Items(2), true);
   ClearBoxes();
-  SetWallpaper(&strip, wsCenter);
+  SetWallpaper(strip.Model(), wsCenter);
   EXPECT_TRUE(RecordedBoxes().empty());
   ASSERT_EQ(calls.size(), 3u);
   const QString uri = calls[0].last();

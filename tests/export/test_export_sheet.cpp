@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-#include "strip/sheet_layout.h"
+#include "export/sheet_layout.h"
 #include "support/testenv.h"
 
 namespace {

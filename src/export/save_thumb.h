@@ -1,6 +1,7 @@
 #pragma once
-// "Save As Thumbnails": the contact-sheet dialog, and the strip's two outputs made from
-// its frames directly, the contact sheet and the desktop wallpaper.
+// "Save As Thumbnails": the contact-sheet dialog, and the two outputs made from the strip's
+// frames directly, the contact sheet and the desktop wallpaper. All of them read the
+// frames from the strip's model.
 #include <QDialog>
 #include <QWidget>
 #include <functional>
@@ -13,7 +14,7 @@ class QPushButton;
 class QRadioButton;
 class QToolButton;
 class TCancellableWork;
-class TThumbnails;
+class TThumbsModel;
 class TUpDown;
 
 // What the sheet shows besides the frames, and how its rows are found.
@@ -25,8 +26,8 @@ struct TSheetOptions {
 class TFormSaveThumb : public QDialog {
   Q_OBJECT
  public:
-  // The dialog deletes itself when it closes.
-  TFormSaveThumb(TThumbnails* strip, QWidget* owner);
+  // The dialog deletes itself when it closes. Frames: the strip's model.
+  TFormSaveThumb(TThumbsModel* Frames, QWidget* owner);
 
   QLabel* Label3;
   QRadioButton* Rb_allframes;
@@ -64,7 +65,7 @@ class TFormSaveThumb : public QDialog {
 
  private:
   qsizetype SourceCount() const;  // frames of the chosen source
-  TThumbnails* FStrip;
+  TThumbsModel* FFrames;
   bool FBusy = false;
   QString FTypedRows;  // the rows box's number while "Fit all frames" shows its own
 };
@@ -75,7 +76,7 @@ class TFormSaveThumb : public QDialog {
 using TSheetFileChooser = std::function<bool(QWidget* owner, QString* fileName, int* filter)>;
 void SetSheetFileChooser(TSheetFileChooser chooser);
 
-// The strip's contact sheet: the frames (all in strip order, or the selected ones in
+// The contact sheet of the strip's model Frames: the frames (all in strip order, or the selected ones in
 // selection order) composed Rows x Columns into a sheet ImgWidth wide with Margin pixels
 // around the cells, saved under a name asked from the user as JPEG (quality 90), a 24-bit
 // BMP or PNG (as its extension or else the filter says), then opened in the default viewer. Failures are shown as message boxes.
@@ -83,10 +84,10 @@ void SetSheetFileChooser(TSheetFileChooser chooser);
 // with Options.LabelPlayTime the sheet carries the header line and each frame's time.
 // With Work, composing moves the bar through it and can be cancelled: KcCancelled then
 // comes out of SaveAsThumb and no file is written.
-void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
+void SaveAsThumb(TThumbsModel* Frames, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
                  const TSheetOptions& Options = TSheetOptions(), TCancellableWork* Work = nullptr);
 
-// The strip's wallpaper command: the first-selected frame, written as a BMP into the
+// The wallpaper command on the strip's model Frames: the first-selected frame, written as a BMP into the
 // documents folder, becomes the desktop wallpaper in style nStyle (0 tile, 1 centre,
 // 2 stretch).
-void SetWallpaper(TThumbnails* strip, int nStyle);
+void SetWallpaper(TThumbsModel* Frames, int nStyle);

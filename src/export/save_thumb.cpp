@@ -1,4 +1,4 @@
-#include "strip/save_thumb.h"
+#include "export/save_thumb.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,9 +22,9 @@
 #include "controls/UpDown.h"
 #include "controls/digits_only.h"
 #include "controls/fit_text.h"
-#include "strip/setwallpaper.h"
-#include "strip/sheet_layout.h"
-#include "strip/thumbnails.h"
+#include "export/setwallpaper.h"
+#include "export/sheet_layout.h"
+#include "strip/thumbnails_model.h"
 
 // ---- TFormSaveThumb -------------------------------------------------------------------------
 
@@ -57,9 +57,9 @@ int readNumber(const QLineEdit* e) {
 }
 }  // namespace
 
-TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
+TFormSaveThumb::TFormSaveThumb(TThumbsModel* Frames, QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),  // fixed size: setFixedSize
-      FStrip(strip) {
+      FFrames(Frames) {
   setAttribute(Qt::WA_DeleteOnClose);
   setObjectName(QStringLiteral("FormSaveThumb"));
   setWindowTitle(tr("Save As Thumbnails"));
@@ -127,7 +127,7 @@ TFormSaveThumb::TFormSaveThumb(TThumbnails* strip, QWidget* owner)
     if (!fit) TeEdit_rows->setText(FTypedRows);
     UpdateRowsAndLeftOut();
   });
-  if (FStrip) connect(FStrip->Model(), &TThumbsModel::OnItemsChanged, this, &TFormSaveThumb::UpdateRowsAndLeftOut);
+  if (FFrames) connect(FFrames, &TThumbsModel::OnItemsChanged, this, &TFormSaveThumb::UpdateRowsAndLeftOut);
   UpdateLeftOut();
 
   if (const QScreen* s = QGuiApplication::primaryScreen())
@@ -149,8 +149,8 @@ void TFormSaveThumb::FormShow() {
 }
 
 qsizetype TFormSaveThumb::SourceCount() const {
-  if (!FStrip) return 0;
-  return Rb_allframes->isChecked() ? FStrip->Model()->ItemsCount() : FStrip->Model()->Selected().size();
+  if (!FFrames) return 0;
+  return Rb_allframes->isChecked() ? FFrames->ItemsCount() : FFrames->Selected().size();
 }
 
 void TFormSaveThumb::UpdateRowsAndLeftOut() {
@@ -194,7 +194,7 @@ void TFormSaveThumb::btn_saveClick() {
     options.FitAllFrames = CheckBoxFitAll->isChecked();
     // Cancel (or closing the dialog) stops the composing: no file is written.
     TCancellableWork work(this, ProgressBar1, btn_cancel);
-    SaveAsThumb(FStrip, Rb_allframes->isChecked(), rows, columns, width, ProgressBar1, 5, options, &work);
+    SaveAsThumb(FFrames, Rb_allframes->isChecked(), rows, columns, width, ProgressBar1, 5, options, &work);
   } catch (const KcError& e) {
     ErrorBox(this, e.Text, tr("Error"));
   } catch (const KcCancelled&) {
@@ -229,10 +229,10 @@ TSheetFileChooser& sheetChooser() {
   return c;
 }
 
-QList<QImage> framesOf(TThumbnails* strip, bool all, QList<TFrameSource>* sources = nullptr) {
+QList<QImage> framesOf(const TThumbsModel* model, bool all, QList<TFrameSource>* sources = nullptr) {
   QList<QImage> frames;
-  if (!strip) return frames;
-  for (const TThumbFrame* f : all ? strip->Model()->ThumbsList() : strip->Model()->Selected()) {
+  if (!model) return frames;
+  for (const TThumbFrame* f : all ? model->ThumbsList() : model->Selected()) {
     frames << f->Bitmap;
     if (sources) *sources << f->Source;
   }
@@ -241,10 +241,10 @@ QList<QImage> framesOf(TThumbnails* strip, bool all, QList<TFrameSource>* source
 
 // The header and the time of every frame. The header names the video of the first frame
 // that has a source (the strip's video when none has).
-TSheetLabels sheetLabels(const TThumbnails* strip, const QList<TFrameSource>& sources, int fw, int fh) {
+TSheetLabels sheetLabels(const TThumbsModel* model, const QList<TFrameSource>& sources, int fw, int fh) {
   TSheetLabels labels;
   labels.On = true;
-  QString file = strip->SrcVideoFileName();
+  QString file = model->SrcVideoFileName();
   qint64 duration = -1;
   for (const TFrameSource& s : sources)
     if (s.IsKnown()) {
@@ -262,22 +262,22 @@ void SetSheetFileChooser(TSheetFileChooser chooser) {
   sheetChooser() = chooser ? std::move(chooser) : defaultSheetChooser();
 }
 
-void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
+void SaveAsThumb(TThumbsModel* Frames, bool All, int Rows, int Columns, int ImgWidth, QProgressBar* PB, int Margin,
                  const TSheetOptions& Options, TCancellableWork* Work) {
   QList<TFrameSource> sources;
-  const QList<QImage> frames = framesOf(strip, All, &sources);
+  const QList<QImage> frames = framesOf(Frames, All, &sources);
   QWidget* owner = PB ? PB->window() : nullptr;
   if (frames.isEmpty()) {
     WarningBox(owner, QCoreApplication::translate("TFormSaveThumb", "No Captured Frames Found."), QCoreApplication::translate("TFormSaveThumb", "Warning"));
     return;
   }
-  int fw = strip->FrameWidth(), fh = strip->FrameHeight();
+  int fw = Frames->FrameWidth(), fh = Frames->FrameHeight();
   if (fw < 1 || fh < 1) {  // a strip that never had a video: the first frame's size
     fw = frames.first().width();
     fh = frames.first().height();
   }
   if (Options.FitAllFrames && Columns >= 1) Rows = SheetRowsForFrames(frames.size(), Columns);
-  const TSheetLabels labels = Options.LabelPlayTime ? sheetLabels(strip, sources, fw, fh) : TSheetLabels();
+  const TSheetLabels labels = Options.LabelPlayTime ? sheetLabels(Frames, sources, fw, fh) : TSheetLabels();
   try {
     // Settings that give no sheet are refused before the user picks a file.
     ComputeSheetLayout(Rows, Columns, ImgWidth, Margin, fw, fh, labels.On);
@@ -301,8 +301,8 @@ void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWid
       if (PB) PB->setValue(i);
     }, labels);
     // The frames that have a cell on the sheet went out with it.
-    const QList<TThumbFrame*>& list = All ? strip->Model()->ThumbsList() : strip->Model()->Selected();
-    strip->Model()->MarkExported(list.mid(0, qint64(Rows) * Columns < list.size() ? Rows * Columns : list.size()));
+    const QList<TThumbFrame*>& list = All ? Frames->ThumbsList() : Frames->Selected();
+    Frames->MarkExported(list.mid(0, qint64(Rows) * Columns < list.size() ? Rows * Columns : list.size()));
     ShellOpen(owner, fileName);
     if (PB) PB->setValue(0);
   } catch (const KcError& e) {
@@ -310,13 +310,13 @@ void SaveAsThumb(TThumbnails* strip, bool All, int Rows, int Columns, int ImgWid
   }
 }
 
-void SetWallpaper(TThumbnails* strip, int nStyle) {
-  if (!strip || strip->Model()->Selected().isEmpty()) {
+void SetWallpaper(TThumbsModel* Frames, int nStyle) {
+  if (!Frames || Frames->Selected().isEmpty()) {
     InfoBox(nullptr, QCoreApplication::translate("TFormSaveThumb", "No Captured Frames Selected"), QCoreApplication::translate("TFormSaveThumb", "Information"));
     return;
   }
   try {
-    SetWallpaperImage(strip->Model()->Selected().first()->Bitmap, nStyle);
+    SetWallpaperImage(Frames->Selected().first()->Bitmap, nStyle);
   } catch (const KcError& e) {
     ErrorBox(nullptr, e.Text, QCoreApplication::translate("TFormSaveThumb", "Error"));
   }
