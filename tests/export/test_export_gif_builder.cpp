@@ -2,6 +2,7 @@
 // ImageMagick and giflib; empty builders, bad sizes and failures of the disk.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <cerrno>

@@ -1,5 +1,6 @@
 // The animated GIF builder's frame differences: the same pictures in a smaller file.
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>

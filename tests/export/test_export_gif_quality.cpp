@@ -1,6 +1,7 @@
 // The animated GIF builder's colour reduction: the quality setting, the rate control and
 // the LZW-aware pass, against the frames and against ffmpeg.
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <algorithm>
