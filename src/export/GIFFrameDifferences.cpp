@@ -1,9 +1,10 @@
 // Frame differences: which pixels of a frame changed visibly since the picture shown before.
+#include "export/GIFFrameDifferences.h"
+
 #include <algorithm>
 #include <cstring>
 
 #include "export/GIFFrameReduction.h"
-#include "export/VLGIFForm.h"
 
 using namespace gif_detail;
 

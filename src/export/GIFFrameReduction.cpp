@@ -13,7 +13,6 @@
 #include "app/kcp_common.h"
 #include "export/GIFEncoder.h"
 #include "export/GIFRateControl.h"
-#include "export/VLGIFForm.h"
 
 namespace gif_detail {
 

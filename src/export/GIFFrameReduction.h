@@ -1,8 +1,24 @@
 #pragma once
-// What the colour reduction of GIF frames shares with the rate control and the frame
-// differences: the frame as R, G, B, A bytes and the weights of colour errors.
+// Reducing one frame of the animation to indexed colour, and what the colour reduction
+// shares with the rate control and the frame differences: the frame as R, G, B, A bytes
+// and the weights of colour errors.
 #include <QImage>
 #include <vector>
+
+#include "export/GIFFrame.h"
+
+// Reduces one Frame image (any of Qt's RGB formats) with the given settings:
+// stretched nearest-neighbour to Width x Height when its size differs, then colour
+// (adaptive palette, Floyd-Steinberg) or grey (the 256-shade ramp, nearest entry).
+// With a delta, only its rectangle is reduced and its kept pixels become transparent.
+TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta = nullptr);
+
+// Frame differences: the frame reduced as its delta (over the picture before) or whole
+// (with the settings of full frames, 'whole'), whichever takes fewer bytes; either way it is
+// not disposed of. The first frame is always whole, so that a file with frame differences is
+// never larger than the same frames without them. Frames whose changed rectangle is at most
+// an eighth of the frame are not tried whole.
+TGIFFrame ReduceGIFFrameOrDelta(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameSettings& whole, const TGIFFrameDelta& delta);
 
 namespace gif_detail {
 

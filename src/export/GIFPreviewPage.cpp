@@ -1,4 +1,6 @@
 // The HTML page that shows a finished animation with its facts.
+#include "export/GIFPreviewPage.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "export/GIFFrameReduction.h"
-#include "export/VLGIFForm.h"
 
 using namespace gif_detail;
 

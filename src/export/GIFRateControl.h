@@ -4,7 +4,11 @@
 #include <QImage>
 #include <cstdint>
 
-struct TGIFFrame;
+#include "export/GIFFrame.h"
+
+// The mean SSIM of two pictures of the same size over the R, G and B planes, 8 x 8
+// windows 4 pixels apart (as ffmpeg's ssim filter measures it).
+double GIFPictureSSIM(const QImage& a, const QImage& b);
 
 namespace gif_detail {
 

@@ -1,9 +1,12 @@
 // The expected size of a GIF file from a sample of its frames.
+#include "export/GIFSizeEstimate.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "app/kcp_common.h"
 #include "export/GIFEncoder.h"
+#include "export/GIFFrameDifferences.h"
 #include "export/GIFFrameReduction.h"
 #include "export/VLGIFForm.h"
 

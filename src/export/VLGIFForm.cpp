@@ -11,6 +11,8 @@
 
 #include "app/atomic_file.h"
 #include "app/kcp_common.h"
+#include "export/GIFEncoder.h"
+#include "export/GIFFrameDifferences.h"
 #include "export/GIFFrameReduction.h"
 
 using namespace gif_detail;

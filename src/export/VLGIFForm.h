@@ -6,99 +6,13 @@
 #include <QFuture>
 #include <QImage>
 #include <QString>
-#include <QStringList>
 #include <QThreadPool>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
-// One frame of the animation, already reduced to indexed colour.
-struct TGIFFrame {
-  int Left = 0, Top = 0;         // where the image lies on the animation's screen
-  int Width = 0, Height = 0;
-  std::vector<uint8_t> Pixels;   // Width * Height palette indices, top row first (until compressed)
-  std::vector<uint8_t> Palette;  // r, g, b per entry; at most 256 entries
-  bool Transparent = false;
-  int TransIndex = 0;            // index of the lower-left pixel when Transparent, else 0
-  uint16_t DelayCs = 0;          // hundredths of a second
-  bool KeepPrevious = false;     // disposal "do not dispose" (frame differences); else 0
-  QByteArray Compressed;         // the LZW data sub-blocks of the image, each with its length byte
-  QString Error;                 // set when the reduction failed
-};
-
-// The settings a frame is reduced with, taken when the frame is added.
-struct TGIFFrameSettings {
-  int Width = 0, Height = 0;
-  bool Grayscale = false;
-  bool Transparent = false;
-  uint32_t Delay = 0;
-  float Tolerance = 0;        // see TVLGIF::Tolerance
-  float DitherLevel = 1;      // see TVLGIF::DitherLevel
-  float FidelityMargin = 0;   // see TVLGIF::FidelityMargin
-  int QuantizerSpeed = 8;     // see TVLGIF::QuantizerSpeed
-  int MaxColours = 256;       // see TVLGIF::MaxColours
-};
-
-// The part of a frame that is written when frames are stored as differences: the
-// rectangle that changed, and in it the pixels that keep the picture shown before.
-struct TGIFFrameDelta {
-  int Left = 0, Top = 0, Width = 0, Height = 0;
-  std::vector<uint8_t> Keep;  // Width * Height, 1: not changed (written transparent)
-  bool First = false;         // the first frame, written whole
-};
-
-// Reduces one Frame image (any of Qt's RGB formats) with the given settings:
-// stretched nearest-neighbour to Width x Height when its size differs, then colour
-// (adaptive palette, Floyd-Steinberg) or grey (the 256-shade ramp, nearest entry).
-// With a delta, only its rectangle is reduced and its kept pixels become transparent.
-TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta = nullptr);
-
-// Frame differences: the frame reduced as its delta (over the picture before) or whole
-// (with the settings of full frames, 'whole'), whichever takes fewer bytes; either way it is
-// not disposed of. The first frame is always whole, so that a file with frame differences is
-// never larger than the same frames without them. Frames whose changed rectangle is at most
-// an eighth of the frame are not tried whole.
-TGIFFrame ReduceGIFFrameOrDelta(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameSettings& whole, const TGIFFrameDelta& delta);
-
-// Which pixels of frame (RGBA8888, the animation's size) differ visibly from reference,
-// the source colours last written at each pixel; reference takes the changed ones. Pixels
-// change in blocks of 4 x 4, when keeping the block's old colours would lose more than
-// threshold in the similarity measure (see TVLGIF::ChangeThreshold).
-TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold);
-
-// The bytes a reduced frame takes in the GIF stream: graphic control extension, image
-// descriptor, local colour table, code size and data sub-blocks with their terminator.
-qint64 GIFFrameBytes(const TGIFFrame& f);
-// The bytes of the stream around the frames: header, screen descriptor, the looping
-// extension for this loop count (when one is written) and the trailer.
-qint64 GIFStreamBytes(int32_t loops);
-
-// The mean SSIM of two pictures of the same size over the R, G and B planes, 8 x 8
-// windows 4 pixels apart (as ffmpeg's ssim filter measures it).
-double GIFPictureSSIM(const QImage& a, const QImage& b);
-
-// The NETSCAPE2.0 repeat count for a loop count, or -1 when no looping extension is written.
-int GIFRepeatCount(int32_t loops);
-
-// The 49 lines of the preview page with every placeholder replaced. The name is given as
-// the file system's bytes (or as text, encoded as Qt encodes file names).
-QStringList GIFPreviewLines(const QByteArray& gifFileName, const QString& sizeText, int32_t width, int32_t height,
-                            int32_t loops, int frameCount);
-QStringList GIFPreviewLines(const QString& gifFileName, const QString& sizeText, int32_t width, int32_t height,
-                            int32_t loops, int frameCount);
-// "file://" and the absolute path's bytes, percent-encoded (relative paths are taken from
-// the working folder).
-QString LocalFileUrl(const QByteArray& path);
-// The folder the preview page is written to: a folder of the temporary-files folder
-// that only this user can write to, created when missing (with trailing "/").
-QString GIFPreviewFolder();
-
-class TVLGIF;
-// The size text of a GIF image: the bytes SaveToDisk wrote (or would write), as GIFSizeText
-// of a byte count gives it.
-QString GIFSizeText(TVLGIF& GIF);
+#include "export/GIFFrame.h"
 
 class TVLGIF {
  public:
@@ -208,9 +122,3 @@ class TVLGIF {
   qint64 FWrittenSize = -1;
   QImage FReference;  // frame differences: the source colours last written at each pixel
 };
-
-// The expected size of the GIF file that TVLGIF writes with the settings of 'like' (its
-// fields, not its frames) from these frames: every step-th frame is reduced and
-// compressed (with its predecessor as the picture before, for frame differences) and
-// their bytes are scaled to all frames. Returns -1 when cancel becomes true.
-qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, int step = 8, const std::atomic<bool>* cancel = nullptr);

@@ -32,6 +32,7 @@
 #include "controls/UpDown.h"
 #include "controls/VLLinePanel.h"
 #include "controls/fit_text.h"
+#include "export/GIFSizeEstimate.h"
 #include "export/VLGIFForm.h"
 #include "strip/thumbnails_model.h"
 
