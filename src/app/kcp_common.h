@@ -11,18 +11,12 @@
 #include <stdexcept>
 
 #include "app/CustomSettings.h"
+#include "app/errors.h"
 #include "app/media_libraries.h"
 #include "desktop/message_box.h"
 #include "desktop/shell_open.h"
 
 class QWidget;
-
-// An error raised inside a command; its text is shown by the general error handler.
-class KcError : public std::runtime_error {
- public:
-  explicit KcError(const QString& text) : std::runtime_error(text.toStdString()), Text(text) {}
-  QString Text;
-};
 
 // ---- play time -------------------------------------------------------------------
 QString FormatPlayTime(uint32_t ms, bool alwaysShowHours = false);
