@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
-#include <openssl/evp.h>
 
 #include <chrono>
 #include <cstdio>
@@ -176,44 +175,6 @@ QString RandomName(uint16_t length) {
   QString out;
   out.reserve(length);
   for (int i = 0; i < length; ++i) out += QLatin1Char(kSymbols[pick(gen)]);
-  return out;
-}
-
-// ---- sealing -----------------------------------------------------------------------------
-
-namespace {
-QByteArray aesCbc(const QByteArray& in, bool encipher) {
-  return AesWholeBlocks(EVP_aes_256_cbc(), SealKey().data(), SealIV().data(), in, encipher);
-}
-}  // namespace
-
-QString SealText(const QString& text) {
-  QByteArray bytes;
-  bytes.reserve(text.size() * 2 + 16);
-  for (QChar c : text) {
-    bytes.append(char(c.unicode() & 0xFF));
-    bytes.append(char(c.unicode() >> 8));
-  }
-  if (bytes.size() % 16) bytes.append(QByteArray(16 - bytes.size() % 16, '\0'));
-  if (bytes.isEmpty()) return QString();
-  return QString::fromLatin1(aesCbc(bytes, true).toHex().toUpper());
-}
-
-QString UnsealText(const QString& hex) {
-  QByteArray bytes;
-  for (qsizetype i = 0; i + 1 < hex.size(); i += 2) {
-    bool ok = false;
-    const uint v = hex.mid(i, 2).toUInt(&ok, 16);
-    if (!ok || !hex[i].isLetterOrNumber() || !hex[i + 1].isLetterOrNumber())
-      throw KcError(QStringLiteral("The sealed text is not hexadecimal."));
-    bytes.append(char(v));
-  }
-  if (bytes.size() % 16) throw KcError(QStringLiteral("The sealed text has a wrong length."));
-  if (bytes.isEmpty()) return QString();
-  const QByteArray plain = aesCbc(bytes, false);
-  QString out(plain.size() / 2, Qt::Uninitialized);
-  for (qsizetype i = 0; i < out.size(); ++i)
-    out[i] = QChar(char16_t(uint8_t(plain[2 * i]) | (uint8_t(plain[2 * i + 1]) << 8)));
   return out;
 }
 

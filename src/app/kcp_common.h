@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "app/CustomSettings.h"
+#include "app/crypto.h"
 #include "app/errors.h"
 #include "app/media_libraries.h"
 #include "desktop/message_box.h"
@@ -43,10 +44,6 @@ QString ExistingFolderOrEmpty(const QString& path);
 QString GIFSizeText(qint64 bytes);
 QString GetVersionText(const QString& programFile);
 QString RandomName(uint16_t length);
-
-// ---- sealing ------------------------------------------------------------------------
-QString SealText(const QString& text);
-QString UnsealText(const QString& hex);  // throws KcError on bad input
 
 // ---- bitmaps (24-bit RGB888 or 32-bit RGB32/ARGB32) ----------------------------------
 // Blends S onto D at (X, Y): new = (A*p + (255-A)*q) div 256 per channel; source pixels
