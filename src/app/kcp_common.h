@@ -13,6 +13,7 @@
 #include "app/CustomSettings.h"
 #include "app/crypto.h"
 #include "app/errors.h"
+#include "app/folders.h"
 #include "app/media_libraries.h"
 #include "desktop/message_box.h"
 #include "desktop/shell_open.h"
@@ -21,24 +22,6 @@ class QWidget;
 
 // ---- play time -------------------------------------------------------------------
 QString FormatPlayTime(uint32_t ms, bool alwaysShowHours = false);
-
-// ---- folders ------------------------------------------------------------------------
-enum : int { CSIDL_DESKTOP = 0, CSIDL_PERSONAL = 5, CSIDL_APPDATA = 26 };
-QString GetSpecialFolder(int csidl);  // no trailing "/"
-QString GetProgramFolder();           // with trailing "/"
-QString GetProgramFile();
-QString GetTempFolder();              // with trailing "/"
-QString GetAppDataFolder();           // no trailing "/"
-QString GetDataFolder(const QString& maker, const QString& product);  // with trailing "/"
-QString KcpDataFolder();              // GetDataFolder("Morvane", "kcp")
-// The folder numbered files go to when `folder` is chosen: the folder itself when it
-// exists. The desktop folder, which minimal desktops lack, is created when missing; when
-// it cannot be, the pictures folder and then the home folder take its place. Any other
-// missing folder is returned as it is (writing into it then reports it).
-QString UsableExportFolder(const QString& folder);
-// path when it is the absolute path of an existing folder, as clean text (no control
-// characters, no broken UTF-16, at most 4096 bytes as a file name); otherwise empty.
-QString ExistingFolderOrEmpty(const QString& path);
 
 // ---- sizes, versions, names ---------------------------------------------------------
 QString GIFSizeText(qint64 bytes);
