@@ -15,13 +15,11 @@
 #include "app/errors.h"
 #include "app/folders.h"
 #include "app/media_libraries.h"
+#include "app/play_time.h"
 #include "desktop/message_box.h"
 #include "desktop/shell_open.h"
 
 class QWidget;
-
-// ---- play time -------------------------------------------------------------------
-QString FormatPlayTime(uint32_t ms, bool alwaysShowHours = false);
 
 // ---- sizes, versions, names ---------------------------------------------------------
 QString GIFSizeText(qint64 bytes);
