@@ -16,15 +16,13 @@
 #include "app/folders.h"
 #include "app/media_libraries.h"
 #include "app/play_time.h"
+#include "app/program_info.h"
+#include "app/random_name.h"
+#include "app/size_text.h"
 #include "desktop/message_box.h"
 #include "desktop/shell_open.h"
 
 class QWidget;
-
-// ---- sizes, versions, names ---------------------------------------------------------
-QString GIFSizeText(qint64 bytes);
-QString GetVersionText(const QString& programFile);
-QString RandomName(uint16_t length);
 
 // ---- bitmaps (24-bit RGB888 or 32-bit RGB32/ARGB32) ----------------------------------
 // Blends S onto D at (X, Y): new = (A*p + (255-A)*q) div 256 per channel; source pixels
@@ -57,10 +55,3 @@ class TSettings : public TCustomSettings {
 };
 
 extern TSettings* Settings;  // the one settings object, from start-up to the end of the run
-
-// The maker's contact and support e-mail address (a build setting, KC_SUPPORT_EMAIL).
-QString SupportEmail();
-
-// The two web addresses of the configuration, set once at start-up.
-extern QString OnlineHelpURL;
-extern QString HomePageURL;
