@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/kcp_common.h"
+#include "image/bitmap_ops.h"
 
 namespace {
 

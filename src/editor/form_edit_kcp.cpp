@@ -23,6 +23,7 @@
 #include "editor/EditorGeometry.h"
 
 #include "editor/form_edit_kcp_wm.h"
+#include "image/bitmap_ops.h"
 
 TFormEditKCP* FormEditKCP = nullptr;
 

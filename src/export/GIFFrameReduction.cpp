@@ -14,6 +14,7 @@
 #include "export/GIFEncoder.h"
 #include "export/GIFRateControl.h"
 #include "export/VLGIFForm.h"
+#include "image/bitmap_ops.h"
 
 namespace gif_detail {
 

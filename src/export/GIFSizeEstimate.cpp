@@ -6,6 +6,7 @@
 #include "export/GIFEncoder.h"
 #include "export/GIFFrameReduction.h"
 #include "export/VLGIFForm.h"
+#include "image/bitmap_ops.h"
 
 using namespace gif_detail;
 

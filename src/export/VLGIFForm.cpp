@@ -12,6 +12,7 @@
 #include "app/atomic_file.h"
 #include "app/kcp_common.h"
 #include "export/GIFFrameReduction.h"
+#include "image/bitmap_ops.h"
 
 using namespace gif_detail;
 

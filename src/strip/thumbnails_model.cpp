@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/kcp_common.h"
+#include "image/bitmap_ops.h"
 
 // ---- TThumbFrame ------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/kcp_common.h"
+#include "image/bitmap_ops.h"
 #include "support/testenv.h"
 
 TEST(FormatPlayTime, Examples) {
