@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/kcp_common.h"
 #include "editor/ActionDocument.h"
 #include "editor/Bitmap32History.h"
 #include "editor/EditorGeometry.h"

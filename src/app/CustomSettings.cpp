@@ -8,7 +8,10 @@
 #include "app/atomic_file.h"
 #include "app/crypto.h"
 #include "app/errors.h"
-#include "app/kcp_common.h"
+#include "app/folders.h"
+#include "app/keys.h"
+#include "app/program_info.h"
+#include "desktop/message_box.h"
 
 namespace {
 

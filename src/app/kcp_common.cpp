@@ -1,26 +1,11 @@
 #include "app/kcp_common.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLocale>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QUrl>
-
-#include <chrono>
-#include <cstdio>
-#include <cstring>
-#include <elf.h>
-#include <memory>
-#include <random>
-
-#include "app/atomic_file.h"
+#include "app/errors.h"
+#include "app/folders.h"
+#include "app/media_libraries.h"
+#include "desktop/message_box.h"
 
 TSettings* Settings = nullptr;
-
-// ---- the settings object ----------------------------------------------------------------------
 
 TSettings::TSettings(const QString& settingsFileName, const TAESKey256& key) : TCustomSettings(settingsFileName, key) {
   Initialize();

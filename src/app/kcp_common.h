@@ -1,30 +1,11 @@
 #pragma once
-// The shared routines of the application core: play-time text, folders (the per-user data
-// folder among them), sizes, version text, random names, sealing of short texts, bitmap
-// blending and stretching, and the application's settings object. Message boxes and
-// shell opening (desktop/) and the carried media libraries (app/media_libraries.h) live
-// in headers of their own, included here for the callers of this unit.
-#include <QImage>
+// The application's settings object: the four settings kept in kcp.dat between runs, and
+// the one instance every window reads and assigns.
 #include <QString>
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 
 #include "app/CustomSettings.h"
-#include "app/crypto.h"
-#include "app/errors.h"
-#include "app/folders.h"
-#include "app/media_libraries.h"
-#include "app/play_time.h"
-#include "app/program_info.h"
-#include "app/random_name.h"
-#include "app/size_text.h"
-#include "desktop/message_box.h"
-#include "desktop/shell_open.h"
 
-class QWidget;
-
-// ---- the settings object ------------------------------------------------------------
 class TSettings : public TCustomSettings {
  public:
   TSettings(const QString& settingsFileName, const TAESKey256& key);

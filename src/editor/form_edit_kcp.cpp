@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/kcp_common.h"
 #include "editor/EditorGeometry.h"
 
 #include "editor/form_edit_kcp_wm.h"

@@ -1,7 +1,7 @@
 // How the frame editor reaches the frame strip, and the ways into the editor.
-#include "app/kcp_common.h"
 
 #include <QCoreApplication>
+#include "desktop/message_box.h"
 #include "editor/form_edit_kcp.h"
 
 #include "strip/thumbnails.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
 #include "export/GIFEncoder.h"
 #include "export/GIFFrameReduction.h"
 #include "export/VLGIFForm.h"

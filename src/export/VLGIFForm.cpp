@@ -10,7 +10,8 @@
 #include <cmath>
 
 #include "app/atomic_file.h"
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/program_info.h"
 #include "export/GIFFrameReduction.h"
 #include "image/bitmap_ops.h"
 

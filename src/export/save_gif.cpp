@@ -24,14 +24,18 @@
 #include <cmath>
 #include <limits>
 
+#include "app/errors.h"
 #include "app/kcp_common.h"
 #include "app/number_box_keys.h"
 #include "app/preferences.h"
+#include "app/size_text.h"
 #include "controls/digits_only.h"
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/VLLinePanel.h"
 #include "controls/fit_text.h"
+#include "desktop/message_box.h"
+#include "desktop/shell_open.h"
 #include "export/VLGIFForm.h"
 #include "strip/thumbnails_model.h"
 

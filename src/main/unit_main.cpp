@@ -16,12 +16,18 @@
 
 #include <cstdio>
 
+#include "app/folders.h"
 #include "app/kcp_common.h"
+#include "app/media_libraries.h"
+#include "app/play_time.h"
 #include "app/preferences.h"
+#include "app/program_info.h"
 #include "controls/SkinArt.h"
 #include "controls/VLImgBtn.h"
 #include "controls/VLImgPanel.h"
 #include "controls/desktop_look.h"
+#include "desktop/message_box.h"
+#include "desktop/shell_open.h"
 #include "editor/form_edit_kcp.h"
 #include "main/form_about.h"
 #include "main/form_options.h"

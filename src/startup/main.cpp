@@ -3,18 +3,23 @@
 #include <cstdlib>
 #include <memory>
 
-#include "startup/KcApplication.h"
 #include "app/command_line.h"
+#include "app/errors.h"
+#include "app/folders.h"
 #include "app/kcp_common.h"
+#include "app/media_libraries.h"
 #include "app/preferences.h"
+#include "app/program_info.h"
 #include "app/translations.h"
 #include "desktop/AVLib.h"
-#include "shots/ShotDetector.h"
-#include "shots/shot_commands.h"
+#include "desktop/message_box.h"
 #include "export/form_export_frames.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
+#include "shots/ShotDetector.h"
+#include "shots/shot_commands.h"
+#include "startup/KcApplication.h"
 #include "strip/thumbnails.h"
 
 namespace {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kcp_common.h"
 #include "image/bitmap_ops.h"
 
 // ---- TThumbFrame ------------------------------------------------------------------------

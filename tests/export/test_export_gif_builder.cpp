@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/folders.h"
+#include "app/size_text.h"
 #include "export/VLGIFForm.h"
 #include "export/gif_testutil.h"
 #include "support/fault_fixtures.h"

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "app/kcp_common.h"
+#include "app/keys.h"
 #include "app/preferences.h"
+#include "desktop/message_box.h"
 #include "export/gif_testutil.h"
 #include "controls/UpDown.h"
 #include "export/VLGIFForm.h"

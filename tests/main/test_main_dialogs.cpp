@@ -10,6 +10,8 @@
 #include <QTest>
 
 #include "app/kcp_common.h"
+#include "app/keys.h"
+#include "app/program_info.h"
 #include "controls/VLImgPanel.h"
 #include "main/capture.h"
 #include "main/form_about.h"

@@ -18,8 +18,12 @@
 #include <fnmatch.h>
 #include <functional>
 
+#include "app/folders.h"
 #include "app/kcp_common.h"
+#include "app/play_time.h"
+#include "app/program_info.h"
 #include "controls/VLImgBtn.h"
+#include "desktop/message_box.h"
 #include "main/form_options.h"
 #include "main/form_settings.h"
 #include "main/theme.h"

@@ -41,6 +41,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/folders.h"
+#include "app/keys.h"
+#include "desktop/message_box.h"
 #include "startup/KcApplication.h"
 #include "app/kcp_common.h"
 #include "app/translations.h"

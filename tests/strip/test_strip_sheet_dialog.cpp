@@ -14,8 +14,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/folders.h"
 #include "controls/digits_only.h"
 #include "controls/UpDown.h"
+#include "desktop/message_box.h"
 #include "strip/save_thumb.h"
 #include "strip/setwallpaper.h"
 #include "strip/sheet_layout.h"

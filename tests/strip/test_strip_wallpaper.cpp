@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "app/errors.h"
+#include "app/folders.h"
 #include "strip/setwallpaper.h"
 #include "support/testenv.h"
 
