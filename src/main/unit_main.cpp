@@ -389,13 +389,13 @@ void TFormMain::BtnCustomCaptureClick() {
 
 // ---- other commands ---------------------------------------------------------------------------
 
+// A new Settings dialog, which the global reference points at while it is shown; released
+// when it closes.
 void TFormMain::BtnSettingsClick() {
-  TFormSettings* previous = FormSettings;
   auto* dlg = new TFormSettings(this);
   FormSettings = dlg;
   dlg->exec();
-  // The dialog is released when it closes; the reference goes back to the start-up one.
-  FormSettings = previous;
+  FormSettings = nullptr;
   delete dlg;
 }
 

@@ -13,8 +13,6 @@
 #include "app/translations.h"
 #include "desktop/AVLib.h"
 #include "desktop/message_box.h"
-#include "export/form_export_frames.h"
-#include "main/form_settings.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
 #include "shots/ShotDetector.h"
@@ -128,21 +126,17 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("kinoclip"));  // the icon of kinoclip.desktop
   // The skin, or the desktop's look where the user chose it in Settings.
   InstallTheme(app, UseDesktopLook());
-  // The windows, in this order; creating FormMain creates the frame strip.
+  // The main window; creating it creates the frame strip. The other windows (Settings, Export
+  // Frames, the editor and its "Save" prompt) are made by the command that shows them and
+  // exist only while they are shown; their global references point at them meanwhile.
   auto formMain = std::make_unique<TFormMain>();
   FormMain = formMain.get();
-  auto formSettings = std::make_unique<TFormSettings>();
-  FormSettings = formSettings.get();
-  FormExportFrames = new TFormExportFrames(::Thumbnails->Model(), formMain.get());  // hidden; the main window owns it
-  // FormEditKCP and FormChanged exist only while the editor and its "Save" prompt are shown.
   // Showing the main window sizes it to the screen; then the message loop runs.
   formMain->show();
   // kinoclip FILE: that video opens as if chosen in the open dialog
   formMain->OpenFileArgument(arguments);
   const int rc = app.exec();
 
-  FormSettings = nullptr;
-  formSettings.reset();
   formMain.reset();
   delete Settings;  // writes the settings file
   Settings = nullptr;

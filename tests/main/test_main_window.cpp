@@ -553,8 +553,6 @@ TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
   EXPECT_EQ(shell.Opened.last(), "https://example.org/help");
   OnlineHelpURL.clear();
 
-  TFormSettings startup;
-  FormSettings = &startup;
   Settings->AddTimeWatermark = false;
   TFormSettings* shown = nullptr;
   QTimer::singleShot(0, [&] {
@@ -566,10 +564,8 @@ TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
     shown->BtnOK->click();
   });
   W->BtnSettingsClick();
-  EXPECT_NE(shown, &startup);
   EXPECT_TRUE(Settings->AddTimeWatermark);
-  EXPECT_EQ(FormSettings, &startup);
-  FormSettings = nullptr;
+  EXPECT_EQ(FormSettings, nullptr);  // the dialog is released as it closes
   Settings->AddTimeWatermark = false;
 }
 
