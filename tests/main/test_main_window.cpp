@@ -577,12 +577,18 @@ TEST_F(MainWindow, ExportMenuOpensEachDialogAndReleasesIt) {
   W->Thumbnails->SetFrameSizeAndThumbSize(160, 120);
   W->Thumbnails->AppendItem(frame);
   QStringList seen;
+  // Closes the next dialog once it is shown modally (looked for on each turn of the event loop).
   auto closeNext = [&] {
-    QTimer::singleShot(50, [&] {
-      QWidget* m = QApplication::activeModalWidget();
-      seen << (m ? QString(m->metaObject()->className()) : QString("none"));
-      if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&seen, poll] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      seen << QString(d->metaObject()->className());
+      poll->stop();
+      poll->deleteLater();
+      d->reject();
     });
+    poll->start(0);
   };
   closeNext();
   W->CustomItem4Click();
