@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <functional>
 
-#include "app/kcp_common.h"
 #include "editor/ActionDocument.h"
 #include "editor/Bitmap32History.h"
 #include "editor/EditorGeometry.h"
+#include "image/bitmap_ops.h"
 
 namespace {
 constexpr int kW = 1920, kH = 1080;

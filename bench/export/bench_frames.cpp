@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/kcp_common.h"
 #include "image/frame_codecs.h"
 #include "export/frame_export.h"
 #include "export/sheet_layout.h"

@@ -20,7 +20,6 @@
 #include <sys/resource.h>
 #include <vector>
 
-#include "app/kcp_common.h"
 #include "export/VLGIFForm.h"
 
 namespace {

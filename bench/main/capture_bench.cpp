@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/kcp_common.h"
+#include "app/media_libraries.h"
 #include "main/capture.h"
 #include "player/FFPlayer.h"
 

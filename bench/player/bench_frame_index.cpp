@@ -14,7 +14,6 @@
 
 #include "bench_common.h"
 #include "TestVideos.h"
-#include "app/kcp_common.h"
 #include "desktop/AVLib.h"
 #include "player/FFPlayer.h"
 #include "player/FrameIndex.h"

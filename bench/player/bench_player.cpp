@@ -19,7 +19,6 @@
 #include "bench_common.h"
 #include "TestVideos.h"
 #include "desktop/AVLib.h"
-#include "app/kcp_common.h"
 #include "player/FFPlayer.h"
 #include "player/FrameConvert.h"
 

@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <openssl/evp.h>
-
-#include <memory>
 
 #include "app/atomic_file.h"
-#include "app/kcp_common.h"
+#include "app/crypto.h"
+#include "app/errors.h"
+#include "app/folders.h"
+#include "app/keys.h"
+#include "app/program_info.h"
+#include "desktop/message_box.h"
 
 namespace {
 
@@ -65,32 +67,6 @@ void putShortName(QByteArray& s, const QByteArray& name) {
 }
 
 }  // namespace
-
-QByteArray AesWholeBlocks(const evp_cipher_st* cipher, const uint8_t* key, const uint8_t* iv, const QByteArray& in,
-                          bool encipher) {
-  std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
-  QByteArray out(in.size() + 16, '\0');
-  int n1 = 0, n2 = 0;
-  if (!ctx || EVP_CipherInit_ex(ctx.get(), cipher, nullptr, key, iv, encipher ? 1 : 0) != 1 ||
-      EVP_CIPHER_CTX_set_padding(ctx.get(), 0) != 1 ||
-      EVP_CipherUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n1,
-                       reinterpret_cast<const unsigned char*>(in.constData()), int(in.size())) != 1 ||
-      EVP_CipherFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n1, &n2) != 1)
-    throw KcError(QStringLiteral("The cipher failed."));
-  out.resize(n1 + n2);
-  return out;
-}
-
-QByteArray AesEcbEncipher(const QByteArray& plain, const TAESKey256& key) {
-  QByteArray p = plain;
-  if (p.size() % 16) p.append(QByteArray(16 - p.size() % 16, '\0'));
-  return AesWholeBlocks(EVP_aes_256_ecb(), key.data(), nullptr, p, true);
-}
-
-QByteArray AesEcbDecipher(const QByteArray& body, const TAESKey256& key) {
-  if (body.size() % 16) throw KcError(QStringLiteral("The enciphered size is not a multiple of 16."));
-  return AesWholeBlocks(EVP_aes_256_ecb(), key.data(), nullptr, body, false);
-}
 
 TCustomSettings::TCustomSettings(const QString& settingsFileName, const TAESKey256& key)
     : FSettingsFileName(settingsFileName), FAESKey(key), FVersion(GetVersionText(GetProgramFile())) {}

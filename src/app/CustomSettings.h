@@ -51,13 +51,3 @@ class TCustomSettings {
   TAESKey256 FAESKey;
   QString FVersion;
 };
-
-struct evp_cipher_st;
-// One OpenSSL cipher (e.g. EVP_aes_256_cbc()) over whole 16-byte blocks, no padding.
-QByteArray AesWholeBlocks(const evp_cipher_st* cipher, const uint8_t* key, const uint8_t* iv, const QByteArray& in,
-                          bool encipher);
-
-// AES-256 in ECB mode over whole 16-byte blocks; the last block of the plain text is
-// filled up with zero bytes. Decipher throws KcError when the size is not a multiple of 16.
-QByteArray AesEcbEncipher(const QByteArray& plain, const TAESKey256& key);
-QByteArray AesEcbDecipher(const QByteArray& body, const TAESKey256& key);

@@ -1,70 +1,11 @@
 #pragma once
-// The shared routines of the application core: play-time text, folders (the per-user data
-// folder among them), sizes, version text, random names, sealing of short texts, bitmap
-// blending and stretching, and the application's settings object. Message boxes and
-// shell opening (desktop/) and the carried media libraries (app/media_libraries.h) live
-// in headers of their own, included here for the callers of this unit.
-#include <QImage>
+// The application's settings object: the four settings kept in kcp.dat between runs, and
+// the one instance every window reads and assigns.
 #include <QString>
 #include <cstdint>
-#include <functional>
-#include <stdexcept>
 
 #include "app/CustomSettings.h"
-#include "app/media_libraries.h"
-#include "desktop/message_box.h"
-#include "desktop/shell_open.h"
 
-class QWidget;
-
-// An error raised inside a command; its text is shown by the general error handler.
-class KcError : public std::runtime_error {
- public:
-  explicit KcError(const QString& text) : std::runtime_error(text.toStdString()), Text(text) {}
-  QString Text;
-};
-
-// ---- play time -------------------------------------------------------------------
-QString FormatPlayTime(uint32_t ms, bool alwaysShowHours = false);
-
-// ---- folders ------------------------------------------------------------------------
-enum : int { CSIDL_DESKTOP = 0, CSIDL_PERSONAL = 5, CSIDL_APPDATA = 26 };
-QString GetSpecialFolder(int csidl);  // no trailing "/"
-QString GetProgramFolder();           // with trailing "/"
-QString GetProgramFile();
-QString GetTempFolder();              // with trailing "/"
-QString GetAppDataFolder();           // no trailing "/"
-QString GetDataFolder(const QString& maker, const QString& product);  // with trailing "/"
-QString KcpDataFolder();              // GetDataFolder("Morvane", "kcp")
-// The folder numbered files go to when `folder` is chosen: the folder itself when it
-// exists. The desktop folder, which minimal desktops lack, is created when missing; when
-// it cannot be, the pictures folder and then the home folder take its place. Any other
-// missing folder is returned as it is (writing into it then reports it).
-QString UsableExportFolder(const QString& folder);
-// path when it is the absolute path of an existing folder, as clean text (no control
-// characters, no broken UTF-16, at most 4096 bytes as a file name); otherwise empty.
-QString ExistingFolderOrEmpty(const QString& path);
-
-// ---- sizes, versions, names ---------------------------------------------------------
-QString GIFSizeText(qint64 bytes);
-QString GetVersionText(const QString& programFile);
-QString RandomName(uint16_t length);
-
-// ---- sealing ------------------------------------------------------------------------
-QString SealText(const QString& text);
-QString UnsealText(const QString& hex);  // throws KcError on bad input
-
-// ---- bitmaps (24-bit RGB888 or 32-bit RGB32/ARGB32) ----------------------------------
-// Blends S onto D at (X, Y): new = (A*p + (255-A)*q) div 256 per channel; source pixels
-// equal to transparent (as 0xRRGGBB, 0 = none) are skipped; parts outside D are dropped.
-void BlendBitmap(const QImage& S, QImage& D, int X, int Y, int alpha, uint32_t transparent);
-// Nearest-neighbour: rows and columns are dropped or repeated, nothing is averaged.
-QImage StretchNearest(const QImage& src, int w, int h);
-// B becomes W x H in the display's 32-bit format, stretched nearest-neighbour.
-void StretchBitmap(QImage& B, int W, int H);
-
-
-// ---- the settings object ------------------------------------------------------------
 class TSettings : public TCustomSettings {
  public:
   TSettings(const QString& settingsFileName, const TAESKey256& key);
@@ -85,10 +26,3 @@ class TSettings : public TCustomSettings {
 };
 
 extern TSettings* Settings;  // the one settings object, from start-up to the end of the run
-
-// The maker's contact and support e-mail address (a build setting, KC_SUPPORT_EMAIL).
-QString SupportEmail();
-
-// The two web addresses of the configuration, set once at start-up.
-extern QString OnlineHelpURL;
-extern QString HomePageURL;

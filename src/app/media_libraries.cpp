@@ -6,7 +6,7 @@
 
 #include "app/Resources.h"
 #include "app/atomic_file.h"
-#include "app/kcp_common.h"
+#include "app/errors.h"
 
 void ExtractDllLibTo(const QString& folder) {
   for (const TResourceEntry& e : ResourcesOfType(QStringLiteral("vlibfile"))) {

@@ -7,7 +7,7 @@
 #include <QDir>
 
 #include "app/atomic_file.h"
-#include "app/kcp_common.h"
+#include "app/folders.h"
 
 namespace {
 

@@ -15,10 +15,6 @@ std::atomic<int> gBeeps{0};
 
 void TDigitsOnly::Install(QLineEdit* edit) {
   edit->installEventFilter(new TDigitsOnly(edit));
-  KeepDigitsOnly(edit);
-}
-
-void TDigitsOnly::KeepDigitsOnly(QLineEdit* edit) {
   edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
 }
 

@@ -12,10 +12,9 @@ class TDigitsOnly : public QObject {
  public:
   explicit TDigitsOnly(QObject* parent = nullptr) : QObject(parent) {}
   // Installs a filter (owned by the edit) on edit, and a validator that keeps anything but
-  // digits out of it by the other roads in (the context menu's paste, dropped text).
+  // digits out of it by the other roads in (the context menu's paste, dropped text). Every
+  // number box of the application takes its keys through it.
   static void Install(QLineEdit* edit);
-  // The validator alone.
-  static void KeepDigitsOnly(QLineEdit* edit);
   // Beeps given since the start of the process (for tests: the beep itself is not seen).
   static int Beeps();
 

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "image/bitmap_ops.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kcp_common.h"
+#include "image/bitmap_ops.h"
 
 namespace {
 

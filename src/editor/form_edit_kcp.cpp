@@ -19,10 +19,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/kcp_common.h"
 #include "editor/EditorGeometry.h"
 
 #include "editor/form_edit_kcp_wm.h"
+#include "image/bitmap_ops.h"
 
 TFormEditKCP* FormEditKCP = nullptr;
 

@@ -14,8 +14,9 @@
 #include <exception>
 #include <new>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
 #include "controls/CancellableWork.h"
+#include "desktop/message_box.h"
 
 TFormChanged* FormChanged = nullptr;
 

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
-#include "app/kcp_common.h"
+#include "image/bitmap_ops.h"
 #include "editor/EditorGeometry.h"
 #include "editor/form_edit_kcp.h"
 

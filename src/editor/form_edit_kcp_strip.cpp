@@ -1,8 +1,8 @@
 // How the frame editor reaches the frame strip (through its model), the "Save" prompt on
 // the strip's frames, and the ways into the editor.
-#include "app/kcp_common.h"
 
 #include <QCoreApplication>
+#include "desktop/message_box.h"
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_changed.h"
 

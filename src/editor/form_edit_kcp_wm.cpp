@@ -9,7 +9,8 @@
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/kcp_common.h"
+#include "app/folders.h"
+#include "desktop/message_box.h"
 #include "editor/form_edit_kcp.h"
 
 TWatermarkTools::TWatermarkTools(const TEditorCanvas& Canvas, QFrame* PanelTextWM, QFrame* PanelImgWM,

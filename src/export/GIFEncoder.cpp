@@ -1,6 +1,7 @@
 // The GIF stream of the animation: each frame's data compressed with giflib when the frame
 // is reduced, and the stream put together from them, with the looping extension and each
 // frame's graphic control extension.
+#include "app/errors.h"
 #include "export/GIFEncoder.h"
 
 #include <QByteArray>
@@ -9,7 +10,6 @@
 #include <functional>
 #include <gif_lib.h>
 
-#include "app/kcp_common.h"
 #include "export/VLGIFForm.h"
 
 namespace {

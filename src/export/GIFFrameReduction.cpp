@@ -1,6 +1,7 @@
 // Reducing one frame of the animation to indexed colour: libimagequant's palette with
 // Floyd-Steinberg diffusion, the palette refitted to the weighted means of its pixels, then
 // the LZW-aware pass of the rate control; or the 256-shade grey ramp.
+#include "app/errors.h"
 #include "export/GIFFrameReduction.h"
 
 #include <QCoreApplication>
@@ -10,9 +11,9 @@
 #include <omp.h>
 #include <libimagequant.h>
 
-#include "app/kcp_common.h"
 #include "export/GIFEncoder.h"
 #include "export/GIFRateControl.h"
+#include "image/bitmap_ops.h"
 
 namespace gif_detail {
 

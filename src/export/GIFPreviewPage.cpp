@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 #include "app/atomic_file.h"
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/folders.h"
+#include "app/size_text.h"
 #include "export/VLGIFForm.h"
 
 namespace {

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
 #include "export/GIFEncoder.h"
 #include "export/GIFFrameDifferences.h"
 #include "export/GIFFrameReduction.h"
 #include "export/VLGIFForm.h"
+#include "image/bitmap_ops.h"
 
 using namespace gif_detail;
 

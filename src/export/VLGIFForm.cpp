@@ -10,10 +10,12 @@
 #include <cmath>
 
 #include "app/atomic_file.h"
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/program_info.h"
 #include "export/GIFEncoder.h"
 #include "export/GIFFrameDifferences.h"
 #include "export/GIFFrameReduction.h"
+#include "image/bitmap_ops.h"
 
 using namespace gif_detail;
 

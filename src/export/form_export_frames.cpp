@@ -20,10 +20,12 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/folders.h"
 #include "controls/CancellableWork.h"
 #include "controls/VLLinePanel.h"
 #include "controls/digits_only.h"
+#include "desktop/message_box.h"
 #include "export/frame_export.h"
 #include "strip/thumbnails_model.h"
 

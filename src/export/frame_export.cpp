@@ -12,7 +12,7 @@
 #include <deque>
 #include <memory>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
 #include "image/frame_codecs.h"
 #include "strip/frame_source.h"
 

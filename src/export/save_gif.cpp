@@ -4,10 +4,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QShowEvent>
 #include <QSlider>
 #include <QToolButton>
 #include <QtConcurrent/QtConcurrentRun>
@@ -24,14 +23,17 @@
 #include <cmath>
 #include <limits>
 
+#include "app/errors.h"
 #include "app/kcp_common.h"
-#include "app/number_box_keys.h"
 #include "app/preferences.h"
+#include "app/size_text.h"
 #include "controls/digits_only.h"
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/VLLinePanel.h"
 #include "controls/fit_text.h"
+#include "desktop/message_box.h"
+#include "desktop/shell_open.h"
 #include "export/GIFSizeEstimate.h"
 #include "export/VLGIFForm.h"
 #include "strip/thumbnails_model.h"
@@ -65,7 +67,7 @@ TVLLinePanel* LinePanel(QWidget* parent) {
 QLineEdit* NumberBox(QWidget* parent, const QString& text, int x, int y) {
   auto* e = new QLineEdit(text, parent);
   e->setGeometry(x, y, 73, 22);
-  TDigitsOnly::KeepDigitsOnly(e);
+  TDigitsOnly::Install(e);
   return e;
 }
 
@@ -160,7 +162,6 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
   ProgressBar1->setRange(0, 100);
   ProgressBar1->setValue(0);
 
-  for (QLineEdit* e : {Edit_width, Edit_Height, edit_delay, edit_loops}) e->installEventFilter(this);
   connect(Edit_width, &QLineEdit::textChanged, this, [this] { Edit_widthChange(); });
   connect(Edit_Height, &QLineEdit::textChanged, this, [this] { Edit_HeightChange(); });
   connect(CheckBoxCP, &QCheckBox::clicked, this, [this] { CheckBoxCPClick(); });
@@ -196,7 +197,6 @@ TFormSaveGIF::TFormSaveGIF(TThumbsModel* strip, QWidget* parent) : QDialog(paren
                     this);
     return box.exec() == QMessageBox::Ok;
   };
-  Beep = [] { QApplication::beep(); };
 }
 
 TFormSaveGIF::~TFormSaveGIF() {
@@ -319,25 +319,6 @@ void TFormSaveGIF::Edit_HeightChange() {
   ProportionalChange(Edit_Height, Edit_width, size.height(), size.width());
 }
 
-bool TFormSaveGIF::Edit_widthKeyPress(const QString& text, int key) {
-  if (key == Qt::Key_Backspace) return true;
-  if (text.size() == 1 && text[0] >= QLatin1Char('0') && text[0] <= QLatin1Char('9')) return true;
-  if (Beep) Beep();
-  return false;
-}
-
-bool TFormSaveGIF::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress &&
-      (watched == Edit_width || watched == Edit_Height || watched == edit_delay || watched == edit_loops)) {
-    const auto* k = static_cast<QKeyEvent*>(event);
-    // Keys that type no character, the dialog's keys and the editing shortcuts pass.
-    const QClipboard* clip = QGuiApplication::clipboard();
-    if (NumberBoxKeyPasses(*k, clip ? clip->text() : QString())) return QDialog::eventFilter(watched, event);
-    return !Edit_widthKeyPress(k->text(), k->key());
-  }
-  return QDialog::eventFilter(watched, event);
-}
-
 void TFormSaveGIF::CheckBoxCPClick() { ImageCP->setVisible(!ImageCP->isVisible()); }
 
 void TFormSaveGIF::TrackBarQualityChange() {
@@ -432,9 +413,4 @@ void TFormSaveGIF::Btn_SaveClick() {
   } catch (const std::exception& e) {
     ErrorBox(this, QString::fromLocal8Bit(e.what()));
   }
-}
-
-void ShowSaveGIFDialog(TThumbsModel* strip, QWidget* owner) {
-  TFormSaveGIF dlg(strip, owner);
-  dlg.exec();
 }

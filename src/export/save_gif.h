@@ -71,13 +71,10 @@ class TFormSaveGIF : public QDialog {
   std::function<QString(const QString& startFolder)> AskFileName;
   // The completion box: true for OK.
   std::function<bool()> AskComplete;
-  std::function<void()> Beep;
 
   void FormShow();
   void Edit_widthChange();
   void Edit_HeightChange();
-  // Whether a typed character may enter a number box (beeps when not).
-  bool Edit_widthKeyPress(const QString& text, int key);
   void CheckBoxCPClick();
   void TrackBarQualityChange();
   void Btn_SaveClick();
@@ -97,7 +94,6 @@ class TFormSaveGIF : public QDialog {
 
  protected:
   void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void ProportionalChange(QLineEdit* from, QLineEdit* to, int fromSize, int toSize);
@@ -114,7 +110,3 @@ class TFormSaveGIF : public QDialog {
   std::shared_ptr<std::atomic<bool>> FEstimateCancel;
   qint64 FEstimatedBytes = -1;
 };
-
-// What the main window's "Export as Animated GIF" command calls: a new modal dialog on
-// the strip, released when it closes.
-void ShowSaveGIFDialog(TThumbsModel* strip, QWidget* owner);

@@ -17,11 +17,13 @@
 
 #include <algorithm>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
 #include "controls/CancellableWork.h"
 #include "controls/UpDown.h"
 #include "controls/digits_only.h"
 #include "controls/fit_text.h"
+#include "desktop/message_box.h"
+#include "desktop/shell_open.h"
 #include "export/setwallpaper.h"
 #include "export/sheet_layout.h"
 #include "strip/thumbnails_model.h"

@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/folders.h"
+#include "app/random_name.h"
 #include "image/frame_codecs.h"
 
 QString NoWallpaperMethodMessage(const QString& path) {

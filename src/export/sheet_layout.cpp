@@ -9,7 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/play_time.h"
 #include "image/frame_codecs.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <libimagequant.h>
 
 #include "app/atomic_file.h"
-#include "app/kcp_common.h"
+#include "app/errors.h"
 #include "image/png_writer.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "app/kcp_common.h"
+#include "app/play_time.h"
 #include "app/preferences.h"
 #include "shots/ShotDetector.h"
 #include "desktop/message_box.h"

@@ -5,9 +5,11 @@
 #include <QMouseEvent>
 
 #include "app/kcp_common.h"
+#include "app/program_info.h"
 #include "controls/SkinArt.h"
 #include "controls/VLImgPanel.h"
 #include "controls/desktop_look.h"
+#include "desktop/shell_open.h"
 #include "main/capture.h"
 #include "main/main_widgets.h"
 #include "main/fonts.h"

@@ -19,15 +19,13 @@ TFormOptions::TFormOptions(QWidget* owner, TFrameCapture* capture) : QDialog(own
   setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
   setFixedSize(414, 271);
   setModal(true);
-  FNumberFilter = new TNumberBoxFilter(this);
 
   auto edit = [this](const QString& name, const QString& text, int x, int y, int w) {
     auto* e = new QLineEdit(text, this);
     e->setObjectName(name);
     e->setGeometry(x, y, w, 22);
     e->setAlignment(Qt::AlignCenter);
-    e->installEventFilter(FNumberFilter);
-    TDigitsOnly::KeepDigitsOnly(e);
+    TDigitsOnly::Install(e);
     return e;
   };
   auto label = [this](const QString& name, const QString& text, int x, int y) {

@@ -8,7 +8,6 @@ class QPushButton;
 class QRadioButton;
 class TClickLabel;
 class TFrameCapture;
-class TNumberBoxFilter;
 
 class TFormOptions : public QDialog {
   Q_OBJECT
@@ -41,5 +40,4 @@ class TFormOptions : public QDialog {
 
  private:
   TFrameCapture* FCapture;
-  TNumberBoxFilter* FNumberFilter;
 };

@@ -8,6 +8,7 @@
 #include "app/preferences.h"
 #include "controls/desktop_look.h"
 #include "controls/fit_text.h"
+#include "desktop/message_box.h"
 #include "main/main_widgets.h"
 #include "main/theme.h"
 #include "main/unit_main.h"

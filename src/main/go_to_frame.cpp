@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "app/kcp_common.h"
+#include "app/play_time.h"
 
 TGoToTarget ParseGoToTarget(const QString& text) {
   TGoToTarget t;

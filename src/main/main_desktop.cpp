@@ -12,7 +12,7 @@
 #include <QUrl>
 
 #include "app/command_line.h"
-#include "app/kcp_common.h"
+#include "desktop/message_box.h"
 #include "main/go_to_frame.h"
 #include "controls/VLImgBtn.h"
 #include "main/unit_main.h"

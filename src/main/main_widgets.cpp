@@ -1,14 +1,10 @@
 #include "main/main_widgets.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <algorithm>
 
-#include "app/number_box_keys.h"
 #include "main/capture.h"
 
 void TClickLabel::mouseReleaseEvent(QMouseEvent* e) {
@@ -17,24 +13,6 @@ void TClickLabel::mouseReleaseEvent(QMouseEvent* e) {
     e->accept();  // the click belongs to the label, not to what lies beneath it
     emit clicked();
   }
-}
-
-namespace {
-int gBeeps = 0;
-}
-
-int TNumberBoxFilter::BeepCount() { return gBeeps; }
-
-bool TNumberBoxFilter::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::KeyPress) {
-    const QClipboard* clip = QGuiApplication::clipboard();
-    if (!NumberBoxKeyPasses(*static_cast<QKeyEvent*>(event), clip ? clip->text() : QString())) {
-      ++gBeeps;
-      QApplication::beep();
-      return true;
-    }
-  }
-  return QObject::eventFilter(watched, event);
 }
 
 TTrackBar::TTrackBar(QWidget* parent) : QSlider(Qt::Horizontal, parent) {

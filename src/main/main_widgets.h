@@ -1,6 +1,6 @@
 #pragma once
-// Small controls of the main window and its dialogs: a label that reports clicks, the
-// number-box key filter, and the position bar that jumps to the clicked point.
+// Small controls of the main window and its dialogs: a label that reports clicks and the
+// position bar that jumps to the clicked point.
 #include <QLabel>
 #include <QObject>
 #include <QSlider>
@@ -15,20 +15,6 @@ class TClickLabel : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
-};
-
-// Key filter of number boxes: typed characters other than 0 to 9 and Backspace are
-// discarded with the system beep. Keys that type nothing (arrows, Home, Delete), the
-// dialog's keys and the editing shortcuts pass (NumberBoxKeyPasses).
-class TNumberBoxFilter : public QObject {
-  Q_OBJECT
- public:
-  using QObject::QObject;
-  // Times the filter beeped in this process.
-  static int BeepCount();
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 // The position bar: no tick marks, a left click moves the thumb to the click point.

@@ -20,6 +20,8 @@ class TVLImgPanel;
 class TVideoPanel;
 class QAction;
 class QFileDialog;
+class QHBoxLayout;
+class QVBoxLayout;
 
 class TFormMain : public QWidget, public TFrameCapture {
   Q_OBJECT
@@ -201,7 +203,15 @@ class TFormMain : public QWidget, public TFrameCapture {
 
  private:
   class TPlayerLink;
+  // Building the window (main_controls.cpp): BuildControls makes every control in its parts,
+  // from left to right and top to bottom, then binds them.
   void BuildControls();
+  void BuildPlayerArea(QHBoxLayout* body);
+  void BuildCaptureArea(QVBoxLayout* left);
+  void BuildStripColumn(QHBoxLayout* body);
+  void BuildStatusLine(QVBoxLayout* root);
+  void BuildMenus();
+  void BindControls();
   void SetTimeLabelFont(int pointSize, int topMargin);
   QFont TimeLabelFont(bool longVideo) const;
   bool FLongVideo = false;  // the open video lasts an hour or more: the smaller time text

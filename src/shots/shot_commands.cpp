@@ -5,7 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/play_time.h"
 #include "shots/ShotDetector.h"
 #include "shots/VideoFrames.h"
 #include "export/sheet_layout.h"

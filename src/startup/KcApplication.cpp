@@ -6,8 +6,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "app/errors.h"
+#include "desktop/message_box.h"
 #include "startup/KcApplication.h"
-#include "app/kcp_common.h"
 
 bool TKcApplication::notify(QObject* receiver, QEvent* event) {
   // An error raised inside a command and not handled there ends that command; its

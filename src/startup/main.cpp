@@ -3,18 +3,21 @@
 #include <cstdlib>
 #include <memory>
 
-#include "startup/KcApplication.h"
 #include "app/command_line.h"
+#include "app/errors.h"
+#include "app/folders.h"
 #include "app/kcp_common.h"
+#include "app/media_libraries.h"
 #include "app/preferences.h"
+#include "app/program_info.h"
 #include "app/translations.h"
 #include "desktop/AVLib.h"
-#include "shots/ShotDetector.h"
-#include "shots/shot_commands.h"
-#include "export/form_export_frames.h"
-#include "main/form_settings.h"
+#include "desktop/message_box.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
+#include "shots/ShotDetector.h"
+#include "shots/shot_commands.h"
+#include "startup/KcApplication.h"
 #include "strip/thumbnails.h"
 
 namespace {
@@ -124,21 +127,17 @@ int main(int argc, char** argv) {
   QGuiApplication::setDesktopFileName(QStringLiteral("kinoclip"));  // the icon of kinoclip.desktop
   // The skin, or the desktop's look where the user chose it in Settings.
   InstallTheme(app, UseDesktopLook());
-  // The windows, in this order; creating FormMain creates the frame strip.
+  // The main window; creating it creates the frame strip. The other windows (Settings, Export
+  // Frames, the editor and its "Save" prompt) are made by the command that shows them and
+  // exist only while they are shown; their global references point at them meanwhile.
   auto formMain = std::make_unique<TFormMain>();
   FormMain = formMain.get();
-  auto formSettings = std::make_unique<TFormSettings>();
-  FormSettings = formSettings.get();
-  FormExportFrames = new TFormExportFrames(::Thumbnails->Model(), formMain.get());  // hidden; the main window owns it
-  // FormEditKCP and FormChanged exist only while the editor and its "Save" prompt are shown.
   // Showing the main window sizes it to the screen; then the message loop runs.
   formMain->show();
   // kinoclip FILE: that video opens as if chosen in the open dialog
   formMain->OpenFileArgument(arguments);
   const int rc = app.exec();
 
-  FormSettings = nullptr;
-  formSettings.reset();
   formMain.reset();
   delete Settings;  // writes the settings file
   Settings = nullptr;

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "app/kcp_common.h"
+#include "app/play_time.h"
 
 QString TFrameSource::FileName() const { return QFileInfo(VideoFile).fileName(); }
 

@@ -17,7 +17,7 @@
 #include <QScreen>
 #include <QScrollBar>
 
-#include "app/kcp_common.h"
+#include "desktop/message_box.h"
 
 QColor SelectedBorderColor(0, 158, 255);
 QColor SelectedInnerBorderColor(255, 255, 255);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/kcp_common.h"
+#include "image/bitmap_ops.h"
 
 // ---- TThumbFrame ------------------------------------------------------------------------
 

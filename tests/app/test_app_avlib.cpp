@@ -4,6 +4,10 @@
 
 #include <functional>
 
+#include "app/errors.h"
+#include "app/folders.h"
+#include "app/keys.h"
+#include "app/media_libraries.h"
 #include "desktop/AVLib.h"
 #include "app/Resources.h"
 #include "app/kcp_common.h"

@@ -3,7 +3,16 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "app/kcp_common.h"
+#include "app/crypto.h"
+#include "app/errors.h"
+#include "app/folders.h"
+#include "app/play_time.h"
+#include "app/program_info.h"
+#include "app/random_name.h"
+#include "app/size_text.h"
+#include "desktop/message_box.h"
+#include "desktop/shell_open.h"
+#include "image/bitmap_ops.h"
 #include "support/testenv.h"
 
 TEST(FormatPlayTime, Examples) {

@@ -8,7 +8,8 @@
 
 #include <functional>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/media_libraries.h"
 #include "export/setwallpaper.h"
 #include "export/sheet_layout.h"
 #include "support/fault_fixtures.h"

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "app/program_info.h"
 #include "support/testenv.h"
 
 namespace {

@@ -10,7 +10,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "app/crypto.h"
+#include "app/CustomSettings.h"
+#include "app/errors.h"
 #include "app/kcp_common.h"
+#include "app/keys.h"
 #include "support/fault_fixtures.h"
 #include "support/testenv.h"
 

@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "app/kcp_common.h"
+#include "app/keys.h"
 #include "support/fault_fixtures.h"
 #include "app/command_line.h"
 #include "support/testenv.h"

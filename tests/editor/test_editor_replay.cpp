@@ -7,7 +7,9 @@
 
 #include <new>
 
+#include "app/errors.h"
 #include "app/work_cancel.h"
+#include "desktop/message_box.h"
 #include "editor/BatchReplay.h"
 #include "editor/form_edit_kcp_changed.h"
 #include "support/testenv.h"

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "controls/CancellableWork.h"
+#include "desktop/message_box.h"
 #include "editor/BatchReplay.h"
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_changed.h"

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "desktop/message_box.h"
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_changed.h"
 #include "controls/VLImgBtn.h"

@@ -27,6 +27,7 @@ QT_END_NAMESPACE
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_wm.h"
 #include "editor/watermark_panels.h"
+#include "image/bitmap_ops.h"
 #include "support/testenv.h"
 
 namespace {

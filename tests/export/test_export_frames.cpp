@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <set>
 
+#include "app/errors.h"
 #include "image/frame_codecs.h"
 #include "export/frame_export.h"
 #include "support/fault_fixtures.h"

@@ -14,8 +14,9 @@
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
-#include "app/kcp_common.h"
+#include "app/folders.h"
 #include "controls/digits_only.h"
+#include "desktop/message_box.h"
 #include "export/form_export_frames.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"

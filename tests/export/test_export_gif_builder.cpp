@@ -8,7 +8,9 @@
 #include <cerrno>
 #include <gif_lib.h>
 
-#include "app/kcp_common.h"
+#include "app/errors.h"
+#include "app/folders.h"
+#include "app/size_text.h"
 #include "export/VLGIFForm.h"
 #include "export/gif_builder_testutil.h"
 #include "export/gif_testutil.h"

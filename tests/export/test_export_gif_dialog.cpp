@@ -14,7 +14,10 @@
 #include <gtest/gtest.h>
 
 #include "app/kcp_common.h"
+#include "app/keys.h"
 #include "app/preferences.h"
+#include "controls/digits_only.h"
+#include "desktop/message_box.h"
 #include "export/gif_testutil.h"
 #include "controls/UpDown.h"
 #include "export/VLGIFForm.h"
@@ -45,7 +48,7 @@ struct Fixture {
   TSettings settings{NewTestDir() + QStringLiteral("/kcp.dat"), SettingsFileKey()};
   std::unique_ptr<TFormSaveGIF> dlg;
   QString chosen;  // what the file dialog answers
-  int asked = 0, completes = 0, beeps = 0;
+  int asked = 0, completes = 0;
   bool completeAnswer = false;
   TShellOpenRecorder shell;
 
@@ -62,7 +65,6 @@ struct Fixture {
       ++completes;
       return completeAnswer;
     };
-    dlg->Beep = [this] { ++beeps; };
     ClearBoxes();
     dlg->show();
     QApplication::setActiveWindow(dlg.get());
@@ -306,16 +308,16 @@ TEST(GifDialog, NumberBoxesTakeOnlyDigitsAndBackspace) {
     fx.Focus(box);
     box->setText(QStringLiteral("12"));
     box->end(false);
-    const int before = fx.beeps;
+    const int before = TDigitsOnly::Beeps();
     Type(box, QStringLiteral("a-. \x01"));
     EXPECT_EQ(box->text(), QStringLiteral("12"));
-    EXPECT_EQ(fx.beeps, before + 5);
+    EXPECT_EQ(TDigitsOnly::Beeps(), before + 5);
     Type(box, QStringLiteral("\b7"));
     EXPECT_EQ(box->text(), QStringLiteral("17"));
-    EXPECT_EQ(fx.beeps, before + 5);
+    EXPECT_EQ(TDigitsOnly::Beeps(), before + 5);
     QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier, QStringLiteral("\t"));
     QApplication::sendEvent(box, &tab);  // a dialog key: no beep
-    EXPECT_EQ(fx.beeps, before + 5);
+    EXPECT_EQ(TDigitsOnly::Beeps(), before + 5);
   }
 }
 

@@ -7,7 +7,6 @@
 #include <array>
 #include <functional>
 
-#include "app/kcp_common.h"
 #include "export/GIFFrameDifferences.h"
 #include "export/GIFRateControl.h"
 #include "export/VLGIFForm.h"

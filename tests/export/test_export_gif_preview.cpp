@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/kcp_common.h"
+#include "app/folders.h"
+#include "app/size_text.h"
 #include "export/GIFPreviewPage.h"
 #include "export/VLGIFForm.h"
 #include "export/gif_builder_testutil.h"

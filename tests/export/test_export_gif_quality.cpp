@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/kcp_common.h"
 #include "export/GIFRateControl.h"
 #include "export/VLGIFForm.h"
 #include "export/gif_builder_testutil.h"

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "controls/CancellableWork.h"
+#include "desktop/message_box.h"
 #include "editor/form_edit_kcp_changed.h"
 #include "export/form_export_frames.h"
 #include "export/save_gif.h"

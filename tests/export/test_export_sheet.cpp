@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
+#include "app/errors.h"
 #include "export/sheet_layout.h"
 #include "support/testenv.h"
 

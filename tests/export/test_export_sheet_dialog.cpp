@@ -14,8 +14,10 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include "app/folders.h"
 #include "controls/digits_only.h"
 #include "controls/UpDown.h"
+#include "desktop/message_box.h"
 #include "export/save_thumb.h"
 #include "export/setwallpaper.h"
 #include "export/sheet_layout.h"

@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "app/errors.h"
+#include "app/folders.h"
 #include "export/setwallpaper.h"
 #include "support/testenv.h"
 

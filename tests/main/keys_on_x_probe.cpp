@@ -19,9 +19,12 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/folders.h"
 #include "app/kcp_common.h"
+#include "app/keys.h"
 #include "app/preferences.h"
 #include "controls/VLImgBtn.h"
+#include "desktop/message_box.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
 #include "player/FFPlayer.h"

@@ -10,7 +10,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/kcp_common.h"
 #include "main/capture.h"
 #include "main/go_to_frame.h"
 #include "strip/thumbnails_model.h"

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/kcp_common.h"
+#include "app/keys.h"
 #include "app/preferences.h"
 #include "controls/SkinArt.h"
 #include "controls/VLImgBtn.h"

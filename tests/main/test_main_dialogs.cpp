@@ -10,6 +10,9 @@
 #include <QTest>
 
 #include "app/kcp_common.h"
+#include "app/keys.h"
+#include "app/program_info.h"
+#include "controls/digits_only.h"
 #include "controls/VLImgPanel.h"
 #include "main/capture.h"
 #include "main/form_about.h"
@@ -84,17 +87,17 @@ TEST(FormOptions, BoxesTakeDigitsOnlyAndBeepOtherwise) {
   for (QLineEdit* e : {dlg.Edit1, dlg.Edit2, dlg.Edit3}) {
     e->clear();
     e->setFocus();
-    const int beeps = TNumberBoxFilter::BeepCount();
+    const int beeps = TDigitsOnly::Beeps();
     QTest::keyClicks(e, "1a2-3 .4");
     EXPECT_EQ(e->text(), "1234");
-    EXPECT_EQ(TNumberBoxFilter::BeepCount(), beeps + 4);
+    EXPECT_EQ(TDigitsOnly::Beeps(), beeps + 4);
     QTest::keyClick(e, Qt::Key_Backspace);
     EXPECT_EQ(e->text(), "123");
     // Pasting anything but digits is discarded.
     QGuiApplication::clipboard()->setText("4x");
     QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(e->text(), "123");
-    EXPECT_EQ(TNumberBoxFilter::BeepCount(), beeps + 5);
+    EXPECT_EQ(TDigitsOnly::Beeps(), beeps + 5);
   }
 }
 

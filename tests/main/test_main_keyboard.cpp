@@ -22,7 +22,10 @@
 #include "app/keys.h"
 #include "app/number_box_keys.h"
 #include "app/preferences.h"
+#include "app/program_info.h"
+#include "controls/digits_only.h"
 #include "controls/VLImgBtn.h"
+#include "desktop/message_box.h"
 #include "main/capture.h"
 #include "main/form_options.h"
 #include "main/main_widgets.h"
@@ -100,7 +103,7 @@ TEST(NumberBoxKeys, OptionsBoxesEditLikeAnyTextBoxAndReturnPressesOK) {
   QLineEdit* e = dlg.Edit3;
   e->setFocus();
   ASSERT_EQ(e->text(), "1000");
-  const int beeps = TNumberBoxFilter::BeepCount();
+  const int beeps = TDigitsOnly::Beeps();
   // Select all, then 500: 500 milliseconds, not 1050000.
   QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
   QTest::keyClicks(e, "500");
@@ -116,13 +119,13 @@ TEST(NumberBoxKeys, OptionsBoxesEditLikeAnyTextBoxAndReturnPressesOK) {
   EXPECT_EQ(e->text(), "500500");
   QTest::keyClick(e, Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(e->text(), "500");
-  EXPECT_EQ(TNumberBoxFilter::BeepCount(), beeps);
+  EXPECT_EQ(TDigitsOnly::Beeps(), beeps);
   // Letters, typed or pasted, still beep and stay out.
   QGuiApplication::clipboard()->setText("9 s");
   QTest::keyClick(e, Qt::Key_V, Qt::ControlModifier);
   QTest::keyClicks(e, "x");
   EXPECT_EQ(e->text(), "500");
-  EXPECT_EQ(TNumberBoxFilter::BeepCount(), beeps + 2);
+  EXPECT_EQ(TDigitsOnly::Beeps(), beeps + 2);
   // The context menu's paste takes the same road as the shortcut's.
   e->paste();
   EXPECT_EQ(e->text(), "500");
@@ -130,7 +133,7 @@ TEST(NumberBoxKeys, OptionsBoxesEditLikeAnyTextBoxAndReturnPressesOK) {
   // Tab leaves the box without a beep; Return in a box presses OK.
   QTest::keyClick(e, Qt::Key_Tab);
   EXPECT_FALSE(e->hasFocus());
-  EXPECT_EQ(TNumberBoxFilter::BeepCount(), beeps + 2);
+  EXPECT_EQ(TDigitsOnly::Beeps(), beeps + 2);
   dlg.RB2->setChecked(true);
   e->setFocus();
   QTest::keyClick(e, Qt::Key_Return);

@@ -23,6 +23,7 @@
 #include <memory>
 
 #include "app/kcp_common.h"
+#include "app/keys.h"
 #include "controls/SkinArt.h"
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_changed.h"

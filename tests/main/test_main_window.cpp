@@ -18,8 +18,12 @@
 #include <fnmatch.h>
 #include <functional>
 
+#include "app/folders.h"
 #include "app/kcp_common.h"
+#include "app/play_time.h"
+#include "app/program_info.h"
 #include "controls/VLImgBtn.h"
+#include "desktop/message_box.h"
 #include "main/form_options.h"
 #include "main/form_settings.h"
 #include "main/theme.h"
@@ -549,8 +553,6 @@ TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
   EXPECT_EQ(shell.Opened.last(), "https://example.org/help");
   OnlineHelpURL.clear();
 
-  TFormSettings startup;
-  FormSettings = &startup;
   Settings->AddTimeWatermark = false;
   TFormSettings* shown = nullptr;
   QTimer::singleShot(0, [&] {
@@ -562,10 +564,8 @@ TEST_F(MainWindow, HelpOpensTheShippedPageAndSettingsIsANewDialogEachTime) {
     shown->BtnOK->click();
   });
   W->BtnSettingsClick();
-  EXPECT_NE(shown, &startup);
   EXPECT_TRUE(Settings->AddTimeWatermark);
-  EXPECT_EQ(FormSettings, &startup);
-  FormSettings = nullptr;
+  EXPECT_EQ(FormSettings, nullptr);  // the dialog is released as it closes
   Settings->AddTimeWatermark = false;
 }
 
@@ -577,12 +577,18 @@ TEST_F(MainWindow, ExportMenuOpensEachDialogAndReleasesIt) {
   W->Thumbnails->SetFrameSizeAndThumbSize(160, 120);
   W->Thumbnails->AppendItem(frame);
   QStringList seen;
+  // Closes the next dialog once it is shown modally (looked for on each turn of the event loop).
   auto closeNext = [&] {
-    QTimer::singleShot(50, [&] {
-      QWidget* m = QApplication::activeModalWidget();
-      seen << (m ? QString(m->metaObject()->className()) : QString("none"));
-      if (auto* d = qobject_cast<QDialog*>(m)) d->reject();
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [&seen, poll] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      seen << QString(d->metaObject()->className());
+      poll->stop();
+      poll->deleteLater();
+      d->reject();
     });
+    poll->start(0);
   };
   closeNext();
   W->CustomItem4Click();

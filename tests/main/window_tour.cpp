@@ -41,6 +41,9 @@
 #include <cstdio>
 #include <functional>
 
+#include "app/folders.h"
+#include "app/keys.h"
+#include "desktop/message_box.h"
 #include "startup/KcApplication.h"
 #include "app/kcp_common.h"
 #include "app/translations.h"
@@ -48,10 +51,8 @@
 #include "editor/form_edit_kcp.h"
 #include "editor/form_edit_kcp_wm.h"
 #include "editor/watermark_panels.h"
-#include "export/form_export_frames.h"
 #include "export/save_gif.h"
 #include "main/form_options.h"
-#include "main/form_settings.h"
 #include "main/theme.h"
 #include "main/unit_main.h"
 #include "export/save_thumb.h"
@@ -313,8 +314,6 @@ int main(int argc, char** argv) {
   InstallTheme(app);
   auto* M = new TFormMain;
   FormMain = M;
-  FormSettings = new TFormSettings;
-  FormExportFrames = new TFormExportFrames(::Thumbnails->Model(), M);
   M->show();
   if (!WaitUntil([&] { return M->windowHandle() && M->windowHandle()->isExposed(); })) {
     std::printf("WINDOW main blank never shown\n");
@@ -334,8 +333,6 @@ int main(int argc, char** argv) {
 
   std::printf("TOUR done blank=%d\n", gBlank);
   std::fflush(stdout);
-  delete FormSettings;
-  FormSettings = nullptr;
   delete M;
   delete Settings;
   Settings = nullptr;

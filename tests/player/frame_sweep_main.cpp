@@ -21,9 +21,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/media_libraries.h"
 #include "FrameSweep.h"
 #include "desktop/AVLib.h"
-#include "app/kcp_common.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 
 #include "TestVideos.h"
 #include "desktop/AVLib.h"
-#include "app/kcp_common.h"
 #include "player/FFPlayer.h"
 #include "player/VideoPanel.h"
 #include "support/testenv.h"

@@ -9,9 +9,9 @@
 
 #include <cstdlib>
 
+#include "app/media_libraries.h"
 #include "TestVideos.h"
 #include "desktop/AVLib.h"
-#include "app/kcp_common.h"
 #include "player/FFPlayer.h"
 #include "support/testenv.h"
 

@@ -12,7 +12,6 @@
 #include "FrameSweep.h"
 #include "TestVideos.h"
 #include "desktop/AVLib.h"
-#include "app/kcp_common.h"
 #include "support/testenv.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
+#include "desktop/message_box.h"
 #include "strip/thumbnails.h"
 #include "support/testenv.h"
 

@@ -22,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "desktop/message_box.h"
 #include "support/testenv.h"
 
 extern QString gTestHome;

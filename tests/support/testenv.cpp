@@ -10,7 +10,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "app/media_libraries.h"
 #include "desktop/AVLib.h"
+#include "desktop/shell_open.h"
 
 namespace {
 std::vector<TRecordedBox> gBoxes;

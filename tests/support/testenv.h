@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/kcp_common.h"
+#include "desktop/message_box.h"
 
 struct TRecordedBox {
   TMsgKind Kind;
