@@ -215,4 +215,21 @@ TEST_F(SweepTest, RealClip) {
   EXPECT_EQ(fig.Frames, 68);
 }
 
+// The same camera footage with B-frames, as an ordinary H.264 encoder writes it: its first
+// packet is a key frame with a presentation time of its own, which the player opens from
+// that packet alone before decoding on from it.
+TEST_F(SweepTest, RealClipWithBFrames) {
+  QString why;
+  const QString folder = RealClipsFolder(&why);
+  if (folder.isEmpty()) GTEST_SKIP() << why.toStdString();
+  const QString file = NewTestDir() + "/cup_bframes.mp4";
+  QProcess ffmpeg;
+  ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-i", folder + "/cup.mp4", "-an", "-c:v", "libx264", "-bf", "3", "-g",
+                          "50", "-t", "4", file});
+  ASSERT_TRUE(ffmpeg.waitForFinished(120000));
+  ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAllStandardError().toStdString();
+  const TSweepFigures fig = Sweep(file);
+  EXPECT_GT(fig.Frames, 100);
+}
+
 }  // namespace
