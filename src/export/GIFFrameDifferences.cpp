@@ -8,7 +8,7 @@
 
 using namespace gif_detail;
 
-TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold) {
+TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold, int gapBlocks) {
   const int w = frame.width(), h = frame.height();
   TGIFFrameDelta d;
   if (reference.size() != frame.size() || reference.format() != frame.format()) {  // the first frame: all of it
@@ -29,7 +29,6 @@ TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float thres
   // not: a shift weighs at least a quarter of an error in a flat area (a moving object
   // leaves no ghost; a shift of one or two steps, the flicker of compressed video, is kept).
   constexpr float kShift = 0.25f / kStructureC;
-  constexpr int kGapBlocks = 6;  // the longest run of unchanged blocks written between changed ones
   std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
   int x0 = w, y0 = h, x1 = -1, y1 = -1;
   const int bw = (w + B - 1) / B, bh = (h + B - 1) / B;
@@ -77,14 +76,13 @@ TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float thres
     }
   // Short runs of unchanged blocks between changed ones in a row of blocks are written as
   // well: their transparent pixels would break the strings of the LZW encoder, which runs
-  // along the rows, into pieces costing more than the pixels they spare (on camera footage
-  // files about a tenth smaller at the same SSIM, which the written pixels raise).
+  // along the rows, into pieces costing more than the pixels they spare.
   for (int r = 0; r < bh; ++r) {
     uint8_t* row = blockChanged.data() + size_t(r) * size_t(bw);
     int last = -1;
     for (int c = 0; c < bw; ++c) {
       if (!row[c]) continue;
-      if (last >= 0 && c - last - 1 <= kGapBlocks) std::fill(row + last + 1, row + c, uint8_t(1));
+      if (last >= 0 && c - last - 1 <= gapBlocks) std::fill(row + last + 1, row + c, uint8_t(1));
       last = c;
     }
   }

@@ -122,10 +122,11 @@ TEST(GifBuilder, FrameDifferencesKeepFlickerAndNoiseButNotAMovedObject) {
   // quality's threshold): a shift of one step over a bright flat frame (the flicker of
   // compressed video) and small noise in detail are kept; a block whose mean moved far, or
   // with one pixel far off, is written, and only that block. Up to six unchanged blocks
-  // between two changed ones in a row are written with them (their transparent pixels
-  // would cut the encoder's strings), a longer run is not.
+  // (the default quality's gap) between two changed ones in a row are written with them
+  // (their transparent pixels would cut the encoder's strings), a longer run is not.
   const int w = 64, h = 32;
   const float threshold = TVLGIF().ChangeThreshold;
+  const int gap = TVLGIF().GapBlocks;
   auto base = [&](bool textured) {
     QImage img(w, h, QImage::Format_RGBA8888);
     for (int y = 0; y < h; ++y)
@@ -175,10 +176,10 @@ TEST(GifBuilder, FrameDifferencesKeepFlickerAndNoiseButNotAMovedObject) {
     SCOPED_TRACE(c.Name);
     QImage reference;
     const QImage first = base(c.Textured);
-    EXPECT_TRUE(GIFFrameDelta(first, reference, threshold).First);
+    EXPECT_TRUE(GIFFrameDelta(first, reference, threshold, gap).First);
     QImage next = first.copy();
     c.Change(next);
-    const TGIFFrameDelta d = GIFFrameDelta(next, reference, threshold);
+    const TGIFFrameDelta d = GIFFrameDelta(next, reference, threshold, gap);
     const size_t written = size_t(std::count(d.Keep.begin(), d.Keep.end(), uint8_t(0)));
     if (c.Changed.isEmpty()) {
       EXPECT_EQ(written, 0u);
@@ -187,7 +188,7 @@ TEST(GifBuilder, FrameDifferencesKeepFlickerAndNoiseButNotAMovedObject) {
     EXPECT_EQ(QRect(d.Left, d.Top, d.Width, d.Height), c.Changed);
     EXPECT_EQ(written, size_t(c.Written >= 0 ? c.Written : c.Changed.width() * c.Changed.height()));
     // The block's new colours are what later frames are compared with.
-    EXPECT_EQ(GIFFrameDelta(next, reference, threshold).Keep, std::vector<uint8_t>(1, 1));
+    EXPECT_EQ(GIFFrameDelta(next, reference, threshold, gap).Keep, std::vector<uint8_t>(1, 1));
   }
 }
 
