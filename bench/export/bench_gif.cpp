@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
   QTemporaryDir tmp;
   // Our points: these qualities, each with full frames and with frame differences.
   std::vector<int> qualities;
-  for (const QString& q : qEnvironmentVariable("KC_BENCH_GIF_QUALITIES", QStringLiteral("15,25,35,45,55,65,75,78,85,90,100")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+  for (const QString& q : qEnvironmentVariable("KC_BENCH_GIF_QUALITIES", QStringLiteral("15,25,35,45,55,65,75,78,82,85,90,95,100")).split(QLatin1Char(','), Qt::SkipEmptyParts))
     qualities.push_back(q.toInt());
   const bool withDiffs = !qEnvironmentVariableIsSet("KC_BENCH_GIF_NO_DIFFS");
   const bool oursOnly = qEnvironmentVariableIsSet("KC_BENCH_GIF_OURS_ONLY");

@@ -8,7 +8,7 @@
 
 using namespace gif_detail;
 
-TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold) {
+TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float threshold, int gapBlocks) {
   const int w = frame.width(), h = frame.height();
   TGIFFrameDelta d;
   if (reference.size() != frame.size() || reference.format() != frame.format()) {  // the first frame: all of it
@@ -31,6 +31,8 @@ TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float thres
   constexpr float kShift = 0.25f / kStructureC;
   std::vector<uint8_t> changed(size_t(w) * size_t(h), 0);
   int x0 = w, y0 = h, x1 = -1, y1 = -1;
+  const int bw = (w + B - 1) / B, bh = (h + B - 1) / B;
+  std::vector<uint8_t> blockChanged(size_t(bw) * size_t(bh), 0);
   for (int by = 0; by < h; by += B)
     for (int bx = 0; bx < w; bx += B) {
       const int ey = std::min(h, by + B), ex = std::min(w, bx + B);
@@ -70,7 +72,24 @@ TGIFFrameDelta GIFFrameDelta(const QImage& frame, QImage& reference, float thres
           change = e > kOnePixel * threshold;
         }
       }
-      if (!change) continue;
+      blockChanged[size_t(by / B) * size_t(bw) + size_t(bx / B)] = change;
+    }
+  // Short runs of unchanged blocks between changed ones in a row of blocks are written as
+  // well: their transparent pixels would break the strings of the LZW encoder, which runs
+  // along the rows, into pieces costing more than the pixels they spare.
+  for (int r = 0; r < bh; ++r) {
+    uint8_t* row = blockChanged.data() + size_t(r) * size_t(bw);
+    int last = -1;
+    for (int c = 0; c < bw; ++c) {
+      if (!row[c]) continue;
+      if (last >= 0 && c - last - 1 <= gapBlocks) std::fill(row + last + 1, row + c, uint8_t(1));
+      last = c;
+    }
+  }
+  for (int by = 0; by < h; by += B)
+    for (int bx = 0; bx < w; bx += B) {
+      const int ey = std::min(h, by + B), ex = std::min(w, bx + B);
+      if (!blockChanged[size_t(by / B) * size_t(bw) + size_t(bx / B)]) continue;
       for (int y = by; y < ey; ++y) {
         std::memset(changed.data() + size_t(y) * size_t(w) + size_t(bx), 1, size_t(ex - bx));
         std::memcpy(reference.scanLine(y) + 4 * bx, frame.constScanLine(y) + 4 * bx, size_t(4 * (ex - bx)));

@@ -106,7 +106,7 @@ qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, in
   for (size_t i = 0; i < n; ++i) {
     if (cancelled()) return -1;
     const QImage frame = sized(i);
-    const TGIFFrameDelta delta = GIFFrameDelta(frame, reference, like.ChangeThreshold);
+    const TGIFFrameDelta delta = GIFFrameDelta(frame, reference, like.ChangeThreshold, like.GapBlocks);
     if (i == 0) {
       total += bytesOf(ReduceGIFFrameOrDelta(frame, s, whole, delta));
       continue;

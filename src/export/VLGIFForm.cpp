@@ -48,6 +48,9 @@ void TVLGIF::SetQuality(int quality) {
   // Frame differences: a larger change counts as noise (kept from the picture before) at
   // lower qualities; at the default about as much as the colour reduction itself loses.
   ChangeThreshold = 0.1f * (t >= 1 ? std::pow(t, 2.5f) : std::max(t, 0.2f));
+  // Frame differences: gaps written up to 90; from 95 on none, where written pixels keep so
+  // much of their noise that the gaps cost more than the strings they join.
+  GapBlocks = std::clamp((95 - FQuality) * 6 / 5, 0, 6);
   // Below 50, fewer colours: half as many every 15 steps (30 colours at 1).
   MaxColours = FQuality >= 50 ? 256 : int(std::lround(256.0 * std::exp2(-double(50 - FQuality) / 15.0)));
 }
@@ -75,7 +78,7 @@ void TVLGIF::AddFrame(const QImage& Frame) {
   if (differences) {
     frame = OpaqueRGBA((Frame.width() != GIFWidth || Frame.height() != GIFHeight) ? StretchNearest(Frame, GIFWidth, GIFHeight) : Frame);
     if (frame.isNull()) throw KcError(QCoreApplication::translate("TVLGIF", "A frame could not be prepared for the GIF image."));
-    delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference, ChangeThreshold));
+    delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference, ChangeThreshold, GapBlocks));
   }
   const TGIFFrameSettings whole = FrameSettings(false);
   auto reduce = [frame, s, whole, delta] { return delta ? ReduceGIFFrameOrDelta(frame, s, whole, *delta) : ReduceGIFFrame(frame, s); };

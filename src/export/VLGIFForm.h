@@ -59,6 +59,12 @@ class TVLGIF {
   // variance; one pixel losing four times as much changes its block too. Camera noise and
   // the flicker of compressed video stay below it and are kept from the picture before.
   float ChangeThreshold = 0.1f;
+  // Frame differences: the longest run of unchanged blocks in a row of blocks that is
+  // written when changed blocks lie on both sides of it. Its transparent pixels would cut
+  // the LZW encoder's strings (which run along the rows); written, the run costs fewer
+  // bytes and raises the SSIM (on camera footage about a tenth smaller at the same SSIM
+  // up to quality 90; above it larger, so none from 95 on).
+  int GapBlocks = 6;
   // Frame differences: libimagequant's speed (see QuantizerSpeed); the rectangles are
   // small, so better palettes cost little.
   int DifferencesQuantizerSpeed = 3;

@@ -121,9 +121,12 @@ TEST(GifBuilder, FrameDifferencesKeepFlickerAndNoiseButNotAMovedObject) {
   // Which 4 x 4 blocks count as changed against the picture before (at the default
   // quality's threshold): a shift of one step over a bright flat frame (the flicker of
   // compressed video) and small noise in detail are kept; a block whose mean moved far, or
-  // with one pixel far off, is written, and only that block.
-  const int w = 32, h = 32;
+  // with one pixel far off, is written, and only that block. Up to six unchanged blocks
+  // (the default quality's gap) between two changed ones in a row are written with them
+  // (their transparent pixels would cut the encoder's strings), a longer run is not.
+  const int w = 64, h = 32;
   const float threshold = TVLGIF().ChangeThreshold;
+  const int gap = TVLGIF().GapBlocks;
   auto base = [&](bool textured) {
     QImage img(w, h, QImage::Format_RGBA8888);
     for (int y = 0; y < h; ++y)
@@ -137,7 +140,16 @@ TEST(GifBuilder, FrameDifferencesKeepFlickerAndNoiseButNotAMovedObject) {
     const char* Name;
     bool Textured;
     std::function<void(QImage&)> Change;
-    QRect Changed;  // empty: nothing
+    QRect Changed;     // empty: nothing
+    int Written = -1;  // pixels written in it; -1: all of it
+  };
+  // A bright block's mean moved far, at these columns of blocks in row 2.
+  auto movedBlocks = [](std::vector<int> columns) {
+    return [columns](QImage& f) {
+      for (const int c : columns)
+        for (int y = 8; y < 12; ++y)
+          for (int x = 4 * c; x < 4 * c + 4; ++x) f.setPixel(x, y, qRgba(240, 200, 200, 255));
+    };
   };
   const std::vector<Case> cases = {
       {"flicker of one step", false,
@@ -155,31 +167,28 @@ TEST(GifBuilder, FrameDifferencesKeepFlickerAndNoiseButNotAMovedObject) {
            }
        },
        QRect()},
-      {"a bright block moved 40 steps in red", false,
-       [](QImage& f) {
-         for (int y = 8; y < 12; ++y)
-           for (int x = 8; x < 12; ++x) f.setPixel(x, y, qRgba(240, 200, 200, 255));
-       },
-       QRect(8, 8, 4, 4)},
+      {"a bright block moved 40 steps in red", false, movedBlocks({2}), QRect(8, 8, 4, 4)},
+      {"two such blocks six blocks apart", false, movedBlocks({1, 8}), QRect(4, 8, 32, 4)},
+      {"two such blocks seven blocks apart", false, movedBlocks({1, 9}), QRect(4, 8, 36, 4), 2 * 16},
       {"one pixel far off", true, [](QImage& f) { f.setPixel(13, 21, qRgba(20, 230, 20, 255)); }, QRect(12, 20, 4, 4)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     QImage reference;
     const QImage first = base(c.Textured);
-    EXPECT_TRUE(GIFFrameDelta(first, reference, threshold).First);
+    EXPECT_TRUE(GIFFrameDelta(first, reference, threshold, gap).First);
     QImage next = first.copy();
     c.Change(next);
-    const TGIFFrameDelta d = GIFFrameDelta(next, reference, threshold);
+    const TGIFFrameDelta d = GIFFrameDelta(next, reference, threshold, gap);
     const size_t written = size_t(std::count(d.Keep.begin(), d.Keep.end(), uint8_t(0)));
     if (c.Changed.isEmpty()) {
       EXPECT_EQ(written, 0u);
       continue;
     }
     EXPECT_EQ(QRect(d.Left, d.Top, d.Width, d.Height), c.Changed);
-    EXPECT_EQ(written, size_t(c.Changed.width() * c.Changed.height()));
+    EXPECT_EQ(written, size_t(c.Written >= 0 ? c.Written : c.Changed.width() * c.Changed.height()));
     // The block's new colours are what later frames are compared with.
-    EXPECT_EQ(GIFFrameDelta(next, reference, threshold).Keep, std::vector<uint8_t>(1, 1));
+    EXPECT_EQ(GIFFrameDelta(next, reference, threshold, gap).Keep, std::vector<uint8_t>(1, 1));
   }
 }
 
