@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
   const bool diffsOnly = qEnvironmentVariableIsSet("KC_BENCH_GIF_DIFFS_ONLY");
   const int workers = qEnvironmentVariableIsSet("KC_BENCH_GIF_WORKERS") ? qEnvironmentVariable("KC_BENCH_GIF_WORKERS").toInt() : 1;
   const QString outDir = qEnvironmentVariable("KC_BENCH_GIF_OUT", QStringLiteral(KC_BINARY_DIR "/bench-gif"));
+  const bool keepFiles = qEnvironmentVariableIsSet("KC_BENCH_GIF_KEEP");
   QDir().mkpath(outDir);
   const bool gnuplot = Run(QStringLiteral("gnuplot"), {"--version"});
   if (!gnuplot) std::fprintf(stderr, "gnuplot is not installed: no pictures, only the tables\n");
@@ -210,6 +211,14 @@ int main(int argc, char** argv) {
         p.R.Cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
         p.R.Bytes = QFileInfo(out).size();
         p.R.SSIM = MeanSSIM(out, s.Raw, w, h);
+        if (keepFiles) {  // for comparing the files of two builds byte for byte
+          const QString kept = outDir + QStringLiteral("/%1-%2-%3-q%4.gif")
+                                            .arg(setIndex, 2, 10, QLatin1Char('0'))
+                                            .arg(QString(s.Name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_")), p.Tool)
+                                            .arg(q);
+          QFile::remove(kept);
+          QFile::copy(out, kept);
+        }
         points.push_back(p);
         show(p);
       }
