@@ -27,6 +27,7 @@ QImage OpaqueRGBA(const QImage& img) {
 }
 
 std::vector<float> ErrorWeights(const QImage& rgba) {
+  typedef float TFloat4 __attribute__((vector_size(16)));
   constexpr int r = 3;
   const int w = rgba.width(), h = rgba.height();
   std::vector<float> out(size_t(w) * size_t(h) * 3);
@@ -62,16 +63,23 @@ std::vector<float> ErrorWeights(const QImage& rgba) {
       const uint32_t* in2 = &c2[size_t(x + 2 * r + 1) * 3];
       const uint32_t* out1 = &c1[size_t(x) * 3];  // the column leaving it
       const uint32_t* out2 = &c2[size_t(x) * 3];
-      const float inv = inverse[size_t(x)];
       for (int c = 0; c < 3; ++c) {
         s1[c] += in1[c] - out1[c];
         s2[c] += in2[c] - out2[c];
-        const float m = float(s1[c]) * inv;
-        const float var = std::max(0.f, float(s2[c]) * inv - m * m);
-        // MeanWeight(m) + 1 / (2 var + kStructureC), with one division
-        const float a = 2.f * m * m + kDarkC, b = 2.f * var + kStructureC;
-        o[3 * x + c] = (a + b) / (a * b);
       }
+      // The three channels at once, each with the operations of one at a time: the mean
+      // weight of the local mean plus 1 / (2 var + kStructureC), with one division. The
+      // sums stay below 2^24, so they convert to floats exactly.
+      const TFloat4 inv = {inverse[size_t(x)], inverse[size_t(x)], inverse[size_t(x)], inverse[size_t(x)]};
+      const TFloat4 m = TFloat4{float(s1[0]), float(s1[1]), float(s1[2]), 0.f} * inv;
+      TFloat4 var = TFloat4{float(s2[0]), float(s2[1]), float(s2[2]), 0.f} * inv - m * m;
+      const TFloat4 zero = {0.f, 0.f, 0.f, 0.f};
+      var = var > zero ? var : zero;
+      const TFloat4 a = 2.f * m * m + kDarkC, b = 2.f * var + kStructureC;
+      const TFloat4 weight = (a + b) / (a * b);
+      o[3 * x] = weight[0];
+      o[3 * x + 1] = weight[1];
+      o[3 * x + 2] = weight[2];
     }
   }
   return out;

@@ -29,6 +29,7 @@ class TLzwTrace {
   int Sibling(int node) const { return FNodes[size_t(node)].Sibling; }
   int PixelOf(int node) const { return FNodes[size_t(node)].Pixel; }
   int Parent(int node) const { return FNodes[size_t(node)].Parent; }
+  int Height(int node) const { return FHeight[size_t(node)]; }
   // Put for a pixel whose node, a child of the current one, is known.
   void Advance(int child) { FCurrent = child; }
   // How often the table has started again.
@@ -54,6 +55,8 @@ class TLzwTrace {
       n.Sibling = FNodes[size_t(FCurrent)].FirstChild;
       n.FirstChild = -1;
       FNodes[size_t(FCurrent)].FirstChild = int16_t(FNext);
+      FHeight[size_t(FNext)] = 0;
+      for (int q = FCurrent, h = 1; q >= 0 && FHeight[size_t(q)] < h; q = FNodes[size_t(q)].Parent, ++h) FHeight[size_t(q)] = int16_t(h);
       ++FNext;
     }
     FCurrent = pixel;
@@ -75,6 +78,7 @@ class TLzwTrace {
   void Reset() {
     ++FResets;
     for (TNode& n : FNodes) n.FirstChild = -1;
+    FHeight.assign(4096, 0);
     FNext = (1 << FFirst) + 2;
   }
   int FFirst;
@@ -82,6 +86,7 @@ class TLzwTrace {
   int FCurrent = -1;
   int FResets = 0;
   std::vector<TNode> FNodes;
+  std::vector<int16_t> FHeight;
 };
 
 // After the error diffusion, with a budget above 0: the pixels are chosen again, string by
@@ -123,6 +128,7 @@ class TLzwChooser {
     uint8_t* d = FPixels.data();
     const size_t n = FPixels.size();
     std::vector<int> path;
+    std::vector<TCandidate> candidates;
     size_t pos = 0;
     while (pos < n) {
       FBestLen = 0;
@@ -154,15 +160,27 @@ class TLzwChooser {
         }
         const TEntry* order = FByChannel[size_t(narrow)].data();
         const unsigned span[3] = {unsigned(hi[0] - lo[0]), unsigned(hi[1] - lo[1]), unsigned(hi[2] - lo[2])};
+        candidates.clear();
         for (int i = first[narrow]; i < end[narrow]; ++i) {
           const TEntry e = order[i];
           if ((unsigned(e.Rgb[0] - lo[0]) > span[0]) | (unsigned(e.Rgb[1] - lo[1]) > span[1]) | (unsigned(e.Rgb[2] - lo[2]) > span[2])) continue;
-          const int k = e.Index;
-          const float dc = Cost(pos, k);
-          if (dc > FBudget) continue;
-          FVisits = 0;
-          Search(k, pos + 1, 1, dc);
+          const float dc = Cost(pos, e.Index);
+          if (dc <= FBudget) candidates.push_back({e.Index, lzw.Height(e.Index), int(candidates.size()), dc});
         }
+        // The entry whose search reaches furthest wins (the smaller summed error among
+        // equals, then the one found first in the order above). The entries whose strings
+        // in the table go deepest are searched first: an entry whose strings cannot reach
+        // the best length found so far (or reach it only with more error) is then left out
+        // without a search, which does not change the winner.
+        std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) { return a.Height != b.Height ? a.Height > b.Height : a.Rank < b.Rank; });
+        for (const TCandidate& c : candidates) {
+          if (1 + c.Height < FBestLen) break;  // sorted: no later one goes deeper
+          if (1 + c.Height == FBestLen && (c.Cost > FBestCost || (c.Cost == FBestCost && c.Rank > FBestRank))) continue;
+          FVisits = 0;
+          FRank = c.Rank;
+          Search(c.Index, pos + 1, 1, c.Cost);
+        }
+        FRank = 0;
         if (FBestLen == 0) {  // no entry within the budget: the diffused pixel
           FBestLen = 1;
           FBestNode = d[pos];
@@ -195,10 +213,11 @@ class TLzwChooser {
   // Depth first from 'node', which covers the pixels up to pos - 1: the longest way on
   // (the smaller summed error among equals), within a bounded number of nodes.
   void Search(int node, size_t pos, int len, float acc) {
-    if (len > FBestLen || (len == FBestLen && acc < FBestCost)) {
+    if (len > FBestLen || (len == FBestLen && (acc < FBestCost || (acc == FBestCost && FRank < FBestRank)))) {
       FBestLen = len;
       FBestCost = acc;
       FBestNode = node;
+      FBestRank = FRank;
     }
     if (pos >= FPixels.size() || ++FVisits > kMaxVisits) return;
     for (int c = FTrace->FirstChild(node); c >= 0; c = FTrace->Sibling(c)) {
@@ -223,7 +242,12 @@ class TLzwChooser {
   const uint8_t* FKeep;
   int FTrans;
   const TLzwTrace* FTrace = nullptr;
+  struct TCandidate {
+    int Index, Height, Rank;
+    float Cost;
+  };
   int FVisits = 0, FBestLen = 0, FBestNode = -1;
+  int FRank = 0, FBestRank = 0;  // the order of the entry a search started from, among a string start's entries
   float FBestCost = 0;
 };
 
@@ -233,7 +257,22 @@ class TLzwChooser {
 // costs one pass over its pixels. Kept pixels count as exact.
 class TSsimScore {
  public:
-  TSsimScore(const uchar* src, int w, int h, const uint8_t* keep) : FSrc(src), FW(w), FH(h), FBw(w / 4), FBh(h / 4), FKeep(keep) {}
+  TSsimScore(const uchar* src, int w, int h, const uint8_t* keep) : FSrc(src), FW(w), FH(h), FBw(w / 4), FBh(h / 4), FKeep(keep) {
+    // per block and channel: sum of a, sum of a^2 (the source's side of every score)
+    FSource.assign(size_t(FBw) * size_t(FBh), {});
+    for (int y = 0; y < FBh * 4; ++y) {
+      const uchar* s = FSrc + size_t(y) * size_t(FW) * 4;
+      std::array<int32_t, 6>* row = FSource.data() + size_t(y / 4) * size_t(FBw);
+      for (int x = 0; x < FBw * 4; ++x) {
+        std::array<int32_t, 6>& bl = row[x / 4];
+        for (int c = 0; c < 3; ++c) {
+          const int32_t a = s[4 * x + c];
+          bl[size_t(2 * c)] += a;
+          bl[size_t(2 * c + 1)] += a * a;
+        }
+      }
+    }
+  }
   bool Usable() const { return FBw >= 2 && FBh >= 2; }
   double Score(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) const {
     return ScoreWith([&](size_t i) { return palette.data() + 3 * size_t(pixels[i]); });
@@ -247,27 +286,36 @@ class TSsimScore {
   // colour(i): the R, G, B bytes of the result's pixel i (row by row).
   template <class Colour>
   double ScoreWith(Colour colour) const {
-    // per block and channel: sum of a, sum of b, sum of a^2 + b^2, sum of a*b
-    std::vector<std::array<int32_t, 13>> blocks(size_t(FBw) * size_t(FBh));  // [12]: pixels written
-    for (int y = 0; y < FBh * 4; ++y) {
-      const uchar* s = FSrc + size_t(y) * size_t(FW) * 4;
-      const size_t rowAt = size_t(y) * size_t(FW);
-      const uint8_t* k = FKeep ? FKeep + rowAt : nullptr;
-      std::array<int32_t, 13>* row = blocks.data() + size_t(y / 4) * size_t(FBw);
-      for (int x = 0; x < FBw * 4; ++x) {
-        std::array<int32_t, 13>& bl = row[x / 4];
-        const bool kept = k && k[x];
-        bl[12] += !kept;
-        const uchar* e = kept ? s + 4 * x : colour(rowAt + size_t(x));
-        for (int c = 0; c < 3; ++c) {
-          const int32_t a = s[4 * x + c], b = e[c];
-          bl[size_t(4 * c)] += a;
-          bl[size_t(4 * c + 1)] += b;
-          bl[size_t(4 * c + 2)] += a * a + b * b;
-          bl[size_t(4 * c + 3)] += a * b;
+    // per block and channel: sum of b, sum of b^2, sum of a*b; block by block, so that the
+    // sums stay in registers
+    std::vector<std::array<int32_t, 10>> blocks(size_t(FBw) * size_t(FBh));  // [9]: pixels written
+    for (int by = 0; by < FBh; ++by)
+      for (int bx = 0; bx < FBw; ++bx) {
+        int32_t sb[3] = {0, 0, 0}, sbb[3] = {0, 0, 0}, sab[3] = {0, 0, 0}, written = 0;
+        for (int y = 4 * by; y < 4 * by + 4; ++y) {
+          const size_t rowAt = size_t(y) * size_t(FW);
+          const uchar* s = FSrc + rowAt * 4;
+          const uint8_t* k = FKeep ? FKeep + rowAt : nullptr;
+          for (int x = 4 * bx; x < 4 * bx + 4; ++x) {
+            const bool kept = k && k[x];
+            written += !kept;
+            const uchar* e = kept ? s + 4 * x : colour(rowAt + size_t(x));
+            for (int c = 0; c < 3; ++c) {
+              const int32_t a = s[4 * x + c], v = e[c];
+              sb[c] += v;
+              sbb[c] += v * v;
+              sab[c] += a * v;
+            }
+          }
         }
+        std::array<int32_t, 10>& bl = blocks[size_t(by) * size_t(FBw) + size_t(bx)];
+        for (int c = 0; c < 3; ++c) {
+          bl[size_t(3 * c)] = sb[c];
+          bl[size_t(3 * c + 1)] = sbb[c];
+          bl[size_t(3 * c + 2)] = sab[c];
+        }
+        bl[9] = written;
       }
-    }
     constexpr double c1 = .01 * .01 * 255 * 255 * 64, c2 = .03 * .03 * 255 * 255 * 64 * 63;
     // Windows without a written pixel (frame differences) are left out: they show the
     // picture before, which this frame does not change.
@@ -275,17 +323,16 @@ class TSsimScore {
     size_t windows = 0;
     for (int by = 0; by + 1 < FBh; ++by)
       for (int bx = 0; bx + 1 < FBw; ++bx) {
-        const auto& p = blocks[size_t(by) * size_t(FBw) + size_t(bx)];
-        const auto& q = blocks[size_t(by) * size_t(FBw) + size_t(bx) + 1];
-        const auto& r = blocks[size_t(by + 1) * size_t(FBw) + size_t(bx)];
-        const auto& t = blocks[size_t(by + 1) * size_t(FBw) + size_t(bx) + 1];
-        if (p[12] + q[12] + r[12] + t[12] == 0) continue;
+        const size_t i00 = size_t(by) * size_t(FBw) + size_t(bx), i01 = i00 + 1, i10 = i00 + size_t(FBw), i11 = i10 + 1;
+        const auto &p = blocks[i00], &q = blocks[i01], &r = blocks[i10], &t = blocks[i11];
+        if (p[9] + q[9] + r[9] + t[9] == 0) continue;
+        const auto &sp = FSource[i00], &sq = FSource[i01], &sr = FSource[i10], &st = FSource[i11];
         ++windows;
         for (size_t c = 0; c < 3; ++c) {
-          const double s1 = p[4 * c] + q[4 * c] + r[4 * c] + t[4 * c];
-          const double s2 = p[4 * c + 1] + q[4 * c + 1] + r[4 * c + 1] + t[4 * c + 1];
-          const double ss = p[4 * c + 2] + q[4 * c + 2] + r[4 * c + 2] + t[4 * c + 2];
-          const double s12 = p[4 * c + 3] + q[4 * c + 3] + r[4 * c + 3] + t[4 * c + 3];
+          const double s1 = sp[2 * c] + sq[2 * c] + sr[2 * c] + st[2 * c];
+          const double s2 = p[3 * c] + q[3 * c] + r[3 * c] + t[3 * c];
+          const double ss = sp[2 * c + 1] + sq[2 * c + 1] + sr[2 * c + 1] + st[2 * c + 1] + p[3 * c + 1] + q[3 * c + 1] + r[3 * c + 1] + t[3 * c + 1];
+          const double s12 = p[3 * c + 2] + q[3 * c + 2] + r[3 * c + 2] + t[3 * c + 2];
           const double vars = ss * 64 - s1 * s1 - s2 * s2, covar = s12 * 64 - s1 * s2;
           total += (2 * s1 * s2 + c1) * (2 * covar + c2) / ((s1 * s1 + s2 * s2 + c1) * (vars + c2));
         }
@@ -296,6 +343,7 @@ class TSsimScore {
   const uchar* FSrc;
   int FW, FH, FBw, FBh;
   const uint8_t* FKeep;
+  std::vector<std::array<int32_t, 6>> FSource;
 };
 
 }  // namespace
