@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "export/GIFFrameReduction.h"
@@ -29,6 +30,7 @@ class TLzwTrace {
   int Sibling(int node) const { return FNodes[size_t(node)].Sibling; }
   int PixelOf(int node) const { return FNodes[size_t(node)].Pixel; }
   int Parent(int node) const { return FNodes[size_t(node)].Parent; }
+  // How many pixels the longest string of the table through node goes on after it.
   int Height(int node) const { return FHeight[size_t(node)]; }
   // Put for a pixel whose node, a child of the current one, is known.
   void Advance(int child) { FCurrent = child; }
@@ -56,6 +58,7 @@ class TLzwTrace {
       n.FirstChild = -1;
       FNodes[size_t(FCurrent)].FirstChild = int16_t(FNext);
       FHeight[size_t(FNext)] = 0;
+      // the strings the new one continues reach one pixel further each, up to one that already does
       for (int q = FCurrent, h = 1; q >= 0 && FHeight[size_t(q)] < h; q = FNodes[size_t(q)].Parent, ++h) FHeight[size_t(q)] = int16_t(h);
       ++FNext;
     }
@@ -128,7 +131,6 @@ class TLzwChooser {
     uint8_t* d = FPixels.data();
     const size_t n = FPixels.size();
     std::vector<int> path;
-    std::vector<TCandidate> candidates;
     size_t pos = 0;
     while (pos < n) {
       FBestLen = 0;
@@ -160,27 +162,19 @@ class TLzwChooser {
         }
         const TEntry* order = FByChannel[size_t(narrow)].data();
         const unsigned span[3] = {unsigned(hi[0] - lo[0]), unsigned(hi[1] - lo[1]), unsigned(hi[2] - lo[2])};
-        candidates.clear();
         for (int i = first[narrow]; i < end[narrow]; ++i) {
           const TEntry e = order[i];
           if ((unsigned(e.Rgb[0] - lo[0]) > span[0]) | (unsigned(e.Rgb[1] - lo[1]) > span[1]) | (unsigned(e.Rgb[2] - lo[2]) > span[2])) continue;
-          const float dc = Cost(pos, e.Index);
-          if (dc <= FBudget) candidates.push_back({e.Index, lzw.Height(e.Index), int(candidates.size()), dc});
-        }
-        // The entry whose search reaches furthest wins (the smaller summed error among
-        // equals, then the one found first in the order above). The entries whose strings
-        // in the table go deepest are searched first: an entry whose strings cannot reach
-        // the best length found so far (or reach it only with more error) is then left out
-        // without a search, which does not change the winner.
-        std::sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) { return a.Height != b.Height ? a.Height > b.Height : a.Rank < b.Rank; });
-        for (const TCandidate& c : candidates) {
-          if (1 + c.Height < FBestLen) break;  // sorted: no later one goes deeper
-          if (1 + c.Height == FBestLen && (c.Cost > FBestCost || (c.Cost == FBestCost && c.Rank > FBestRank))) continue;
+          const int k = e.Index;
+          // An entry whose strings in the table cannot reach the best length found so far
+          // (or reach it only with no less error) cannot win: it is left out unsearched.
+          const int reach = 1 + lzw.Height(k);
+          if (reach < FBestLen) continue;
+          const float dc = Cost(pos, k);
+          if (dc > FBudget || (reach == FBestLen && dc >= FBestCost)) continue;
           FVisits = 0;
-          FRank = c.Rank;
-          Search(c.Index, pos + 1, 1, c.Cost);
+          Search(k, pos + 1, 1, dc);
         }
-        FRank = 0;
         if (FBestLen == 0) {  // no entry within the budget: the diffused pixel
           FBestLen = 1;
           FBestNode = d[pos];
@@ -213,11 +207,10 @@ class TLzwChooser {
   // Depth first from 'node', which covers the pixels up to pos - 1: the longest way on
   // (the smaller summed error among equals), within a bounded number of nodes.
   void Search(int node, size_t pos, int len, float acc) {
-    if (len > FBestLen || (len == FBestLen && (acc < FBestCost || (acc == FBestCost && FRank < FBestRank)))) {
+    if (len > FBestLen || (len == FBestLen && acc < FBestCost)) {
       FBestLen = len;
       FBestCost = acc;
       FBestNode = node;
-      FBestRank = FRank;
     }
     if (pos >= FPixels.size() || ++FVisits > kMaxVisits) return;
     for (int c = FTrace->FirstChild(node); c >= 0; c = FTrace->Sibling(c)) {
@@ -242,12 +235,7 @@ class TLzwChooser {
   const uint8_t* FKeep;
   int FTrans;
   const TLzwTrace* FTrace = nullptr;
-  struct TCandidate {
-    int Index, Height, Rank;
-    float Cost;
-  };
   int FVisits = 0, FBestLen = 0, FBestNode = -1;
-  int FRank = 0, FBestRank = 0;  // the order of the entry a search started from, among a string start's entries
   float FBestCost = 0;
 };
 
@@ -275,7 +263,10 @@ class TSsimScore {
   }
   bool Usable() const { return FBw >= 2 && FBh >= 2; }
   double Score(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) const {
-    return ScoreWith([&](size_t i) { return palette.data() + 3 * size_t(pixels[i]); });
+    std::array<uint8_t, 4 * 256> rgbx{};  // the entries as R, G, B and an unused byte
+    for (size_t k = 0; k < palette.size() / 3 && k < 256; ++k)
+      for (size_t c = 0; c < 3; ++c) rgbx[4 * k + c] = palette[3 * k + c];
+    return ScoreWith([&](size_t i) { return rgbx.data() + 4 * size_t(pixels[i]); });
   }
   // Against another picture of R, G, B, A bytes of the same size.
   double Score(const uchar* other) const {
@@ -283,7 +274,15 @@ class TSsimScore {
   }
 
  private:
-  // colour(i): the R, G, B bytes of the result's pixel i (row by row).
+  // The four bytes at p as ints, for sums over R, G and B at once (the fourth is not used).
+  typedef int32_t TInts __attribute__((vector_size(16)));
+  static TInts Lanes(const uchar* p) {
+    typedef uint8_t TBytes __attribute__((vector_size(4)));
+    TBytes b;
+    std::memcpy(&b, p, 4);
+    return __builtin_convertvector(b, TInts);
+  }
+  // colour(i): the R, G, B bytes (and one more) of the result's pixel i (row by row).
   template <class Colour>
   double ScoreWith(Colour colour) const {
     // per block and channel: sum of b, sum of b^2, sum of a*b; block by block, so that the
@@ -291,7 +290,8 @@ class TSsimScore {
     std::vector<std::array<int32_t, 10>> blocks(size_t(FBw) * size_t(FBh));  // [9]: pixels written
     for (int by = 0; by < FBh; ++by)
       for (int bx = 0; bx < FBw; ++bx) {
-        int32_t sb[3] = {0, 0, 0}, sbb[3] = {0, 0, 0}, sab[3] = {0, 0, 0}, written = 0;
+        TInts sb = {0, 0, 0, 0}, sbb = sb, sab = sb;
+        int32_t written = 0;
         for (int y = 4 * by; y < 4 * by + 4; ++y) {
           const size_t rowAt = size_t(y) * size_t(FW);
           const uchar* s = FSrc + rowAt * 4;
@@ -299,13 +299,10 @@ class TSsimScore {
           for (int x = 4 * bx; x < 4 * bx + 4; ++x) {
             const bool kept = k && k[x];
             written += !kept;
-            const uchar* e = kept ? s + 4 * x : colour(rowAt + size_t(x));
-            for (int c = 0; c < 3; ++c) {
-              const int32_t a = s[4 * x + c], v = e[c];
-              sb[c] += v;
-              sbb[c] += v * v;
-              sab[c] += a * v;
-            }
+            const TInts a = Lanes(s + 4 * x), v = kept ? a : Lanes(colour(rowAt + size_t(x)));
+            sb += v;
+            sbb += v * v;
+            sab += a * v;
           }
         }
         std::array<int32_t, 10>& bl = blocks[size_t(by) * size_t(FBw) + size_t(bx)];
