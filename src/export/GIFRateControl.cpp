@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 #include "export/GIFFrameReduction.h"
@@ -245,28 +244,10 @@ class TLzwChooser {
 // costs one pass over its pixels. Kept pixels count as exact.
 class TSsimScore {
  public:
-  TSsimScore(const uchar* src, int w, int h, const uint8_t* keep) : FSrc(src), FW(w), FH(h), FBw(w / 4), FBh(h / 4), FKeep(keep) {
-    // per block and channel: sum of a, sum of a^2 (the source's side of every score)
-    FSource.assign(size_t(FBw) * size_t(FBh), {});
-    for (int y = 0; y < FBh * 4; ++y) {
-      const uchar* s = FSrc + size_t(y) * size_t(FW) * 4;
-      std::array<int32_t, 6>* row = FSource.data() + size_t(y / 4) * size_t(FBw);
-      for (int x = 0; x < FBw * 4; ++x) {
-        std::array<int32_t, 6>& bl = row[x / 4];
-        for (int c = 0; c < 3; ++c) {
-          const int32_t a = s[4 * x + c];
-          bl[size_t(2 * c)] += a;
-          bl[size_t(2 * c + 1)] += a * a;
-        }
-      }
-    }
-  }
+  TSsimScore(const uchar* src, int w, int h, const uint8_t* keep) : FSrc(src), FW(w), FH(h), FBw(w / 4), FBh(h / 4), FKeep(keep) {}
   bool Usable() const { return FBw >= 2 && FBh >= 2; }
   double Score(const std::vector<uint8_t>& pixels, const std::vector<uint8_t>& palette) const {
-    std::array<uint8_t, 4 * 256> rgbx{};  // the entries as R, G, B and an unused byte
-    for (size_t k = 0; k < palette.size() / 3 && k < 256; ++k)
-      for (size_t c = 0; c < 3; ++c) rgbx[4 * k + c] = palette[3 * k + c];
-    return ScoreWith([&](size_t i) { return rgbx.data() + 4 * size_t(pixels[i]); });
+    return ScoreWith([&](size_t i) { return palette.data() + 3 * size_t(pixels[i]); });
   }
   // Against another picture of R, G, B, A bytes of the same size.
   double Score(const uchar* other) const {
@@ -274,45 +255,30 @@ class TSsimScore {
   }
 
  private:
-  // The four bytes at p as ints, for sums over R, G and B at once (the fourth is not used).
-  typedef int32_t TInts __attribute__((vector_size(16)));
-  static TInts Lanes(const uchar* p) {
-    typedef uint8_t TBytes __attribute__((vector_size(4)));
-    TBytes b;
-    std::memcpy(&b, p, 4);
-    return __builtin_convertvector(b, TInts);
-  }
-  // colour(i): the R, G, B bytes (and one more) of the result's pixel i (row by row).
+  // colour(i): the R, G, B bytes of the result's pixel i (row by row).
   template <class Colour>
   double ScoreWith(Colour colour) const {
-    // per block and channel: sum of b, sum of b^2, sum of a*b; block by block, so that the
-    // sums stay in registers
-    std::vector<std::array<int32_t, 10>> blocks(size_t(FBw) * size_t(FBh));  // [9]: pixels written
-    for (int by = 0; by < FBh; ++by)
-      for (int bx = 0; bx < FBw; ++bx) {
-        TInts sb = {0, 0, 0, 0}, sbb = sb, sab = sb;
-        int32_t written = 0;
-        for (int y = 4 * by; y < 4 * by + 4; ++y) {
-          const size_t rowAt = size_t(y) * size_t(FW);
-          const uchar* s = FSrc + rowAt * 4;
-          const uint8_t* k = FKeep ? FKeep + rowAt : nullptr;
-          for (int x = 4 * bx; x < 4 * bx + 4; ++x) {
-            const bool kept = k && k[x];
-            written += !kept;
-            const TInts a = Lanes(s + 4 * x), v = kept ? a : Lanes(colour(rowAt + size_t(x)));
-            sb += v;
-            sbb += v * v;
-            sab += a * v;
-          }
-        }
-        std::array<int32_t, 10>& bl = blocks[size_t(by) * size_t(FBw) + size_t(bx)];
+    // per block and channel: sum of a, sum of b, sum of a^2 + b^2, sum of a*b
+    std::vector<std::array<int32_t, 13>> blocks(size_t(FBw) * size_t(FBh));  // [12]: pixels written
+    for (int y = 0; y < FBh * 4; ++y) {
+      const uchar* s = FSrc + size_t(y) * size_t(FW) * 4;
+      const size_t rowAt = size_t(y) * size_t(FW);
+      const uint8_t* k = FKeep ? FKeep + rowAt : nullptr;
+      std::array<int32_t, 13>* row = blocks.data() + size_t(y / 4) * size_t(FBw);
+      for (int x = 0; x < FBw * 4; ++x) {
+        std::array<int32_t, 13>& bl = row[x / 4];
+        const bool kept = k && k[x];
+        bl[12] += !kept;
+        const uchar* e = kept ? s + 4 * x : colour(rowAt + size_t(x));
         for (int c = 0; c < 3; ++c) {
-          bl[size_t(3 * c)] = sb[c];
-          bl[size_t(3 * c + 1)] = sbb[c];
-          bl[size_t(3 * c + 2)] = sab[c];
+          const int32_t a = s[4 * x + c], b = e[c];
+          bl[size_t(4 * c)] += a;
+          bl[size_t(4 * c + 1)] += b;
+          bl[size_t(4 * c + 2)] += a * a + b * b;
+          bl[size_t(4 * c + 3)] += a * b;
         }
-        bl[9] = written;
       }
+    }
     constexpr double c1 = .01 * .01 * 255 * 255 * 64, c2 = .03 * .03 * 255 * 255 * 64 * 63;
     // Windows without a written pixel (frame differences) are left out: they show the
     // picture before, which this frame does not change.
@@ -320,16 +286,17 @@ class TSsimScore {
     size_t windows = 0;
     for (int by = 0; by + 1 < FBh; ++by)
       for (int bx = 0; bx + 1 < FBw; ++bx) {
-        const size_t i00 = size_t(by) * size_t(FBw) + size_t(bx), i01 = i00 + 1, i10 = i00 + size_t(FBw), i11 = i10 + 1;
-        const auto &p = blocks[i00], &q = blocks[i01], &r = blocks[i10], &t = blocks[i11];
-        if (p[9] + q[9] + r[9] + t[9] == 0) continue;
-        const auto &sp = FSource[i00], &sq = FSource[i01], &sr = FSource[i10], &st = FSource[i11];
+        const auto& p = blocks[size_t(by) * size_t(FBw) + size_t(bx)];
+        const auto& q = blocks[size_t(by) * size_t(FBw) + size_t(bx) + 1];
+        const auto& r = blocks[size_t(by + 1) * size_t(FBw) + size_t(bx)];
+        const auto& t = blocks[size_t(by + 1) * size_t(FBw) + size_t(bx) + 1];
+        if (p[12] + q[12] + r[12] + t[12] == 0) continue;
         ++windows;
         for (size_t c = 0; c < 3; ++c) {
-          const double s1 = sp[2 * c] + sq[2 * c] + sr[2 * c] + st[2 * c];
-          const double s2 = p[3 * c] + q[3 * c] + r[3 * c] + t[3 * c];
-          const double ss = sp[2 * c + 1] + sq[2 * c + 1] + sr[2 * c + 1] + st[2 * c + 1] + p[3 * c + 1] + q[3 * c + 1] + r[3 * c + 1] + t[3 * c + 1];
-          const double s12 = p[3 * c + 2] + q[3 * c + 2] + r[3 * c + 2] + t[3 * c + 2];
+          const double s1 = p[4 * c] + q[4 * c] + r[4 * c] + t[4 * c];
+          const double s2 = p[4 * c + 1] + q[4 * c + 1] + r[4 * c + 1] + t[4 * c + 1];
+          const double ss = p[4 * c + 2] + q[4 * c + 2] + r[4 * c + 2] + t[4 * c + 2];
+          const double s12 = p[4 * c + 3] + q[4 * c + 3] + r[4 * c + 3] + t[4 * c + 3];
           const double vars = ss * 64 - s1 * s1 - s2 * s2, covar = s12 * 64 - s1 * s2;
           total += (2 * s1 * s2 + c1) * (2 * covar + c2) / ((s1 * s1 + s2 * s2 + c1) * (vars + c2));
         }
@@ -340,7 +307,6 @@ class TSsimScore {
   const uchar* FSrc;
   int FW, FH, FBw, FBh;
   const uint8_t* FKeep;
-  std::vector<std::array<int32_t, 6>> FSource;
 };
 
 }  // namespace
