@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
 #include <sys/resource.h>
 #include <vector>
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
   const bool diffsOnly = qEnvironmentVariableIsSet("KC_BENCH_GIF_DIFFS_ONLY");
   const int workers = qEnvironmentVariableIsSet("KC_BENCH_GIF_WORKERS") ? qEnvironmentVariable("KC_BENCH_GIF_WORKERS").toInt() : 1;
   const QString outDir = qEnvironmentVariable("KC_BENCH_GIF_OUT", QStringLiteral(KC_BINARY_DIR "/bench-gif"));
+  const bool keepFiles = qEnvironmentVariableIsSet("KC_BENCH_GIF_KEEP");
+  const int repeats = std::max(1, qEnvironmentVariable("KC_BENCH_GIF_REPEAT", QStringLiteral("1")).toInt());
   QDir().mkpath(outDir);
   const bool gnuplot = Run(QStringLiteral("gnuplot"), {"--version"});
   if (!gnuplot) std::fprintf(stderr, "gnuplot is not installed: no pictures, only the tables\n");
@@ -192,24 +195,36 @@ int main(int argc, char** argv) {
       for (const int q : qualities) {
         const QString out = s.Dir + QStringLiteral("/kinoclip-q%1%2.gif").arg(q).arg(diffs ? QStringLiteral("-diff") : QString());
         Point p{diffs ? QStringLiteral("ours-diff") : QStringLiteral("ours"), QStringLiteral("q%1").arg(q), {}};
-        QElapsedTimer t;
-        const double cpu0 = CpuSeconds(RUSAGE_SELF);
-        t.start();
-        TVLGIF gif;
-        gif.Loops = 0;
-        gif.Delay = 150;
-        gif.GIFWidth = w;
-        gif.GIFHeight = h;
-        gif.GIFFileName = out;
-        gif.FrameDifferences = diffs;
-        gif.SetQuality(q);
-        gif.Workers = workers;
-        for (const QImage& img : images) gif.AddFrame(img);
-        gif.SaveToDisk();
-        p.R.Seconds = double(t.nsecsElapsed()) / 1e9;
-        p.R.Cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+        // On a shared machine the least of a few runs is the nearest to the work itself.
+        for (int run = 0; run < repeats; ++run) {
+          QElapsedTimer t;
+          const double cpu0 = CpuSeconds(RUSAGE_SELF);
+          t.start();
+          TVLGIF gif;
+          gif.Loops = 0;
+          gif.Delay = 150;
+          gif.GIFWidth = w;
+          gif.GIFHeight = h;
+          gif.GIFFileName = out;
+          gif.FrameDifferences = diffs;
+          gif.SetQuality(q);
+          gif.Workers = workers;
+          for (const QImage& img : images) gif.AddFrame(img);
+          gif.SaveToDisk();
+          const double seconds = double(t.nsecsElapsed()) / 1e9, cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+          if (run == 0 || seconds < p.R.Seconds) p.R.Seconds = seconds;
+          if (run == 0 || cpu < p.R.Cpu) p.R.Cpu = cpu;
+        }
         p.R.Bytes = QFileInfo(out).size();
         p.R.SSIM = MeanSSIM(out, s.Raw, w, h);
+        if (keepFiles) {  // for comparing the files of two builds byte for byte
+          const QString kept = outDir + QStringLiteral("/%1-%2-%3-q%4.gif")
+                                            .arg(setIndex, 2, 10, QLatin1Char('0'))
+                                            .arg(QString(s.Name).replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]+")), QStringLiteral("_")), p.Tool)
+                                            .arg(q);
+          QFile::remove(kept);
+          QFile::copy(out, kept);
+        }
         points.push_back(p);
         show(p);
       }

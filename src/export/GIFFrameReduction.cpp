@@ -27,51 +27,67 @@ QImage OpaqueRGBA(const QImage& img) {
 }
 
 std::vector<float> ErrorWeights(const QImage& rgba) {
+  // R, G, B and an unused lane, each with the operations of one channel at a time
+  typedef uint32_t TSums __attribute__((vector_size(16)));
+  typedef int32_t TInts __attribute__((vector_size(16)));
+  typedef float TFloats __attribute__((vector_size(16)));
   constexpr int r = 3;
   const int w = rgba.width(), h = rgba.height();
   std::vector<float> out(size_t(w) * size_t(h) * 3);
   // Sums of values and of squares over columns of up to 7 rows, moved down a row at a
   // time; 49 squares of 255 fit 32 bits, and unsigned sums come out right after subtracting.
-  std::vector<uint32_t> c1(size_t(w + 2 * r + 1) * 3, 0), c2(size_t(w + 2 * r + 1) * 3, 0);
+  std::vector<TSums> c1(size_t(w + 2 * r + 1), TSums{}), c2(size_t(w + 2 * r + 1), TSums{});
   auto addRow = [&](int y, bool add) {
     const uchar* s = rgba.constScanLine(y);
-    for (int x = 0; x < w; ++x)
-      for (int c = 0; c < 3; ++c) {
-        const uint32_t v = s[4 * x + c];
-        const size_t i = size_t(x + r + 1) * 3 + size_t(c);  // padded: r + 1 zero columns on the left, r on the right
-        c1[i] += add ? v : 0u - v;
-        c2[i] += add ? v * v : 0u - v * v;
+    TSums* p1 = c1.data() + r + 1;  // padded: r + 1 zero columns on the left, r on the right
+    TSums* p2 = c2.data() + r + 1;
+    if (add) {
+      for (int x = 0; x < w; ++x) {
+        const TSums v = {s[4 * x], s[4 * x + 1], s[4 * x + 2], 0};
+        p1[x] += v;
+        p2[x] += v * v;
       }
+    } else {
+      for (int x = 0; x < w; ++x) {
+        const TSums v = {s[4 * x], s[4 * x + 1], s[4 * x + 2], 0};
+        p1[x] -= v;
+        p2[x] -= v * v;
+      }
+    }
   };
   std::vector<float> inverse(static_cast<size_t>(w));  // 1 / pixels in reach, for the current row
+  int inverseRows = 0;
   for (int y = 0; y < std::min(h, r); ++y) addRow(y, true);
   for (int y = 0; y < h; ++y) {
     if (y + r < h) addRow(y + r, true);
     if (y - r - 1 >= 0) addRow(y - r - 1, false);
     const int rows = std::min(h, y + r + 1) - std::max(0, y - r);
-    for (int x = 0; x < w; ++x) inverse[size_t(x)] = 1.f / float(rows * (std::min(w, x + r + 1) - std::max(0, x - r)));
+    if (rows != inverseRows) {
+      for (int x = 0; x < w; ++x) inverse[size_t(x)] = 1.f / float(rows * (std::min(w, x + r + 1) - std::max(0, x - r)));
+      inverseRows = rows;
+    }
     float* o = out.data() + size_t(y) * size_t(w) * 3;
-    uint32_t s1[3] = {0, 0, 0}, s2[3] = {0, 0, 0};
-    for (int x = 0; x < r; ++x)
-      for (int c = 0; c < 3; ++c) {
-        s1[c] += c1[size_t(x + r + 1) * 3 + size_t(c)];
-        s2[c] += c2[size_t(x + r + 1) * 3 + size_t(c)];
-      }
+    TSums s1 = {0, 0, 0, 0}, s2 = {0, 0, 0, 0};
+    for (int x = 0; x < r; ++x) {
+      s1 += c1[size_t(x + r + 1)];
+      s2 += c2[size_t(x + r + 1)];
+    }
+    const TFloats zero = {0.f, 0.f, 0.f, 0.f};
     for (int x = 0; x < w; ++x) {
-      const uint32_t* in1 = &c1[size_t(x + 2 * r + 1) * 3];  // the column coming into reach
-      const uint32_t* in2 = &c2[size_t(x + 2 * r + 1) * 3];
-      const uint32_t* out1 = &c1[size_t(x) * 3];  // the column leaving it
-      const uint32_t* out2 = &c2[size_t(x) * 3];
-      const float inv = inverse[size_t(x)];
-      for (int c = 0; c < 3; ++c) {
-        s1[c] += in1[c] - out1[c];
-        s2[c] += in2[c] - out2[c];
-        const float m = float(s1[c]) * inv;
-        const float var = std::max(0.f, float(s2[c]) * inv - m * m);
-        // MeanWeight(m) + 1 / (2 var + kStructureC), with one division
-        const float a = 2.f * m * m + kDarkC, b = 2.f * var + kStructureC;
-        o[3 * x + c] = (a + b) / (a * b);
-      }
+      s1 += c1[size_t(x + 2 * r + 1)] - c1[size_t(x)];  // the column coming into reach, the one leaving it
+      s2 += c2[size_t(x + 2 * r + 1)] - c2[size_t(x)];
+      // The sums stay below 2^24, so they convert to floats exactly.
+      const float i = inverse[size_t(x)];
+      const TFloats inv = {i, i, i, i};
+      const TFloats m = __builtin_convertvector(TInts(s1), TFloats) * inv;
+      TFloats var = __builtin_convertvector(TInts(s2), TFloats) * inv - m * m;
+      var = var > zero ? var : zero;
+      // MeanWeight(m) + 1 / (2 var + kStructureC), with one division
+      const TFloats a = 2.f * m * m + kDarkC, b = 2.f * var + kStructureC;
+      const TFloats weight = (a + b) / (a * b);
+      o[3 * x] = weight[0];
+      o[3 * x + 1] = weight[1];
+      o[3 * x + 2] = weight[2];
     }
   }
   return out;

@@ -29,6 +29,8 @@ class TLzwTrace {
   int Sibling(int node) const { return FNodes[size_t(node)].Sibling; }
   int PixelOf(int node) const { return FNodes[size_t(node)].Pixel; }
   int Parent(int node) const { return FNodes[size_t(node)].Parent; }
+  // How many pixels the longest string of the table through node goes on after it.
+  int Height(int node) const { return FHeight[size_t(node)]; }
   // Put for a pixel whose node, a child of the current one, is known.
   void Advance(int child) { FCurrent = child; }
   // How often the table has started again.
@@ -54,6 +56,9 @@ class TLzwTrace {
       n.Sibling = FNodes[size_t(FCurrent)].FirstChild;
       n.FirstChild = -1;
       FNodes[size_t(FCurrent)].FirstChild = int16_t(FNext);
+      FHeight[size_t(FNext)] = 0;
+      // the strings the new one continues reach one pixel further each, up to one that already does
+      for (int q = FCurrent, h = 1; q >= 0 && FHeight[size_t(q)] < h; q = FNodes[size_t(q)].Parent, ++h) FHeight[size_t(q)] = int16_t(h);
       ++FNext;
     }
     FCurrent = pixel;
@@ -75,6 +80,7 @@ class TLzwTrace {
   void Reset() {
     ++FResets;
     for (TNode& n : FNodes) n.FirstChild = -1;
+    FHeight.assign(4096, 0);
     FNext = (1 << FFirst) + 2;
   }
   int FFirst;
@@ -82,6 +88,7 @@ class TLzwTrace {
   int FCurrent = -1;
   int FResets = 0;
   std::vector<TNode> FNodes;
+  std::vector<int16_t> FHeight;
 };
 
 // After the error diffusion, with a budget above 0: the pixels are chosen again, string by
@@ -158,8 +165,12 @@ class TLzwChooser {
           const TEntry e = order[i];
           if ((unsigned(e.Rgb[0] - lo[0]) > span[0]) | (unsigned(e.Rgb[1] - lo[1]) > span[1]) | (unsigned(e.Rgb[2] - lo[2]) > span[2])) continue;
           const int k = e.Index;
+          // An entry whose strings in the table cannot reach the best length found so far
+          // (or reach it only with no less error) cannot win: it is left out unsearched.
+          const int reach = 1 + lzw.Height(k);
+          if (reach < FBestLen) continue;
           const float dc = Cost(pos, k);
-          if (dc > FBudget) continue;
+          if (dc > FBudget || (reach == FBestLen && dc >= FBestCost)) continue;
           FVisits = 0;
           Search(k, pos + 1, 1, dc);
         }
