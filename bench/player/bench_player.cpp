@@ -67,6 +67,87 @@ void WaitPosition(TFFPlayer& player) {
   QObject::disconnect(c2);
 }
 
+// One capture as the strip makes it: an exact seek to 20 s, then 50 times step, wait for the
+// position and keep the picture. Whole/WholeCpu: from the open on (set by the caller).
+struct TCapture {
+  double Whole = 0, WholeCpu = 0, Open = 0, Seek = 0, Seconds = 0, Cpu = 0;
+  qint64 Bytes = 0;
+  int First = -1, Last = -1;
+};
+
+TCapture CaptureFrom20(TFFPlayer& player, std::vector<QImage>& kept) {
+  QElapsedTimer seekTimer;
+  seekTimer.start();
+  player.Seek(20000000, sfExact, true);
+  TCapture c;
+  c.Seek = seekTimer.nsecsElapsed() / 1e9;
+  QElapsedTimer loopTimer;
+  loopTimer.start();
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  kept.reserve(50);
+  for (int i = 0; i < 50; ++i) {
+    player.StepToNextFrame();
+    WaitPosition(player);
+    kept.push_back(player.CurrentFrame());
+    c.Bytes += kept.back().sizeInBytes();
+  }
+  c.Seconds = loopTimer.nsecsElapsed() / 1e9;
+  c.Cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+  c.First = ReadFrameIndex(kept.front().copy(0, 0, 320, 240));
+  c.Last = ReadFrameIndex(kept.back().copy(0, 0, 320, 240));
+  return c;
+}
+
+// The first capture of this process (open, then CaptureFrom20), printed on one line for the
+// process that started this one.
+int FirstCaptureHere(const QString& file) {
+  QElapsedTimer all;
+  all.start();
+  const double cpu0 = CpuSeconds(RUSAGE_SELF);
+  TFFPlayer player;
+  if (!player.Open(file, nullptr, true)) {
+    std::fprintf(stderr, "cannot open the file\n");
+    return 1;
+  }
+  const double open = all.nsecsElapsed() / 1e9;
+  std::vector<QImage> kept;
+  TCapture c = CaptureFrom20(player, kept);
+  c.Whole = all.nsecsElapsed() / 1e9;
+  c.WholeCpu = CpuSeconds(RUSAGE_SELF) - cpu0;
+  std::printf("first-capture %.6f %.6f %.6f %.6f %.6f %.6f %d %d %lld\n", c.Whole, c.WholeCpu, open, c.Seek, c.Seconds,
+              c.Cpu, c.First, c.Last, static_cast<long long>(c.Bytes));
+  std::fflush(stdout);
+  kept.clear();
+  player.Stop(true);
+  return 0;
+}
+
+// Runs FirstCaptureHere in a fresh process of this program; false when it failed.
+bool FirstCaptureInChild(const QString& program, TCapture* c) {
+  QProcess p;
+  p.start(program, {QStringLiteral("--first-capture")});
+  if (!p.waitForFinished(120000) || p.exitCode() != 0) {
+    std::fprintf(stderr, "the capture process failed: %s\n", p.readAllStandardError().constData());
+    return false;
+  }
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> w = line.split(' ');
+    if (w.size() != 10 || w[0] != "first-capture") continue;
+    c->Whole = w[1].toDouble();
+    c->WholeCpu = w[2].toDouble();
+    c->Open = w[3].toDouble();
+    c->Seek = w[4].toDouble();
+    c->Seconds = w[5].toDouble();
+    c->Cpu = w[6].toDouble();
+    c->First = w[7].toInt();
+    c->Last = w[8].toInt();
+    c->Bytes = w[9].toLongLong();
+    return true;
+  }
+  std::fprintf(stderr, "the capture process printed no figures\n");
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -85,58 +166,96 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", qPrintable(error));
     return 1;
   }
+  const QString parts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abcd");
+  if (parts == QLatin1String("--first-capture")) return FirstCaptureHere(file);
   std::printf("File: 1920x1080 H.264, 30 fps, 40 s, key frame every 250 frames, B-frames\n\n");
 
-  const QString parts = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("abcd");
   // ---- (a) capture: open, seek to 20 s, 50 x (step, wait, CurrentFrame, kept) --------------
   if (parts.contains('a')) {
-    // How often the second capture and ffmpeg's pure decode are run for their middle figure.
-    constexpr int kRepeats = 7;
+    // How often each side's run is repeated for its middle figure (ours and ffmpeg's in turn).
+    const int rounds = qEnvironmentVariableIsSet("KC_BENCH_ROUNDS") ? std::max(1, qEnvironmentVariableIntValue("KC_BENCH_ROUNDS")) : 7;
     // Warm the file cache for both sides alike.
     TimeFfmpeg({"-i", file, "-t", "1", "-f", "null", "-"});
     const double load0 = LoadAverage();
-    QElapsedTimer all;
-    all.start();
-    const double allCpu0 = CpuSeconds(RUSAGE_SELF);
+    const QString ss = QStringLiteral("20");
+    // The first capture of a fresh process, each in a process of its own, taking turns with
+    // ffmpeg to RGB (50 frames and 1 frame), which starts first every other round.
+    std::vector<TCapture> firsts;
+    std::vector<double> ff50s, ff1s, ff50Cpus, ff1Cpus;
+    for (int run = 0; run < rounds; ++run) {
+      auto ffmpegSide = [&] {
+        double cpu = 0;
+        ff50s.push_back(
+            TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &cpu));
+        ff50Cpus.push_back(cpu);
+        ff1s.push_back(
+            TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &cpu));
+        ff1Cpus.push_back(cpu);
+      };
+      if (run % 2) ffmpegSide();
+      TCapture c;
+      if (!FirstCaptureInChild(QCoreApplication::applicationFilePath(), &c)) return 1;
+      firsts.push_back(c);
+      if (run % 2 == 0) ffmpegSide();
+    }
+    std::vector<double> wholes, opens, seeks, steps, cpus, stepCpus, ratios, frameRatios, cpuRatios;
+    for (int run = 0; run < rounds; ++run) {
+      const TCapture& c = firsts[size_t(run)];
+      const double ffFrame = (ff50s[size_t(run)] - ff1s[size_t(run)]) / 49;
+      wholes.push_back(c.Whole);
+      opens.push_back(c.Open);
+      seeks.push_back(c.Seek);
+      steps.push_back(c.Seconds);
+      cpus.push_back(c.WholeCpu);
+      stepCpus.push_back(c.Cpu);
+      ratios.push_back(c.Whole / ff50s[size_t(run)]);
+      frameRatios.push_back(c.Seconds / 50 / ffFrame);
+      cpuRatios.push_back(c.WholeCpu / ff50Cpus[size_t(run)]);
+    }
+    const double ff50 = Median(ff50s), ff1 = Median(ff1s), ff50Cpu = Median(ff50Cpus), ff1Cpu = Median(ff1Cpus);
+    const double ours = Median(wholes), ourFrame = Median(steps) / 50, ffFrame = (ff50 - ff1) / 49;
+    const double oursCpu = Median(cpus), ourFrameCpu = Median(stepCpus) / 50, ffCpuFrame = (ff50Cpu - ff1Cpu) / 49;
+    auto list = [](const std::vector<double>& v, double scale, const char* format) {
+      for (double x : v) std::printf(format, x * scale);
+    };
+    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes kept), the first of a fresh process, %d"
+                " processes taking turns with ffmpeg; load average %.1f before, %.1f after\n",
+                firsts.back().First, firsts.back().Last, static_cast<long long>(firsts.back().Bytes), rounds, load0,
+                LoadAverage());
+    std::printf("    whole run (middle): ours %.3f s   ffmpeg %.3f s   ratio %.2f (ours: open %.3f s, seek %.3f s, 50 steps"
+                " %.3f s)\n",
+                ours, ff50, ours / ff50, Median(opens), Median(seeks), Median(steps));
+    std::printf("    whole run, each round's ratio:");
+    list(ratios, 1, " %.2f");
+    std::printf(" (middle %.2f; ours s:", Median(ratios));
+    list(wholes, 1, " %.3f");
+    std::printf("; ffmpeg s:");
+    list(ff50s, 1, " %.3f");
+    std::printf(")\n    seek to 20 s, each run (ms):");
+    list(seeks, 1e3, " %.0f");
+    std::printf("; open (ms):");
+    list(opens, 1e3, " %.0f");
+    std::printf("\n    per frame (middle): ours %.2f ms  ffmpeg %.2f ms  ratio %.2f (each round's ratio:", ourFrame * 1e3,
+                ffFrame * 1e3, ourFrame / ffFrame);
+    list(frameRatios, 1, " %.2f");
+    std::printf(")\n    our CPU time per frame: %.2f ms (%.2f cores busy while stepping)\n", ourFrameCpu * 1e3,
+                ourFrameCpu * 50 / (ourFrame * 50));
+    std::printf("    CPU time (all threads, middle): whole run ours %.3f s  ffmpeg %.3f s  ratio %.2f (each round's:",
+                oursCpu, ff50Cpu, oursCpu / ff50Cpu);
+    list(cpuRatios, 1, " %.2f");
+    std::printf("); per frame ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n", ourFrameCpu * 1e3, ffCpuFrame * 1e3,
+                ourFrameCpu / ffCpuFrame);
+
+    // The same capture in one process, once its first capture's pictures are let go (the user
+    // deleted them): the pictures then go to memory this process had before. Against ffmpeg's
+    // pure decode of the same frames (default threads, no conversion, no output), taking turns.
     TFFPlayer player;
-    const bool opened = player.Open(file, nullptr, true);
-    const double openSeconds = all.nsecsElapsed() / 1e9;
-    if (!opened) {
+    if (!player.Open(file, nullptr, true)) {
       std::fprintf(stderr, "cannot open the file\n");
       return 1;
     }
-    // One capture: seek to 20 s, then 50 steps, each picture kept as the strip keeps what a
-    // capture appends.
-    struct TCapture {
-      double Seek = 0, Seconds = 0, Cpu = 0;
-      qint64 Bytes = 0;
-      int First = -1, Last = -1;
-    };
-    auto capture = [&player](std::vector<QImage>& kept) {
-      QElapsedTimer seekTimer;
-      seekTimer.start();
-      player.Seek(20000000, sfExact, true);
-      TCapture c;
-      c.Seek = seekTimer.nsecsElapsed() / 1e9;
-      QElapsedTimer loopTimer;
-      loopTimer.start();
-      const double cpu0 = CpuSeconds(RUSAGE_SELF);
-      kept.reserve(50);
-      for (int i = 0; i < 50; ++i) {
-        player.StepToNextFrame();
-        WaitPosition(player);
-        kept.push_back(player.CurrentFrame());
-        c.Bytes += kept.back().sizeInBytes();
-      }
-      c.Seconds = loopTimer.nsecsElapsed() / 1e9;
-      c.Cpu = CpuSeconds(RUSAGE_SELF) - cpu0;
-      c.First = ReadFrameIndex(kept.front().copy(0, 0, 320, 240));
-      c.Last = ReadFrameIndex(kept.back().copy(0, 0, 320, 240));
-      return c;
-    };
     std::vector<QImage> kept;
-    const TCapture first = capture(kept);
-    const double ours = all.nsecsElapsed() / 1e9, oursCpu = CpuSeconds(RUSAGE_SELF) - allCpu0;
+    CaptureFrom20(player, kept);
     // What memory the system has never handed to this process costs here: the first write
     // of ten more pictures of that size, made the way the player makes its pictures.
     double freshMs = 0;
@@ -152,67 +271,30 @@ int main(int argc, char** argv) {
       }
       freshMs = t.nsecsElapsed() / 1e6 / 10;
     }
-    // The same capture again once the first one's pictures are let go (the user deleted
-    // them): the pictures then go to memory this process had before. Repeated, and the
-    // middle figure taken, as is ffmpeg's pure decode below: one run of either is easily
-    // upset by a busy machine.
-    std::vector<double> againSeconds, againCpu;
+    std::vector<double> againSeconds, againCpu, dec50s, dec1s;
     TCapture again;
-    for (int run = 0; run < kRepeats; ++run) {
+    for (int run = 0; run < rounds; ++run) {
       kept.clear();
-      again = capture(kept);
+      again = CaptureFrom20(player, kept);
       againSeconds.push_back(again.Seconds);
       againCpu.push_back(again.Cpu);
-    }
-    kept.clear();
-    player.Stop(true);
-    const QString ss = QStringLiteral("20");
-    // ffmpeg to RGB: the middle of three runs of each length.
-    std::vector<double> ff50s, ff1s, ff50Cpus, ff1Cpus;
-    for (int run = 0; run < 3; ++run) {
-      double cpu = 0;
-      ff50s.push_back(
-          TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &cpu));
-      ff50Cpus.push_back(cpu);
-      ff1s.push_back(
-          TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-pix_fmt", "rgb24", "-f", "rawvideo", "-"}, &cpu));
-      ff1Cpus.push_back(cpu);
-    }
-    const double ff50 = Median(ff50s), ff1 = Median(ff1s), ff50Cpu = Median(ff50Cpus), ff1Cpu = Median(ff1Cpus);
-    // ffmpeg's pure decode of the same frames (default threads, no conversion, no output):
-    // the middle of several runs of each length, alternating.
-    std::vector<double> dec50s, dec1s;
-    for (int run = 0; run < kRepeats; ++run) {
       dec50s.push_back(TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "50", "-f", "null", "-"}));
       dec1s.push_back(TimeFfmpeg({"-ss", ss, "-i", file, "-frames:v", "1", "-f", "null", "-"}));
     }
+    kept.clear();
+    player.Stop(true);
     const double dec50 = Median(dec50s), dec1 = Median(dec1s);
-    const double ourFrame = first.Seconds / 50, againFrame = Median(againSeconds) / 50, ffFrame = (ff50 - ff1) / 49,
-                 decFrame = (dec50 - dec1) / 49;
-    std::printf("(a) capture 50 frames from 20 s (frames %d..%d, %lld bytes kept; again: frames %d..%d);"
-                " load average %.1f before, %.1f after\n",
-                first.First, first.Last, static_cast<long long>(first.Bytes), again.First, again.Last, load0,
-                LoadAverage());
-    std::printf("    whole run: ours %.3f s   ffmpeg %.3f s   ratio %.2f (ours: open %.3f s, seek %.3f s, 50 steps %.3f s)\n",
-                ours, ff50, ours / ff50, openSeconds, first.Seek, first.Seconds);
-    std::printf("    per frame: ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n", ourFrame * 1e3, ffFrame * 1e3,
-                ourFrame / ffFrame);
-    std::printf("    per frame vs pure decode: ours %.2f ms, ffmpeg decode %.2f ms, ratio %.2f\n", ourFrame * 1e3,
-                decFrame * 1e3, ourFrame / decFrame);
-    std::printf("    our CPU time per frame: %.2f ms (%.2f cores busy while stepping)\n", first.Cpu / 50 * 1e3,
-                first.Cpu / first.Seconds);
-    const double ffCpuFrame = (ff50Cpu - ff1Cpu) / 49;
-    std::printf("    CPU time (all threads): whole run ours %.3f s  ffmpeg %.3f s  ratio %.2f;"
-                " per frame ours %.2f ms  ffmpeg %.2f ms  ratio %.2f\n",
-                oursCpu, ff50Cpu, oursCpu / ff50Cpu, first.Cpu / 50 * 1e3, ffCpuFrame * 1e3,
-                first.Cpu / 50 / ffCpuFrame);
+    const double againFrame = Median(againSeconds) / 50, decFrame = (dec50 - dec1) / 49;
+    std::printf("    per frame vs pure decode: ours (first capture) %.2f ms, ffmpeg decode %.2f ms, ratio %.2f\n",
+                ourFrame * 1e3, decFrame * 1e3, ourFrame / decFrame);
     std::printf("    fresh memory: the first write of a new picture of that size takes %.2f ms here\n", freshMs);
-    std::printf("    again, after the first pictures were let go (middle of %d): ours %.2f ms per frame, ratio to pure"
-                " decode %.2f (CPU %.2f ms per frame; runs:",
-                kRepeats, againFrame * 1e3, againFrame / decFrame, Median(againCpu) / 50 * 1e3);
-    for (double v : againSeconds) std::printf(" %.2f", v / 50 * 1e3);
+    std::printf("    again, after the first pictures were let go (frames %d..%d, middle of %d): ours %.2f ms per frame,"
+                " ratio to pure decode %.2f (CPU %.2f ms per frame; runs:",
+                again.First, again.Last, rounds, againFrame * 1e3, againFrame / decFrame,
+                Median(againCpu) / 50 * 1e3);
+    list(againSeconds, 1e3 / 50, " %.2f");
     std::printf(" ms; pure decode runs:");
-    for (int run = 0; run < kRepeats; ++run) std::printf(" %.2f", (dec50s[size_t(run)] - dec1s[size_t(run)]) / 49 * 1e3);
+    for (int run = 0; run < rounds; ++run) std::printf(" %.2f", (dec50s[size_t(run)] - dec1s[size_t(run)]) / 49 * 1e3);
     std::printf(" ms)\n\n");
   }
 

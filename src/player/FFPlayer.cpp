@@ -108,10 +108,10 @@ void TFFPlayerPrivate::JoinThreads() {
   if (FPresenter.joinable()) FPresenter.join();
 }
 
-void TFFPlayerPrivate::StartIndex() {
+void TFFPlayerPrivate::StartIndex(const QString& fileName) {
   if (FDec.HasFilters()) return;  // a filter may add or drop frames: the file's numbers would not apply
   const int generation = FGeneration;
-  FIndexer.Start(FFileName, FVideoIndex, [this, generation](std::shared_ptr<const TFrameIndex> index) {
+  FIndexer.Start(fileName, FVideoIndex, [this, generation](std::shared_ptr<const TFrameIndex> index) {
     if (!index) return;
     {
       std::lock_guard<std::mutex> lk(M);
@@ -203,6 +203,11 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   TPicture first;
   bool ok = d->OpenFile(AFileName, &why);
   if (ok) d->OpenAudio();
+  // The frame index is read on a thread of its own while the first picture is decoded
+  // (on one core: a single packet, or the probe's single thread before it), so that it is
+  // ready before a seek that follows the open at once, and takes no time from that seek's
+  // decoding. A failed open stops it again.
+  if (ok) d->StartIndex(AFileName);
   if (ok) {
     ok = d->DecodeFirst(first);
     if (!ok) why = QCoreApplication::translate("TFFPlayer", "no picture could be decoded");
@@ -263,7 +268,6 @@ bool TFFPlayer::Open(const QString& AFileName, TVideoScreen* AScreenHandle, bool
   d->Post(std::move(e));
   if (d->FScreen) d->FScreen->ShowVideoFrame(d->FShownImage, d->FShownDisplay);
   d->StartThreads();
-  d->StartIndex();
   if (!APaused) {
     d->SetPlaying(true);
     d->PostState(psPlay);

@@ -135,8 +135,9 @@ class TFFPlayerPrivate {
   // Ends the threads and frees everything of the session.
   void CloseSession();
   void StartThreads();
-  // Starts indexing the open file's frames; IndexReady takes the result on the UI thread.
-  void StartIndex();
+  // Starts indexing the frames of the file being opened; IndexReady takes the result on the
+  // UI thread.
+  void StartIndex(const QString& fileName);
   void IndexReady(int generation, std::shared_ptr<const TFrameIndex> index);
   // The number of the frame shown at ptsUs (the one whose display interval holds it); -1
   // while the index is not ready.

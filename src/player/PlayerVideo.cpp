@@ -371,6 +371,15 @@ void TFFPlayerPrivate::VideoLoop() {
         if (us <= SeekLimitUs(st)) st.LatestUs = std::max(st.LatestUs, us);
       }
       ctx->skip_frame = skip;
+      // Where the packet shows that nothing refers to its picture, it does not even go to
+      // the decoder: with frame threads every packet takes the next thread in turn and the
+      // decoder hands back the oldest thread's frame before it takes more, so a skipped
+      // picture held up the reference picture after it until the one before was done;
+      // without them the reference pictures are decoded alongside each other.
+      if (skip == AVDISCARD_NONREF && FDec.Disposable(p.Pkt)) {
+        AV.av_packet_free(&p.Pkt);
+        continue;
+      }
       if (st.Active && (p.Pkt->flags & AV_PKT_FLAG_KEY) && (p.Pkt->flags & AV_PKT_FLAG_DISCARD)) st.HiddenKey = true;
       if (AV.avcodec_send_packet(ctx, p.Pkt) >= 0 && FDec.DerivedTimes) FDec.NotePacketTime(p.Pkt);  // damaged packets are skipped
       AV.av_packet_free(&p.Pkt);

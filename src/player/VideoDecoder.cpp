@@ -29,12 +29,54 @@ bool TVideoDecoder::Open(const AVStream* vs, QString* why) {
   const AVCodecID id = vs->codecpar->codec_id;
   CanSkipNonRef = id == AV_CODEC_ID_H264 || id == AV_CODEC_ID_HEVC || id == AV_CODEC_ID_MPEG2VIDEO ||
                   id == AV_CODEC_ID_MPEG1VIDEO || id == AV_CODEC_ID_MPEG4;
+  // Interlaced video may carry a picture's two fields in packets of their own, whose
+  // second field the decoder would not skip: its packets all go to the decoder.
+  const AVFieldOrder fields = vs->codecpar->field_order;
+  H264LengthSize = -1;
+  if (id == AV_CODEC_ID_H264 && (fields == AV_FIELD_PROGRESSIVE || fields == AV_FIELD_UNKNOWN)) {
+    const AVCodecParameters* par = vs->codecpar;
+    // An avcC record (version 1) gives the length's size; otherwise start codes.
+    H264LengthSize = par->extradata_size >= 7 && par->extradata[0] == 1 ? (par->extradata[4] & 3) + 1 : 0;
+  }
   const AVRational fr = vs->avg_frame_rate.num > 0 ? vs->avg_frame_rate : vs->r_frame_rate;
   FrameRate = fr.num > 0 && fr.den > 0 ? double(fr.num) / fr.den : 0;
   Rotation = StreamRotation(vs);
   // Buffers of pictures no longer shown, kept or captured are used again for the next ones.
   FPool = TPicturePool::Create(kPoolPictures);
   return true;
+}
+
+bool H264PictureIsDisposable(const uint8_t* data, int size, int lengthSize) {
+  if (!data || size <= 0 || lengthSize < 0 || lengthSize > 4) return false;
+  bool slice = false;
+  // False for a unit that must be decoded.
+  auto unit = [&slice](uint8_t header) {
+    if (header & 0x80) return false;  // damaged
+    const int type = header & 0x1f, refIdc = (header >> 5) & 3;
+    if (type == 1) {
+      slice = true;
+      return refIdc == 0;
+    }
+    return type == 6 || type == 9 || type == 12;
+  };
+  if (lengthSize > 0) {
+    for (int i = 0; i < size;) {
+      if (size - i <= lengthSize) return false;
+      uint32_t length = 0;
+      for (int k = 0; k < lengthSize; ++k) length = (length << 8) | data[i + k];
+      i += lengthSize;
+      if (length == 0 || length > uint32_t(size - i) || !unit(data[i])) return false;
+      i += int(length);
+    }
+  } else {
+    // A start code (00 00 01) never occurs inside a unit.
+    for (int i = 0; i + 3 < size; ++i)
+      if (data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1) {
+        if (!unit(data[i + 3])) return false;
+        i += 3;
+      }
+  }
+  return slice;
 }
 
 QImage TVideoDecoder::CopyPicture(const QImage& picture) const {

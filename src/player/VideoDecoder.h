@@ -20,6 +20,13 @@
 #include "player/FrameConvert.h"
 #include "player/PlayerTypes.h"
 
+// An H.264 packet (NAL units each after a length of lengthSize bytes, or after start codes
+// with lengthSize 0) that holds only a picture no other picture refers to: slices of a
+// non-IDR picture with nal_ref_idc 0, besides nothing but SEI, access unit delimiters and
+// filler. Leaving such a picture out changes no other picture (a parameter set or any other
+// unit in the packet keeps it in).
+bool H264PictureIsDisposable(const uint8_t* data, int size, int lengthSize);
+
 class TVideoDecoder {
  public:
   TVideoDecoder() = default;
@@ -34,6 +41,9 @@ class TVideoDecoder {
   double FrameRate = 0;  // nominal frames per second, 0 when unknown
   int Rotation = 0;      // clockwise degrees applied to every picture
   bool CanSkipNonRef = false;
+  // H.264 in progressive (or unmarked) video: the size of the length before each NAL unit
+  // of a packet (1 to 4), 0 where start codes part them; -1: other video.
+  int H264LengthSize = -1;
   // The container gives some pictures no time, or gives decode times as presentation times
   // (packed B-frames in AVI, some cameras' MP4): pictures take the packets' times in the
   // order the decoder hands them out, as a full decode numbers them. Set with the first
@@ -50,6 +60,10 @@ class TVideoDecoder {
   // Frees the codec, the graph and the scaler.
   void Close();
   bool HasFilters() const { return !Filters.trimmed().isEmpty(); }
+  // The packet holds a picture that no other picture refers to (H264PictureIsDisposable).
+  bool Disposable(const AVPacket* p) const {
+    return H264LengthSize >= 0 && H264PictureIsDisposable(p->data, p->size, H264LengthSize);
+  }
 
   // A decoded frame's time (after FixFrameTime) in microseconds from the first frame.
   int64_t TimeUs(const AVFrame* f) const { return PacketUs(f->pts); }
