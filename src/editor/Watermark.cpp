@@ -19,10 +19,6 @@ const QImage& MeasureDevice() {
   return dev;
 }
 
-bool DirectFormat(QImage::Format f) {
-  return f == QImage::Format_RGB888 || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32;
-}
-
 QString DefaultSansFamily() {
   static const QString family = [] {
     QFont f = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
@@ -113,7 +109,7 @@ TTextWMRenderer::TTextWMRenderer(const TTextWMParams& params) : FParams(params) 
 namespace {
 // 24-bit pictures are drawn on as they are; other formats than 24/32-bit become 32-bit.
 void PrepareForText(QImage& picture) {
-  if (!DirectFormat(picture.format())) picture = picture.convertToFormat(QImage::Format_RGB32);
+  if (!IsDirectPixelFormat(picture.format())) picture = picture.convertToFormat(QImage::Format_RGB32);
 }
 }  // namespace
 
@@ -159,7 +155,7 @@ void DrawTextWatermark(QImage& picture, const TTextWMParams& params) { TTextWMRe
 void MergeImageWatermark(QImage& picture, const QImage& watermark, int X, int Y, int W, int H, int A) {
   if (picture.isNull() || watermark.isNull() || W <= 0 || H <= 0) return;
   A = std::clamp(A, 0, 255);
-  if (!DirectFormat(picture.format())) picture = picture.convertToFormat(QImage::Format_RGB32);
+  if (!IsDirectPixelFormat(picture.format())) picture = picture.convertToFormat(QImage::Format_RGB32);
   const QImage wm = StretchNearest(watermark, W, H).convertToFormat(QImage::Format_RGB32);
   const bool p24 = picture.format() == QImage::Format_RGB888;
   const int i0 = std::max(0, -X), i1 = std::min(W, picture.width() - X);

@@ -4,16 +4,14 @@
 #include <cstring>
 #include <vector>
 
-namespace {
-bool directFormat(QImage::Format f) {
+bool IsDirectPixelFormat(QImage::Format f) {
   return f == QImage::Format_RGB888 || f == QImage::Format_RGB32 || f == QImage::Format_ARGB32;
 }
-}  // namespace
 
 void BlendBitmap(const QImage& S0, QImage& D, int X, int Y, int alpha, uint32_t transparent) {
   if (S0.isNull() || D.isNull()) return;
-  const QImage S = directFormat(S0.format()) ? S0 : S0.convertToFormat(QImage::Format_RGB32);
-  if (!directFormat(D.format())) D = D.convertToFormat(QImage::Format_RGB32);
+  const QImage S = IsDirectPixelFormat(S0.format()) ? S0 : S0.convertToFormat(QImage::Format_RGB32);
+  if (!IsDirectPixelFormat(D.format())) D = D.convertToFormat(QImage::Format_RGB32);
   const uint32_t key = transparent & 0xFFFFFF;
   const bool s24 = S.format() == QImage::Format_RGB888, d24 = D.format() == QImage::Format_RGB888;
   const int a = alpha, na = 255 - alpha;
@@ -43,7 +41,7 @@ void BlendBitmap(const QImage& S0, QImage& D, int X, int Y, int alpha, uint32_t 
 
 QImage StretchNearest(const QImage& src0, int w, int h) {
   if (w <= 0 || h <= 0 || src0.isNull()) return QImage();
-  const QImage src = directFormat(src0.format()) ? src0 : src0.convertToFormat(QImage::Format_RGB32);
+  const QImage src = IsDirectPixelFormat(src0.format()) ? src0 : src0.convertToFormat(QImage::Format_RGB32);
   if (src.width() == w && src.height() == h) return src;
   QImage out(w, h, src.format());
   if (out.isNull()) return out;  // no memory for it

@@ -4,6 +4,10 @@
 #include <QImage>
 #include <cstdint>
 
+// The formats these operations read and write in place: RGB888, RGB32 and ARGB32; any other
+// is converted to RGB32 first.
+bool IsDirectPixelFormat(QImage::Format f);
+
 // Blends S onto D at (X, Y): new = (A*p + (255-A)*q) div 256 per channel; source pixels
 // equal to transparent (as 0xRRGGBB, 0 = none) are skipped; parts outside D are dropped.
 void BlendBitmap(const QImage& S, QImage& D, int X, int Y, int alpha, uint32_t transparent);
