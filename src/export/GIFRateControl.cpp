@@ -313,12 +313,12 @@ class TSsimScore {
 
 namespace gif_detail {
 
-void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f) {
+float LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f) {
   const std::vector<float> weights = ErrorWeights(rgba);
   const TSsimScore score(rgba.constBits(), rgba.width(), rgba.height(), keep);
   if (margin <= 0 || !score.Usable()) {
     TLzwChooser(rgba, weights, b0, f.Palette, f.Pixels, keep, trans).Run();
-    return;
+    return b0;
   }
   const std::vector<uint8_t> diffused = f.Pixels;
   const double plain = score.Score(diffused, f.Palette);
@@ -343,7 +343,7 @@ void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* kee
       lo = b;
       lLo = loss;
       f.Pixels.swap(trial);
-      if (loss >= 0.7 * m) break;  // close enough to the bound
+      if (loss >= 0.7 * m) return float(lo);  // close enough to the bound
     } else {
       hi = b;
       lHi = loss;
@@ -359,6 +359,7 @@ void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* kee
     else
       b = std::clamp(b, lo + 0.1 * (hi - lo), lo + 0.9 * (hi - lo));
   }
+  return float(lo > 0 ? lo : b);
 }
 
 }  // namespace gif_detail

@@ -19,6 +19,8 @@ namespace gif_detail {
 // to the budget; once one is known on each side, from the line between the two. The
 // Floyd-Steinberg pixels stay when no pass keeps the SSIM.
 // keep (or null): pixels left transparent, which take the entry trans.
-void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f);
+// Returns the budget a similar frame should start from: the one kept, or, when no pass
+// kept the SSIM, the one that would have been tried next.
+float LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f);
 
 }  // namespace gif_detail
