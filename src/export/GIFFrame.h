@@ -44,27 +44,32 @@ struct TGIFFrameDelta {
   bool First = false;         // the first frame, written whole
 };
 
-// Full frames in colour: the rate control's budget handed from each frame to the next.
-// Consecutive frames of a clip land at similar budgets, so a frame starts its search where
-// the frame before ended and mostly needs one pass instead of two. The hand-over follows
-// the order of the frames alone, so the file is the same however many frames are reduced
-// at once; a frame waits for its predecessor's budget only after its own palette and
-// error diffusion, which run alongside the frame before.
+// Full frames in colour: the rate control's result handed from each frame to the next.
+// Consecutive frames of a clip land at similar budgets, so a frame like the one before
+// starts its search where that one ended and mostly needs one pass instead of two.
+struct TGIFBudgetHint {
+  float Budget = 0;  // where a similar frame should start its search (0: none)
+  double Plain = 0;  // the SSIM of the frame's remapped pixels alone, which tells how alike the next frame is
+};
+
+// The hand-over follows the order of the frames alone, so the file is the same however
+// many frames are reduced at once; a frame waits for its predecessor's hint only after its
+// own palette and error diffusion, which run alongside the frame before.
 struct TGIFBudgetLink {
-  std::shared_future<float> Before;  // the frame before's (not valid: start from Tolerance)
-  std::promise<float> After;         // this frame's, set once on every path (0: none)
+  std::shared_future<TGIFBudgetHint> Before;  // the frame before's (not valid: none)
+  std::promise<TGIFBudgetHint> After;         // this frame's, set once on every path
   bool Handed = false;
-  // The budget to start from, once the frame before has one; 0: Tolerance.
-  float Start() {
+  // The frame before's hint, once it has one.
+  TGIFBudgetHint Start() {
     try {
-      return Before.valid() ? Before.get() : 0.f;
+      return Before.valid() ? Before.get() : TGIFBudgetHint{};
     } catch (const std::future_error&) {  // the frame before was never reduced
-      return 0.f;
+      return {};
     }
   }
-  void HandOn(float budget) {
+  void HandOn(const TGIFBudgetHint& hint) {
     if (Handed) return;
     Handed = true;
-    After.set_value(budget);
+    After.set_value(hint);
   }
 };

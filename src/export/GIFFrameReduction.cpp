@@ -188,9 +188,9 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
   }
   refitPalette(rgba, keep, f);
   if (s.Tolerance > 0) {
-    const float b0 = link ? link->Start() : 0.f;
-    const float landed = LzwAwarePass(rgba, b0 > 0 ? b0 : s.Tolerance, s.FidelityMargin, keep, trans, f);
-    if (link) link->HandOn(landed);
+    const TGIFBudgetHint before = link ? link->Start() : TGIFBudgetHint{};
+    const TGIFBudgetHint after = LzwAwarePass(rgba, s.Tolerance, s.FidelityMargin, keep, trans, f, before);
+    if (link) link->HandOn(after);
   }
 }
 
@@ -226,12 +226,12 @@ void reduceGrey(const QImage& rgba, const uint8_t* keep, TGIFFrame& f) {
 
 TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta, TGIFBudgetLink* link) {
   TGIFFrame f;
-  // A budget is handed on on every path, so that the next frame never waits in vain (0:
-  // the next one starts from Tolerance).
+  // A hint is handed on on every path, so that the next frame never waits in vain (an
+  // empty one: the next frame starts from Tolerance).
   struct HandOnAtEnd {
     TGIFBudgetLink* link;
     ~HandOnAtEnd() {
-      if (link) link->HandOn(0);
+      if (link) link->HandOn({});
     }
   } handOnAtEnd{link};
   // libimagequant may spread its work over threads of its own; every frame is reduced on

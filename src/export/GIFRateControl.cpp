@@ -309,16 +309,20 @@ class TSsimScore {
   const uint8_t* FKeep;
 };
 
+// How far apart the SSIM of two frames' remapped pixels may lie for the second to start
+// from the first one's budget.
+constexpr double kSameScene = 0.01;
+
 }  // namespace
 
 namespace gif_detail {
 
-float LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f) {
+TGIFBudgetHint LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f, const TGIFBudgetHint& before) {
   const std::vector<float> weights = ErrorWeights(rgba);
   const TSsimScore score(rgba.constBits(), rgba.width(), rgba.height(), keep);
   if (margin <= 0 || !score.Usable()) {
     TLzwChooser(rgba, weights, b0, f.Palette, f.Pixels, keep, trans).Run();
-    return b0;
+    return {};
   }
   const std::vector<uint8_t> diffused = f.Pixels;
   const double plain = score.Score(diffused, f.Palette);
@@ -334,7 +338,8 @@ float LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* ke
   const double aim = 0.9 * m;
   std::vector<uint8_t> trial;
   double lo = 0, lLo = 0, hi = -1, lHi = 0;  // the largest budget that keeps the target and its loss; the smallest that does not
-  double b = b0;
+  // A frame of the same scene as the one before starts where that one ended.
+  double b = before.Budget > 0 && std::abs(before.Plain - plain) <= kSameScene ? before.Budget : b0;
   for (int pass = 0; pass < 3; ++pass) {
     trial = diffused;
     TLzwChooser(rgba, weights, float(b), f.Palette, trial, keep, trans).Run();
@@ -343,7 +348,7 @@ float LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* ke
       lo = b;
       lLo = loss;
       f.Pixels.swap(trial);
-      if (loss >= 0.7 * m) return float(lo);  // close enough to the bound
+      if (loss >= 0.7 * m) return {float(lo), plain};  // close enough to the bound
     } else {
       hi = b;
       lHi = loss;
@@ -359,7 +364,7 @@ float LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* ke
     else
       b = std::clamp(b, lo + 0.1 * (hi - lo), lo + 0.9 * (hi - lo));
   }
-  return float(lo > 0 ? lo : b);
+  return {float(lo > 0 ? lo : b), plain};
 }
 
 }  // namespace gif_detail

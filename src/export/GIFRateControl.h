@@ -19,8 +19,9 @@ namespace gif_detail {
 // to the budget; once one is known on each side, from the line between the two. The
 // Floyd-Steinberg pixels stay when no pass keeps the SSIM.
 // keep (or null): pixels left transparent, which take the entry trans.
-// Returns the budget a similar frame should start from: the one kept, or, when no pass
-// kept the SSIM, the one that would have been tried next.
-float LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f);
+// before: the frame before's result; when the remapped pixels of the two frames are about
+// as close to their sources (a frame of the same scene), the first pass takes its budget
+// instead of b0. Returns this frame's result for the next frame.
+TGIFBudgetHint LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f, const TGIFBudgetHint& before = {});
 
 }  // namespace gif_detail
