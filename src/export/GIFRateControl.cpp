@@ -364,7 +364,9 @@ TGIFBudgetHint LzwAwarePass(const QImage& rgba, float b0, float margin, const ui
     else
       b = std::clamp(b, lo + 0.1 * (hi - lo), lo + 0.9 * (hi - lo));
   }
-  return {float(lo > 0 ? lo : b), plain};
+  // No pass landed close below the bound: the next frame goes on with the budget that
+  // would have been tried next.
+  return {float(b), plain};
 }
 
 }  // namespace gif_detail
