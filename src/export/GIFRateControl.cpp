@@ -312,6 +312,8 @@ class TSsimScore {
 // How far apart the SSIM of two frames' remapped pixels may lie for the second to start
 // from the first one's budget.
 constexpr double kSameScene = 0.01;
+// The largest budget handed on to the next frame, in multiples of b0.
+constexpr double kMostBudget = 64;
 
 }  // namespace
 
@@ -365,8 +367,10 @@ TGIFBudgetHint LzwAwarePass(const QImage& rgba, float b0, float margin, const ui
       b = std::clamp(b, lo + 0.1 * (hi - lo), lo + 0.9 * (hi - lo));
   }
   // No pass landed close below the bound: the next frame goes on with the budget that
-  // would have been tried next.
-  return {float(b), plain};
+  // would have been tried next. Where no budget loses anything (flat frames, one after the
+  // other) that grows fourfold a pass without end; it stops far beyond any budget a frame
+  // with detail keeps.
+  return {float(std::min(b, kMostBudget * double(b0))), plain};
 }
 
 }  // namespace gif_detail

@@ -161,6 +161,27 @@ TEST(GifBuilder, RateControlTakesTheBudgetOfTheFrameBeforeOnlyInTheSameScene) {
   }
 }
 
+TEST(GifBuilder, BudgetHandedOnAlongFlatFramesStaysBounded) {
+  // On a flat frame no budget loses anything, so every pass tries four times the one before;
+  // what one frame hands on to the next must not grow without end (up to infinity, which
+  // the pass cannot take) along a long still title.
+  const int w = 64, h = 48;
+  QImage flat(w, h, QImage::Format_RGBA8888);
+  flat.fill(qRgba(40, 90, 160, 255));
+  const TVLGIF defaults;
+  TGIFBudgetHint hint;
+  for (int i = 0; i < 40; ++i) {
+    TGIFFrame f;
+    f.Width = w;
+    f.Height = h;
+    f.Palette = {40, 90, 160, 0, 0, 0};
+    f.Pixels.assign(size_t(w * h), 0);
+    hint = gif_detail::LzwAwarePass(flat, defaults.Tolerance, defaults.FidelityMargin, nullptr, -1, f, hint);
+    ASSERT_LE(hint.Budget, 1000 * defaults.Tolerance) << i;
+    ASSERT_EQ(f.Pixels, std::vector<uint8_t>(size_t(w * h), 0));
+  }
+}
+
 TEST(GifBuilder, ChangedSettingsStartTheRateControlAfresh) {
   // A frame after a change of quality is reduced as it would be first in a file of its own,
   // not from the budget found with the settings before.
