@@ -127,7 +127,8 @@ void refitPalette(const QImage& rgba, const uint8_t* keep, TGIFFrame& f) {
 }
 
 // keep (or null): pixels left transparent (alpha 0 in rgba), for frame differences.
-void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t* keep, TGIFFrame& f) {
+// link (or null): where the rate control starts, and where it ended for the next frame.
+void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t* keep, TGIFFrame& f, TGIFBudgetLink* link) {
   const int w = rgba.width(), h = rgba.height();
   std::vector<void*> rows(static_cast<size_t>(h));
   for (int y = 0; y < h; ++y) rows[size_t(y)] = const_cast<uchar*>(rgba.constScanLine(y));  // liq only reads
@@ -186,7 +187,11 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
     f.TransIndex = trans;
   }
   refitPalette(rgba, keep, f);
-  if (s.Tolerance > 0) LzwAwarePass(rgba, s.Tolerance, s.FidelityMargin, keep, trans, f);
+  if (s.Tolerance > 0) {
+    const TGIFBudgetHint before = link ? link->Start() : TGIFBudgetHint{};
+    const TGIFBudgetHint after = LzwAwarePass(rgba, s.Tolerance, s.FidelityMargin, keep, trans, f, before);
+    if (link) link->HandOn(after);
+  }
 }
 
 void reduceGrey(const QImage& rgba, const uint8_t* keep, TGIFFrame& f) {
@@ -219,8 +224,16 @@ void reduceGrey(const QImage& rgba, const uint8_t* keep, TGIFFrame& f) {
 
 }  // namespace
 
-TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta) {
+TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta, TGIFBudgetLink* link) {
   TGIFFrame f;
+  // A hint is handed on on every path, so that the next frame never waits in vain (an
+  // empty one: the next frame starts from Tolerance).
+  struct HandOnAtEnd {
+    TGIFBudgetLink* link;
+    ~HandOnAtEnd() {
+      if (link) link->HandOn({});
+    }
+  } handOnAtEnd{link};
   // libimagequant may spread its work over threads of its own; every frame is reduced on
   // one thread instead, so that the result never depends on how many frames run at once
   // and two frames in work do not compete for the cores with each other's helpers.
@@ -271,7 +284,7 @@ TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const 
     if (s.Grayscale)
       reduceGrey(rgba, keep, f);
     else
-      reduceColour(rgba, s, keep, f);
+      reduceColour(rgba, s, keep, f, link);
     if (f.Error.isEmpty() && s.Transparent && !delta) {
       f.Transparent = true;
       f.TransIndex = f.Pixels[size_t(s.Height - 1) * size_t(s.Width)];  // the lower-left pixel

@@ -11,7 +11,9 @@
 // stretched nearest-neighbour to Width x Height when its size differs, then colour
 // (adaptive palette, Floyd-Steinberg) or grey (the 256-shade ramp, nearest entry).
 // With a delta, only its rectangle is reduced and its kept pixels become transparent.
-TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta = nullptr);
+// With a link (full frames), the rate control starts from the budget of the frame before,
+// and this frame's is handed on.
+TGIFFrame ReduceGIFFrame(const QImage& frame, const TGIFFrameSettings& s, const TGIFFrameDelta* delta = nullptr, TGIFBudgetLink* link = nullptr);
 
 // Frame differences: the frame reduced as its delta (over the picture before) or whole
 // (with the settings of full frames, 'whole'), whichever takes fewer bytes; either way it is

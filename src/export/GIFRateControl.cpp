@@ -309,16 +309,22 @@ class TSsimScore {
   const uint8_t* FKeep;
 };
 
+// How far apart the SSIM of two frames' remapped pixels may lie for the second to start
+// from the first one's budget.
+constexpr double kSameScene = 0.01;
+// The largest budget handed on to the next frame, in multiples of b0.
+constexpr double kMostBudget = 64;
+
 }  // namespace
 
 namespace gif_detail {
 
-void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f) {
+TGIFBudgetHint LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f, const TGIFBudgetHint& before) {
   const std::vector<float> weights = ErrorWeights(rgba);
   const TSsimScore score(rgba.constBits(), rgba.width(), rgba.height(), keep);
   if (margin <= 0 || !score.Usable()) {
     TLzwChooser(rgba, weights, b0, f.Palette, f.Pixels, keep, trans).Run();
-    return;
+    return {};
   }
   const std::vector<uint8_t> diffused = f.Pixels;
   const double plain = score.Score(diffused, f.Palette);
@@ -334,7 +340,8 @@ void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* kee
   const double aim = 0.9 * m;
   std::vector<uint8_t> trial;
   double lo = 0, lLo = 0, hi = -1, lHi = 0;  // the largest budget that keeps the target and its loss; the smallest that does not
-  double b = b0;
+  // A frame of the same scene as the one before starts where that one ended.
+  double b = before.Budget > 0 && std::abs(before.Plain - plain) <= kSameScene ? before.Budget : b0;
   for (int pass = 0; pass < 3; ++pass) {
     trial = diffused;
     TLzwChooser(rgba, weights, float(b), f.Palette, trial, keep, trans).Run();
@@ -343,7 +350,7 @@ void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* kee
       lo = b;
       lLo = loss;
       f.Pixels.swap(trial);
-      if (loss >= 0.7 * m) break;  // close enough to the bound
+      if (loss >= 0.7 * m) return {float(lo), plain};  // close enough to the bound
     } else {
       hi = b;
       lHi = loss;
@@ -359,6 +366,11 @@ void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* kee
     else
       b = std::clamp(b, lo + 0.1 * (hi - lo), lo + 0.9 * (hi - lo));
   }
+  // No pass landed close below the bound: the next frame goes on with the budget that
+  // would have been tried next. Where no budget loses anything (flat frames, one after the
+  // other) that grows fourfold a pass without end; it stops far beyond any budget a frame
+  // with detail keeps.
+  return {float(std::min(b, kMostBudget * double(b0))), plain};
 }
 
 }  // namespace gif_detail

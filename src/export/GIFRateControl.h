@@ -19,6 +19,10 @@ namespace gif_detail {
 // to the budget; once one is known on each side, from the line between the two. The
 // Floyd-Steinberg pixels stay when no pass keeps the SSIM.
 // keep (or null): pixels left transparent, which take the entry trans.
-void LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f);
+// before: the frame before's result; when the remapped pixels of the two frames are about
+// as close to their sources (a frame of the same scene), the first pass takes its budget
+// instead of b0. Returns this frame's result for the next frame: the budget kept when a
+// pass landed close below the bound, else the one that would have been tried next.
+TGIFBudgetHint LzwAwarePass(const QImage& rgba, float b0, float margin, const uint8_t* keep, int trans, TGIFFrame& f, const TGIFBudgetHint& before = {});
 
 }  // namespace gif_detail

@@ -67,6 +67,9 @@ qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, in
     // samples' mean.
     double overhead = 0, data = 0, sampledMeasure = 0, allMeasure = 0;
     int count = 0;
+    // Each sample's rate control starts from the budget of the sample before, as each frame
+    // of the file does from the frame before.
+    std::shared_future<TGIFBudgetHint> budgetBefore;
     for (size_t i = 0; i < n; ++i) {
       if (cancelled()) return -1;
       const bool sampled = i % size_t(step) == 0;
@@ -75,7 +78,10 @@ qint64 EstimateGIFSize(const std::vector<QImage>& frames, const TVLGIF& like, in
       const double measure = s.Grayscale ? 0 : DataMeasure(frame);
       allMeasure += measure;
       if (!sampled) continue;
-      const TGIFFrame f = ReduceGIFFrame(frame, s);
+      TGIFBudgetLink link;
+      link.Before = budgetBefore;
+      budgetBefore = link.After.get_future().share();
+      const TGIFFrame f = ReduceGIFFrame(frame, s, nullptr, &link);
       const qint64 b = bytesOf(f);
       overhead += double(b - f.Compressed.size());
       data += double(f.Compressed.size());

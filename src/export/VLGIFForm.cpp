@@ -81,7 +81,15 @@ void TVLGIF::AddFrame(const QImage& Frame) {
     delta = std::make_shared<TGIFFrameDelta>(GIFFrameDelta(frame, FReference, ChangeThreshold, GapBlocks));
   }
   const TGIFFrameSettings whole = FrameSettings(false);
-  auto reduce = [frame, s, whole, delta] { return delta ? ReduceGIFFrameOrDelta(frame, s, whole, *delta) : ReduceGIFFrame(frame, s); };
+  // Full frames: the budget of the frame before, handed on in the order of the frames.
+  std::shared_ptr<TGIFBudgetLink> link;
+  if (!delta) {
+    link = std::make_shared<TGIFBudgetLink>();
+    if (FLastBudget.valid() && FLastBudgetSettings == s) link->Before = FLastBudget;
+    FLastBudget = link->After.get_future().share();
+    FLastBudgetSettings = s;
+  }
+  auto reduce = [frame, s, whole, delta, link] { return delta ? ReduceGIFFrameOrDelta(frame, s, whole, *delta) : ReduceGIFFrame(frame, s, nullptr, link.get()); };
   if (Workers <= 1) {
     FJobs.push_back(QtFuture::makeReadyFuture(reduce()));
     CollectUpTo(FJobs.size() - 1);

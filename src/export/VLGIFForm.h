@@ -127,4 +127,8 @@ class TVLGIF {
   std::unique_ptr<QThreadPool> FPool;
   qint64 FWrittenSize = -1;
   QImage FReference;  // frame differences: the source colours last written at each pixel
+  // Full frames: the rate control's result for the frame added last, for the next one, and
+  // the settings it was found with (a change of settings starts afresh).
+  std::shared_future<TGIFBudgetHint> FLastBudget;
+  TGIFFrameSettings FLastBudgetSettings;
 };

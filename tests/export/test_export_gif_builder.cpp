@@ -161,10 +161,17 @@ TEST(GifBuilder, TransparentIndexIsTheLowerLeftPixel) {
 }
 
 TEST(GifBuilder, ParallelReductionGivesTheSameFile) {
-  for (const bool differences : {false, true}) {
-    SCOPED_TRACE(differences ? "frame differences" : "full frames");
+  // Full frames of one scene each start the rate control from the budget of the frame
+  // before, which is handed on while the next frame is already being reduced.
+  struct Case {
+    const char* name;
+    bool differences, scene;
+  } cases[] = {{"full frames", false, false}, {"full frames of one scene", false, true}, {"frame differences", true, true}};
+  for (const Case& c : cases) {
+    const bool differences = c.differences;
+    SCOPED_TRACE(c.name);
     std::vector<QImage> frames;
-    for (int i = 0; i < 9; ++i) frames.push_back(differences ? SceneFrame(96, 64, i) : ColourFrame(96 + (i % 3) * 8, 64, i));
+    for (int i = 0; i < 9; ++i) frames.push_back(c.scene ? SceneFrame(96, 64, i) : ColourFrame(96 + (i % 3) * 8, 64, i));
     QByteArray bytes[2];
     for (int workers : {1, 2}) {
       TVLGIF gif;
@@ -172,7 +179,7 @@ TEST(GifBuilder, ParallelReductionGivesTheSameFile) {
       // the default colour settings, LZW-aware pass and rate control included
       gif.Loops = 0;
       gif.Delay = 150;
-      gif.Transparent = !differences;
+      gif.Transparent = !c.scene;
       gif.FrameDifferences = differences;
       gif.GIFWidth = 96;
       gif.GIFHeight = 64;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "export/GIFFrameReduction.h"
 #include "export/GIFRateControl.h"
 #include "export/VLGIFForm.h"
 #include "export/gif_builder_testutil.h"
@@ -103,6 +104,101 @@ TEST(GifBuilder, RateControlKeepsEachFrameNearFloydSteinbergFidelity) {
     EXPECT_GE(ours, diffused - 0.01) << ours << " " << diffused;
   }
   EXPECT_LT(QFileInfo(file[1]).size(), QFileInfo(file[0]).size());
+}
+
+TEST(GifBuilder, RateControlTakesTheBudgetOfTheFrameBeforeOnlyInTheSameScene) {
+  // A frame remapped to a 6 x 6 x 6 cube with a pattern of noise as diffusion leaves it;
+  // the pass run on it with the hint of a frame before.
+  const int w = 160, h = 120;
+  const QImage rgba = gif_detail::OpaqueRGBA(SceneFrame(w, h, 4));
+  TGIFFrame remapped;
+  remapped.Width = w;
+  remapped.Height = h;
+  for (int r = 0; r < 6; ++r)
+    for (int g = 0; g < 6; ++g)
+      for (int b = 0; b < 6; ++b) remapped.Palette.insert(remapped.Palette.end(), {uint8_t(51 * r), uint8_t(51 * g), uint8_t(51 * b)});
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const uchar* p = rgba.constScanLine(y) + 4 * x;
+      const int noise = ((x * 7 + y * 3) % 5 - 2) * 8;
+      int level[3];
+      for (int c = 0; c < 3; ++c) level[c] = std::clamp((p[c] + noise + 25) / 51, 0, 5);
+      remapped.Pixels.push_back(uint8_t(36 * level[0] + 6 * level[1] + level[2]));
+    }
+  auto picture = [&](const TGIFFrame& f) {
+    QImage img(w, h, QImage::Format_RGB888);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const uint8_t* c = f.Palette.data() + 3 * size_t(f.Pixels[size_t(y * w + x)]);
+        img.setPixel(x, y, qRgb(c[0], c[1], c[2]));
+      }
+    return img;
+  };
+  const TVLGIF defaults;
+  const float b0 = defaults.Tolerance, margin = defaults.FidelityMargin;
+  const double plain = GIFPictureSSIM(rgba, picture(remapped));
+  TGIFFrame alone = remapped;
+  const TGIFBudgetHint own = gif_detail::LzwAwarePass(rgba, b0, margin, nullptr, -1, alone);
+  ASSERT_NE(alone.Pixels, remapped.Pixels);
+  EXPECT_NEAR(own.Plain, plain, 1e-9);
+  EXPECT_GT(own.Budget, 0.f);
+  // The hint of a frame of another scene is left alone; that of the same scene is taken,
+  // far off as it may be, and the frame still keeps within the margin.
+  struct Case {
+    const char* name;
+    TGIFBudgetHint before;
+    bool taken;
+  } cases[] = {{"another scene", {b0 * 100, plain - 0.05}, false},
+               {"same scene, far too large", {b0 * 100, plain + 0.005}, true},
+               {"same scene, far too small", {b0 / 100, plain}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGIFFrame f = remapped;
+    const TGIFBudgetHint after = gif_detail::LzwAwarePass(rgba, b0, margin, nullptr, -1, f, c.before);
+    EXPECT_EQ(f.Pixels == alone.Pixels, !c.taken);
+    EXPECT_EQ(after.Budget == own.Budget, !c.taken);
+    EXPECT_GE(GIFPictureSSIM(rgba, picture(f)), plain - double(margin) - 1e-9);
+  }
+}
+
+TEST(GifBuilder, BudgetHandedOnAlongFlatFramesStaysBounded) {
+  // On a flat frame no budget loses anything, so every pass tries four times the one before;
+  // what one frame hands on to the next must not grow without end (up to infinity, which
+  // the pass cannot take) along a long still title.
+  const int w = 64, h = 48;
+  QImage flat(w, h, QImage::Format_RGBA8888);
+  flat.fill(qRgba(40, 90, 160, 255));
+  const TVLGIF defaults;
+  TGIFBudgetHint hint;
+  for (int i = 0; i < 40; ++i) {
+    TGIFFrame f;
+    f.Width = w;
+    f.Height = h;
+    f.Palette = {40, 90, 160, 0, 0, 0};
+    f.Pixels.assign(size_t(w * h), 0);
+    hint = gif_detail::LzwAwarePass(flat, defaults.Tolerance, defaults.FidelityMargin, nullptr, -1, f, hint);
+    ASSERT_LE(hint.Budget, 1000 * defaults.Tolerance) << i;
+    ASSERT_EQ(f.Pixels, std::vector<uint8_t>(size_t(w * h), 0));
+  }
+}
+
+TEST(GifBuilder, ChangedSettingsStartTheRateControlAfresh) {
+  // A frame after a change of quality is reduced as it would be first in a file of its own,
+  // not from the budget found with the settings before.
+  const int w = 160, h = 120;
+  TVLGIF changed, fresh;
+  for (TVLGIF* gif : {&changed, &fresh}) {
+    gif->Workers = 2;
+    gif->GIFWidth = w;
+    gif->GIFHeight = h;
+  }
+  changed.SetQuality(85);
+  changed.AddFrame(SceneFrame(w, h, 1));
+  changed.SetQuality(TVLGIF::kDefaultQuality);
+  changed.AddFrame(SceneFrame(w, h, 2));
+  fresh.AddFrame(SceneFrame(w, h, 2));
+  EXPECT_EQ(changed.Frame(1).Palette, fresh.Frame(0).Palette);
+  EXPECT_EQ(changed.Frame(1).Compressed, fresh.Frame(0).Compressed);
 }
 
 TEST(GifBuilder, LzwPassShrinksTheFileAndKeepsDarkChannelsAndDetail) {
