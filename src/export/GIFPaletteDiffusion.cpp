@@ -174,37 +174,74 @@ int TNearestPaletteEntry::Find(const float* c, int guess) {
 
 TNearestByNeighbours::TNearestByNeighbours(const std::vector<float>& rgb) : FRgb(rgb), FN(int(rgb.size() / 3)) {
   const size_t n = size_t(FN);
-  FList.resize(n * n);
+  FK = std::min(FN, kNeighbours);
+  FList.resize(n * size_t(FK));
+  FQuarter.resize(n);
+  FHint.assign(size_t(kHintCells) * kHintCells * kHintCells, int16_t(-1));
   std::vector<std::pair<float, int32_t>> order(n);
   for (size_t i = 0; i < n; ++i) {
-    for (size_t j = 0; j < n; ++j) order[j] = {std::sqrt(distance(FRgb.data() + 3 * i, FRgb.data() + 3 * j)), int32_t(j)};
-    std::sort(order.begin(), order.end());
-    for (size_t j = 0; j < n; ++j) {
+    for (size_t j = 0; j < n; ++j) order[j] = {distance(FRgb.data() + 3 * i, FRgb.data() + 3 * j), int32_t(j)};
+    std::partial_sort(order.begin(), order.begin() + FK, order.end());
+    for (size_t j = 0; j < size_t(FK); ++j) {
       const int32_t k = order[j].second;
-      FList[i * n + j] = {FRgb[3 * size_t(k)], FRgb[3 * size_t(k) + 1], FRgb[3 * size_t(k) + 2], order[j].first, k};
+      FList[i * size_t(FK) + j] = {FRgb[3 * size_t(k)], FRgb[3 * size_t(k) + 1], FRgb[3 * size_t(k) + 2], std::sqrt(order[j].first), k};
     }
+    FQuarter[i] = FK > 1 ? order[1].first / 4.f : std::numeric_limits<float>::infinity();
   }
 }
 
-int TNearestByNeighbours::Find(const float* c, int guess) const {
-  const TItem* list = FList.data() + size_t(guess) * size_t(FN);
-  // list[0] is the guess itself (distance 0), unless it repeats an entry of a lower index
-  float bestD = std::numeric_limits<float>::infinity();
+int TNearestByNeighbours::Find(const float* c, int guess) {
+  // The nearest entry n lies within |q - e| + |q - n| of any entry e, and |q - n| is at most
+  // the distance to the best entry found so far: so scanning e's neighbours by distance up to
+  // |q - e| + |q - best| finds it. The scan starts at the guess or, when nearer, at the entry
+  // nearest to the centre of the colour's cell, and moves to a better entry found well
+  // inside the reach, whose neighbours are fewer to scan.
   int best = guess;
-  {
-    const float* g = FRgb.data() + 3 * size_t(guess);
-    bestD = distance(g, c);
+  float bestD = distance(FRgb.data() + 3 * size_t(guess), c);
+  if (bestD < FQuarter[size_t(guess)]) return guess;  // nearer than halfway to any other entry
+  const float guessD = bestD;
+  int centre = guess;
+  if (c[0] >= kHintLow && c[0] < kHintHigh && c[1] >= kHintLow && c[1] < kHintHigh && c[2] >= kHintLow && c[2] < kHintHigh) {
+    int h[3];
+    for (int i = 0; i < 3; ++i) h[i] = int((c[i] - kHintLow) * kHintCellsPerValue);
+    int16_t& hint = FHint[size_t((h[0] * kHintCells + h[1]) * kHintCells + h[2])];
+    if (hint < 0) {
+      float mid[3], d0 = std::numeric_limits<float>::infinity();
+      for (int i = 0; i < 3; ++i) mid[i] = kHintLow + (float(h[i]) + 0.5f) / kHintCellsPerValue;
+      for (int k = 0; k < FN; ++k) {
+        const float d = distance(FRgb.data() + 3 * size_t(k), mid);
+        if (d < d0) d0 = d, hint = int16_t(k);
+      }
+    }
+    const float d = distance(FRgb.data() + 3 * size_t(hint), c);
+    if (d < bestD) bestD = d, best = centre = hint;
   }
-  const float toGuess = std::sqrt(bestD);
-  // The nearest entry n lies within |q - g| + |q - n| of the guess g, |q - n| at most the best so far.
-  float reach = toGuess + toGuess + 1e-5f;
-  for (int i = 0; i < FN; ++i) {
+  float toCentre = std::sqrt(centre == guess ? guessD : bestD);
+  float reach = 2.f * toCentre + 1e-5f;
+  const TItem* list = FList.data() + size_t(centre) * size_t(FK);
+  for (int i = 1;; ++i) {
+    if (i == FK) {
+      // beyond the neighbours kept: every entry
+      for (int k = 0; k < FN; ++k) {
+        const float d = distance(FRgb.data() + 3 * size_t(k), c);
+        if (d < bestD || (d == bestD && k < best && !(guessD == bestD))) bestD = d, best = k;
+      }
+      break;
+    }
     const TItem& e = list[i];
     if (e.Dist > reach) break;
     const float d = distance(e.Rgb, c);
-    if (d < bestD || (d == bestD && e.Index < best && best != guess)) {
+    if (d < bestD || (d == bestD && e.Index < best && !(guessD == bestD))) {
       bestD = d, best = e.Index;
-      reach = toGuess + std::sqrt(bestD) + 1e-5f;
+      const float toBest = std::sqrt(bestD);
+      if (toBest < 0.5f * toCentre) {
+        centre = best, toCentre = toBest;
+        list = FList.data() + size_t(centre) * size_t(FK);
+        i = 0;
+        reach = 2.f * toBest + 1e-5f;
+      } else {
+        reach = toCentre + toBest + 1e-5f;
+      }
     }
   }
   return best;
@@ -253,10 +290,10 @@ void DiffuseOntoPalette(const QImage& rgba, const std::vector<uint8_t>& palette,
   for (int i = 0; i < 256; ++i) lut[i] = float(std::pow(double(i) / 255.0, exponent));
   std::vector<float> pal(palette.size() / 3 * 3);
   for (size_t i = 0; i < pal.size(); ++i) pal[i] = lut[palette[i]];
-  TNearestPaletteEntry nearest(pal);
   static const bool byNeighbours = qEnvironmentVariableIntValue("KC_GIF_NEIGHBOURS") == 1;
   std::unique_ptr<TNearestByNeighbours> nb;
-  if (byNeighbours) nb.reset(new TNearestByNeighbours(pal));
+  std::unique_ptr<TNearestPaletteEntry> cells;
+  if (byNeighbours) nb.reset(new TNearestByNeighbours(pal)); else cells.reset(new TNearestPaletteEntry(pal));
   // The level's effect is not linear: below 0.8 there would be almost no diffusion; and a
   // sixteenth is held back so that small errors do not pile up.
   float level = 1.f - (1.f - s.Level) * (1.f - s.Level);
@@ -276,7 +313,7 @@ void DiffuseOntoPalette(const QImage& rgba, const std::vector<uint8_t>& palette,
       const float px[3] = {lut[src[4 * x]], lut[src[4 * x + 1]], lut[src[4 * x + 2]]};
       float spx[3];
       dithered(px, thisErr + 3 * size_t(x + 1), level, s.MaxError, spx);
-      last = nb ? nb->Find(spx, last) : nearest.Find(spx, last);
+      last = nb ? nb->Find(spx, last) : cells->Find(spx, last);
       dst[x] = uint8_t(last);
       const float* o = pal.data() + 3 * size_t(last);
       float err[3] = {spx[0] - o[0], spx[1] - o[1], spx[2] - o[2]};

@@ -58,7 +58,7 @@ private:
 class TNearestByNeighbours {
 public:
   explicit TNearestByNeighbours(const std::vector<float>& rgb);
-  int Find(const float* c, int guess) const;
+  int Find(const float* c, int guess);
 
 private:
   struct TItem {
@@ -66,9 +66,13 @@ private:
     float Dist;
     int32_t Index;
   };
+  static constexpr int kNeighbours = 32, kHintCells = 32;
+  static constexpr float kHintLow = -0.125f, kHintHigh = 1.125f, kHintCellsPerValue = float(kHintCells) / 1.25f;
   std::vector<float> FRgb;
-  int FN;
+  int FN, FK;
   std::vector<TItem> FList;
+  std::vector<float> FQuarter;
+  std::vector<int16_t> FHint;
 };
 
 // Writes palette indexes (w x h, row by row) for rgba (R, G, B, A bytes, alpha ignored: every
