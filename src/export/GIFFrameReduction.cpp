@@ -7,10 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <cstdio>
-#include <ctime>
 #include <omp.h>
 #include <libimagequant.h>
 
@@ -130,27 +127,6 @@ void refitPalette(const QImage& rgba, const uint8_t* keep, TGIFFrame& f) {
     if (sw[i] > 0) f.Palette[i] = uint8_t(std::clamp(std::lround(swv[i] / sw[i]), 0L, 255L));
 }
 
-bool liqRemapOnly() {
-  static const bool on = qEnvironmentVariableIntValue("KC_GIF_LIQ_REMAP") == 1;
-  return on;
-}
-
-// With KC_GIF_REMAP_TIMES set: the processor time of the remapping step and how often it
-// ran, written to stderr when the program ends (for comparing the two remaps).
-struct TRemapTimes {
-  std::atomic<long long> Ns{0}, Calls{0};
-  ~TRemapTimes() {
-    if (qEnvironmentVariableIsSet("KC_GIF_REMAP_TIMES"))
-      fprintf(stderr, "remap: %lld calls, %.3f s cpu\n", Calls.load(), double(Ns.load()) * 1e-9);
-  }
-} remapTimes;
-
-long long threadCpuNs() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return (long long)t.tv_sec * 1000000000LL + t.tv_nsec;
-}
-
 // keep (or null): pixels left transparent (alpha 0 in rgba), for frame differences.
 void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t* keep, TGIFFrame& f) {
   const int w = rgba.width(), h = rgba.height();
@@ -168,23 +144,15 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
   liq_error err = img ? liq_image_quantize(img, attr, &res) : LIQ_OUT_OF_MEMORY;
   int trans = -1;
   if (err == LIQ_OK) {
-    const long long t0 = threadCpuNs();
-    struct TCount {
-      long long t0;
-      ~TCount() {
-        remapTimes.Ns += threadCpuNs() - t0;
-        ++remapTimes.Calls;
-      }
-    } count{t0};
     const float level = std::clamp(s.DitherLevel, 0.f, 1.f);
     f.Pixels.resize(size_t(w) * size_t(h));
-    // libimagequant's remap uses a dither map from speed 5 down (frames are reduced on one
-    // thread) and may refine the palette there; above, it is plain diffusion, done here the
-    // same way at a fraction of its cost.
-    const liq_palette* pal = liq_get_palette(res);
-    bool opaque = pal->count > 0;
-    for (unsigned i = 0; i < pal->count; ++i) opaque = opaque && pal->entries[i].a == 255;
-    if (!keep && level > 0 && std::clamp(s.QuantizerSpeed, 1, 10) > 5 && opaque && !liqRemapOnly()) {
+    // Floyd-Steinberg error diffusion. From speed 5 down (frames are reduced on one thread)
+    // libimagequant's remap diffuses less at edges and in noise (its dither map) and refines
+    // the palette on the way; above, it is plain diffusion, done here the same way with a
+    // cheaper search for the nearest entry. Without kept pixels every pixel, and so every
+    // entry, is opaque.
+    if (!keep && level > 0 && std::clamp(s.QuantizerSpeed, 1, 10) > 5) {
+      const liq_palette* pal = liq_get_palette(res);
       std::vector<uint8_t> rgb(size_t(pal->count) * 3);
       for (unsigned i = 0; i < pal->count; ++i) {
         rgb[3 * i] = pal->entries[i].r;

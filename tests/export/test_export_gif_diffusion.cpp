@@ -1,5 +1,5 @@
-// The GIF encoder's own Floyd-Steinberg diffusion: the nearest palette entry through cells
-// against a search of every entry, and the pixels against libimagequant's own remap.
+// The GIF encoder's own Floyd-Steinberg diffusion: the nearest palette entry against a search
+// of every entry, and the pixels against libimagequant's own remap.
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -58,7 +58,7 @@ QImage Frame(int w, int h, int kind) {
 
 }  // namespace
 
-TEST(GifDiffusion, NearestEntryThroughCellsIsTheNearestOfAll) {
+TEST(GifDiffusion, NearestEntryIsTheNearestOfAll) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> around(-0.11f, 1.11f), far(-0.5f, 1.5f), near(-0.005f, 0.005f);
   for (const std::vector<float>& pal : Palettes()) {
@@ -67,14 +67,16 @@ TEST(GifDiffusion, NearestEntryThroughCellsIsTheNearestOfAll) {
     for (int t = 0; t < 60000; ++t) {
       float c[3];
       for (float& v : c) v = t % 10 == 0 ? far(rng) : around(rng);
-      if (t % 3 == 0)  // next to an entry, where the cells are split finest
+      if (t % 3 == 0)  // next to an entry, among its nearest neighbours
         for (int k = int(rng() % unsigned(n)), i = 0; i < 3; ++i) c[i] = pal[3 * size_t(k) + size_t(i)] + near(rng);
       const int guess = int(rng() % unsigned(n));
       float best = std::numeric_limits<float>::infinity();
       for (int k = 0; k < n; ++k) best = std::min(best, Distance(pal.data() + 3 * k, c));
       const int found = nearest.Find(c, guess);
       ASSERT_EQ(Distance(pal.data() + 3 * found, c), best) << "palette of " << n << ", colour " << c[0] << " " << c[1] << " " << c[2];
-      if (Distance(pal.data() + 3 * guess, c) == best) EXPECT_EQ(found, guess);  // a tie keeps the guess
+      if (Distance(pal.data() + 3 * guess, c) == best) {
+        EXPECT_EQ(found, guess);  // a tie keeps the guess
+      }
     }
   }
 }
