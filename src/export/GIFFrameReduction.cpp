@@ -12,6 +12,7 @@
 #include <libimagequant.h>
 
 #include "export/GIFEncoder.h"
+#include "export/GIFPaletteDiffusion.h"
 #include "export/GIFRateControl.h"
 #include "image/bitmap_ops.h"
 
@@ -144,9 +145,33 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
   liq_error err = img ? liq_image_quantize(img, attr, &res) : LIQ_OUT_OF_MEMORY;
   int trans = -1;
   if (err == LIQ_OK) {
-    liq_set_dithering_level(res, std::clamp(s.DitherLevel, 0.f, 1.f));  // Floyd-Steinberg error diffusion
+    const float level = std::clamp(s.DitherLevel, 0.f, 1.f);
     f.Pixels.resize(size_t(w) * size_t(h));
-    err = liq_write_remapped_image(res, img, f.Pixels.data(), f.Pixels.size());
+    // Floyd-Steinberg error diffusion. From speed 5 down (frames are reduced on one thread)
+    // libimagequant's remap diffuses less at edges and in noise (its dither map) and refines
+    // the palette on the way; above, it is plain diffusion, done here the same way with a
+    // cheaper search for the nearest entry. Without kept pixels every pixel, and so every
+    // entry, is opaque.
+    if (!keep && level > 0 && std::clamp(s.QuantizerSpeed, 1, 10) > 5) {
+      const liq_palette* pal = liq_get_palette(res);
+      std::vector<uint8_t> rgb(size_t(pal->count) * 3);
+      for (unsigned i = 0; i < pal->count; ++i) {
+        rgb[3 * i] = pal->entries[i].r;
+        rgb[3 * i + 1] = pal->entries[i].g;
+        rgb[3 * i + 2] = pal->entries[i].b;
+      }
+      TDiffusionSettings d;
+      d.Gamma = liq_get_output_gamma(res);
+      d.Level = level;
+      // libimagequant passes a large error on in part above 2.4 times the palette's mean
+      // squared error in its space, or 8/256 when the error is unknown (it is at speed 8 on)
+      const double mse = liq_get_quantization_error(res);
+      d.MaxError = float(std::max(mse >= 0 ? double(float(mse * 6.0 / 65536.0)) * 2.4 : -2.4, double(8.f / 256.f)));
+      DiffuseOntoPalette(rgba, rgb, d, f.Pixels.data());
+    } else {
+      liq_set_dithering_level(res, level);  // Floyd-Steinberg error diffusion
+      err = liq_write_remapped_image(res, img, f.Pixels.data(), f.Pixels.size());
+    }
   }
   if (err == LIQ_OK) {
     const liq_palette* pal = liq_get_palette(res);  // final after remapping
