@@ -144,6 +144,18 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
   liq_result* res = nullptr;
   liq_error err = img ? liq_image_quantize(img, attr, &res) : LIQ_OUT_OF_MEMORY;
   int trans = -1;
+  // The palette as libimagequant has it now (after its remap: it may refine it on the way),
+  // and with kept pixels its transparent entry.
+  const auto readPalette = [&] {
+    const liq_palette* pal = liq_get_palette(res);
+    f.Palette.resize(size_t(pal->count) * 3);
+    for (unsigned i = 0; i < pal->count; ++i) {
+      f.Palette[3 * i] = pal->entries[i].r;
+      f.Palette[3 * i + 1] = pal->entries[i].g;
+      f.Palette[3 * i + 2] = pal->entries[i].b;
+      if (keep && trans < 0 && pal->entries[i].a == 0) trans = int(i);
+    }
+  };
   if (err == LIQ_OK) {
     const float level = std::clamp(s.DitherLevel, 0.f, 1.f);
     f.Pixels.resize(size_t(w) * size_t(h));
@@ -153,13 +165,7 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
     // cheaper search for the nearest entry. Without kept pixels every pixel, and so every
     // entry, is opaque.
     if (!keep && level > 0 && std::clamp(s.QuantizerSpeed, 1, 10) > 5) {
-      const liq_palette* pal = liq_get_palette(res);
-      std::vector<uint8_t> rgb(size_t(pal->count) * 3);
-      for (unsigned i = 0; i < pal->count; ++i) {
-        rgb[3 * i] = pal->entries[i].r;
-        rgb[3 * i + 1] = pal->entries[i].g;
-        rgb[3 * i + 2] = pal->entries[i].b;
-      }
+      readPalette();
       TDiffusionSettings d;
       d.Gamma = liq_get_output_gamma(res);
       d.Level = level;
@@ -167,20 +173,11 @@ void reduceColour(const QImage& rgba, const TGIFFrameSettings& s, const uint8_t*
       // squared error in its space, or 8/256 when the error is unknown (it is at speed 8 on)
       const double mse = liq_get_quantization_error(res);
       d.MaxError = float(std::max(mse >= 0 ? double(float(mse * 6.0 / 65536.0)) * 2.4 : -2.4, double(8.f / 256.f)));
-      DiffuseOntoPalette(rgba, rgb, d, f.Pixels.data());
+      DiffuseOntoPalette(rgba, f.Palette, d, f.Pixels.data());
     } else {
       liq_set_dithering_level(res, level);  // Floyd-Steinberg error diffusion
       err = liq_write_remapped_image(res, img, f.Pixels.data(), f.Pixels.size());
-    }
-  }
-  if (err == LIQ_OK) {
-    const liq_palette* pal = liq_get_palette(res);  // final after remapping
-    f.Palette.resize(size_t(pal->count) * 3);
-    for (unsigned i = 0; i < pal->count; ++i) {
-      f.Palette[3 * i] = pal->entries[i].r;
-      f.Palette[3 * i + 1] = pal->entries[i].g;
-      f.Palette[3 * i + 2] = pal->entries[i].b;
-      if (keep && trans < 0 && pal->entries[i].a == 0) trans = int(i);
+      if (err == LIQ_OK) readPalette();
     }
   }
   if (res) liq_result_destroy(res);
